@@ -1,0 +1,105 @@
+"""Minimal client for an OpenAI-compatible chat-completions endpoint."""
+
+import ipaddress
+import json
+import os
+import urllib.error
+import urllib.parse
+import urllib.request
+
+NOT_CONFIGURED = (
+    "未配置模型服务。请把设置项 ai_base_url 设为兼容 OpenAI 接口的地址"
+    "（例如本机运行的模型服务 http://127.0.0.1:11434/v1），按需设置 ai_model 与 ai_api_key；"
+    "或者在设置页选择模型提供商并配置 API 密钥后关闭“本地模式”。"
+    "也可以用环境变量 KESTROVA_AI_BASE_URL、KESTROVA_AI_MODEL、KESTROVA_AI_API_KEY 指定。"
+)
+
+MAX_REPLY_CHARS = 200000
+
+
+class LlmError(Exception):
+    pass
+
+
+def is_loopback_url(url):
+    host = urllib.parse.urlsplit(url).hostname or ""
+    if host == "localhost" or host.endswith(".localhost"):
+        return True
+    try:
+        return ipaddress.ip_address(host).is_loopback
+    except ValueError:
+        return False
+
+
+def _redact(text, secret):
+    if secret:
+        text = text.replace(secret, "****")
+    return text
+
+
+def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None):
+    """Send one chat-completions request and return (reply_text, model_used).
+
+    Raises LlmError with a user-facing Chinese message; the API key never appears in it.
+    """
+    if not base_url:
+        raise LlmError(NOT_CONFIGURED)
+    parts = urllib.parse.urlsplit(base_url)
+    if parts.scheme not in ("http", "https") or not parts.hostname:
+        raise LlmError("模型服务地址无效：%s" % base_url)
+    if local_mode and not is_loopback_url(base_url):
+        raise LlmError(
+            "本地模式已开启（数据不出域），不会把对话发送到本机以外的模型服务 %s。"
+            "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
+    if timeout is None:
+        try:
+            timeout = float(os.environ.get("KESTROVA_AI_TIMEOUT", "120"))
+        except ValueError:
+            timeout = 120.0
+    url = base_url.rstrip("/") + "/chat/completions"
+    body = {"messages": messages, "stream": False}
+    if model:
+        body["model"] = model
+    headers = {"Content-Type": "application/json", "Accept": "application/json"}
+    if api_key:
+        headers["Authorization"] = "Bearer " + api_key
+    request = urllib.request.Request(url, data=json.dumps(body, ensure_ascii=False).encode("utf-8"),
+                                     headers=headers, method="POST")
+    # A proxy from the environment must never see traffic meant for this machine.
+    handlers = [urllib.request.ProxyHandler({})] if is_loopback_url(base_url) else []
+    opener = urllib.request.build_opener(*handlers)
+    try:
+        with opener.open(request, timeout=timeout) as response:
+            raw = response.read(8 * 1024 * 1024)
+    except urllib.error.HTTPError as e:
+        detail = ""
+        try:
+            payload = json.loads(e.read(65536).decode("utf-8", "replace"))
+            err = payload.get("error") if isinstance(payload, dict) else None
+            detail = err.get("message", "") if isinstance(err, dict) else (err or "")
+        except (ValueError, OSError):
+            pass
+        msg = "模型服务返回错误 HTTP %d" % e.code
+        if e.code in (401, 403):
+            msg += "（API 密钥无效或没有权限）"
+        if detail:
+            msg += "：" + str(detail)[:300]
+        raise LlmError(_redact(msg, api_key))
+    except (urllib.error.URLError, OSError) as e:
+        reason = getattr(e, "reason", e)
+        raise LlmError(_redact("无法连接模型服务 %s：%s" % (parts.netloc, reason), api_key))
+    try:
+        payload = json.loads(raw.decode("utf-8"))
+        choice = payload["choices"][0]
+        content = choice["message"]["content"]
+    except (ValueError, KeyError, IndexError, TypeError):
+        raise LlmError("模型服务的回复格式无法识别（不是 chat/completions 的格式）")
+    if content is None:
+        content = ""
+    if not isinstance(content, str):
+        # Some servers answer with a list of content parts.
+        try:
+            content = "".join(p.get("text", "") for p in content if isinstance(p, dict))
+        except TypeError:
+            content = str(content)
+    return content[:MAX_REPLY_CHARS], payload.get("model") or model

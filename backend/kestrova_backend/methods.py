@@ -1,0 +1,601 @@
+"""The backend's JSON-RPC methods.
+
+Every handler returns a dict whose members go to the top level of the response.
+Success carries ok: true; a failure the user should read carries ok: false and a
+Chinese `error` text. Handlers never pretend: what this backend cannot do yet says so.
+"""
+
+import copy
+import os
+import re
+import threading
+import time
+import uuid
+
+from . import VERSION, atoms, intent
+from .apps import AppIndex
+from .llm import NOT_CONFIGURED, LlmError, chat_completion
+from .settings import Settings, SettingsError
+from .storage import JsonStore
+
+MAX_TITLE = 200
+MAX_CONTENT = 100000
+MAX_ITEMS = 5000
+MAX_HISTORY = 40
+MAX_MESSAGE = 32000
+
+SYSTEM_PROMPT = ("你是青梭（Kestrova）本地智能工作台的助手。回答准确、简洁，"
+                 "使用用户所用的语言回答。")
+
+
+class MethodError(Exception):
+    """A request the backend refuses, with the message the user sees."""
+
+
+def _fail(message, **extra):
+    out = {"ok": False, "error": message}
+    out.update(extra)
+    return out
+
+
+def _text_param(params, key, limit, required=False, label=None):
+    value = params.get(key, "")
+    if value is None:
+        value = ""
+    if not isinstance(value, str):
+        raise MethodError("参数 %s 必须是文本" % key)
+    if required and not value.strip():
+        raise MethodError("缺少参数：%s" % (label or key))
+    if len(value) > limit:
+        raise MethodError("参数 %s 过长（最多 %d 个字符）" % (key, limit))
+    return value
+
+
+def _now():
+    return time.time()
+
+
+def _bigrams(text):
+    text = re.sub(r"\s+", "", text.lower())
+    return {text[i:i + 2] for i in range(len(text) - 1)}
+
+
+class Backend:
+    """Holds the persistent state and answers one method call at a time per thread."""
+
+    def __init__(self, data_dir):
+        self.data_dir = data_dir
+        self.settings = Settings(os.path.join(data_dir, "settings.json"))
+        self.knowledge = JsonStore(os.path.join(data_dir, "knowledge.json"), list)
+        self.memory = JsonStore(os.path.join(data_dir, "memory.json"), list)
+        self.skills = JsonStore(os.path.join(data_dir, "skills.json"), list)
+        self.pipelines = JsonStore(os.path.join(data_dir, "pipelines.json"), list)
+        self.devices = JsonStore(os.path.join(data_dir, "devices.json"), list)
+        self.workflows = JsonStore(os.path.join(data_dir, "workflows.json"), list)
+        self.auto_tools = JsonStore(os.path.join(data_dir, "auto_tools.json"), list)
+        self.tool_errors = JsonStore(os.path.join(data_dir, "auto_tool_errors.json"), list)
+        self.app_index = AppIndex()
+        self.tcp_port = 0
+        self.http_port = 0
+        self.started = _now()
+        self._lock = threading.Lock()
+
+    # ------------------------------------------------------------ model access
+
+    def complete(self, messages):
+        base, model, key, local_mode = self.settings.endpoint()
+        try:
+            return chat_completion(base, model, key, local_mode, messages)
+        except LlmError as e:
+            raise atoms.AtomError(str(e))
+
+    # ------------------------------------------------------------ dispatch
+
+    def handle(self, method, params, notify):
+        handler = METHODS.get(method)
+        if handler is None:
+            return None
+        try:
+            return handler(self, params, notify)
+        except (MethodError, SettingsError, atoms.AtomError) as e:
+            return _fail(str(e))
+
+
+# ---------------------------------------------------------------- basics
+
+def bridge_ready(b, params, notify):
+    return {"ok": True, "status": "ready", "version": VERSION, "tcp_port": b.tcp_port,
+            "http_port": b.http_port, "uptime": round(_now() - b.started, 1)}
+
+
+def settings_get_all(b, params, notify):
+    return {"ok": True, "settings": b.settings.all_masked()}
+
+
+def settings_set(b, params, notify):
+    key = params.get("key")
+    if "value" not in params:
+        raise MethodError("缺少参数：value")
+    stored = b.settings.set(key, params.get("value"))
+    return {"ok": True, "key": key, "value": stored}
+
+
+# ---------------------------------------------------------------- intent and apps
+
+def intent_route(b, params, notify):
+    text = _text_param(params, "text", 10000)
+    routed = intent.route(text)
+    out = {"ok": True}
+    out.update(routed)
+    out["result"] = dict(routed)
+    return out
+
+
+def app_search(b, params, notify):
+    query = _text_param(params, "query", 200)
+    limit = params.get("limit", 10)
+    if isinstance(limit, bool) or not isinstance(limit, int):
+        raise MethodError("参数 limit 必须是整数")
+    limit = max(1, min(limit, 100))
+    apps = b.app_index.search(query, limit)
+    return {"ok": True, "apps": apps, "items": apps}
+
+
+# ---------------------------------------------------------------- chat
+
+def _chat_messages(b, message, history):
+    if history is None:
+        history = []
+    if not isinstance(history, list):
+        raise MethodError("参数 history 必须是列表")
+    turns = []
+    for entry in history[-MAX_HISTORY:]:
+        if not isinstance(entry, dict):
+            continue
+        role, content = entry.get("role"), entry.get("content")
+        if role not in ("user", "assistant") or not isinstance(content, str) or not content.strip():
+            continue
+        turns.append({"role": role, "content": content[:MAX_MESSAGE]})
+    # The host sends the current request as the last history entry too; do not ask it twice.
+    if message.strip() and not (turns and turns[-1]["role"] == "user" and turns[-1]["content"] == message):
+        turns.append({"role": "user", "content": message})
+    if not turns:
+        raise MethodError("消息不能为空")
+
+    system = SYSTEM_PROMPT
+    notes = b.memory.read(lambda d: [m.get("content", "") for m in d[-20:] if isinstance(m, dict)])
+    if notes:
+        system += "\n\n用户让你记住的内容：\n" + "\n".join("- " + n[:500] for n in notes if n)
+    query = _bigrams(turns[-1]["content"])
+    if query:
+        def relevant(entries):
+            scored = []
+            for e in entries:
+                if not isinstance(e, dict):
+                    continue
+                overlap = len(query & _bigrams(e.get("title", "") + e.get("content", "")[:4000]))
+                if overlap >= 2:
+                    scored.append((overlap, e.get("title", ""), e.get("content", "")))
+            scored.sort(key=lambda s: -s[0])
+            return scored[:3]
+        hits = b.knowledge.read(relevant)
+        if hits:
+            system += "\n\n知识库中可能相关的条目：\n" + "\n\n".join(
+                "【%s】\n%s" % (title, content[:2000]) for _, title, content in hits)
+    return [{"role": "system", "content": system}] + turns
+
+
+def chat_send(b, params, notify):
+    message = _text_param(params, "message", MAX_MESSAGE)
+    messages = _chat_messages(b, message, params.get("history"))
+    base, model, key, local_mode = b.settings.endpoint()
+    if not base:
+        return _fail(NOT_CONFIGURED)
+    notify("thinking.thinking_step", {"phase": "thinking", "agent": "chat",
+                                      "action": "请求模型 %s" % (model or "默认模型"), "step": 1})
+    try:
+        reply, used = chat_completion(base, model, key, local_mode, messages)
+    except LlmError as e:
+        notify("thinking.thinking_step", {"phase": "error", "agent": "chat", "action": "模型请求失败", "step": 2})
+        return _fail(str(e))
+    notify("thinking.thinking_step", {"phase": "done", "agent": "chat", "action": "模型已回复", "step": 2})
+    return {"ok": True, "reply": reply, "model": used or ""}
+
+
+def ai_chat(b, params, notify):
+    raw = params.get("messages")
+    if not isinstance(raw, list) or not raw:
+        raise MethodError("参数 messages 必须是非空列表")
+    messages = []
+    for entry in raw[-MAX_HISTORY:]:
+        if not isinstance(entry, dict) or entry.get("role") not in ("system", "user", "assistant"):
+            raise MethodError("messages 中的每一项都需要 role（system、user 或 assistant）和 content")
+        content = entry.get("content")
+        if not isinstance(content, str):
+            raise MethodError("messages 中的 content 必须是文本")
+        messages.append({"role": entry["role"], "content": content[:MAX_MESSAGE]})
+    _text_param(params, "tool", 200)
+    base, model, key, local_mode = b.settings.endpoint()
+    try:
+        reply, used = chat_completion(base, model, key, local_mode, messages)
+    except LlmError as e:
+        return _fail(str(e))
+    return {"ok": True, "result": {"text": reply, "model": used or ""}}
+
+
+def command_confirm_pending(b, params, notify):
+    # This backend runs no commands that need the user's consent, so nothing ever waits.
+    return _fail("当前没有等待确认的命令")
+
+
+# ---------------------------------------------------------------- knowledge and memory
+
+def knowledge_list(b, params, notify):
+    items = b.knowledge.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    return {"ok": True, "items": items}
+
+
+def knowledge_add(b, params, notify):
+    title = _text_param(params, "title", MAX_TITLE).strip()
+    content = _text_param(params, "content", MAX_CONTENT).strip()
+    if not title and not content:
+        raise MethodError("标题和内容不能都为空")
+    entry = {"id": uuid.uuid4().hex, "title": title or content[:30], "content": content,
+             "created_at": _now()}
+
+    def add(d):
+        if len(d) >= MAX_ITEMS:
+            raise MethodError("知识库条目已达上限（%d 条）" % MAX_ITEMS)
+        d.append(entry)
+    b.knowledge.update(add)
+    return {"ok": True, "item": entry, "id": entry["id"]}
+
+
+def knowledge_delete(b, params, notify):
+    entry_id = _text_param(params, "id", 100, required=True)
+
+    def remove(d):
+        before = len(d)
+        d[:] = [e for e in d if not (isinstance(e, dict) and e.get("id") == entry_id)]
+        if len(d) == before:
+            raise MethodError("未找到知识条目：%s" % entry_id)
+    b.knowledge.update(remove)
+    return {"ok": True}
+
+
+def memory_add(b, params, notify):
+    target = _text_param(params, "target", 40) or "memory"
+    content = _text_param(params, "content", MAX_CONTENT, required=True, label="content").strip()
+    if target not in ("memory", "knowledge"):
+        raise MethodError("target 只能是 memory 或 knowledge")
+    entry = {"id": uuid.uuid4().hex, "content": content, "created_at": _now()}
+    store = b.memory
+    if target == "knowledge":
+        entry["title"] = content[:30]
+        store = b.knowledge
+
+    def add(d):
+        if len(d) >= MAX_ITEMS:
+            raise MethodError("记忆条目已达上限（%d 条）" % MAX_ITEMS)
+        d.append(entry)
+    store.update(add)
+    return {"ok": True, "id": entry["id"]}
+
+
+def memory_list(b, params, notify):
+    return {"ok": True, "items": b.memory.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])}
+
+
+def memory_clear(b, params, notify):
+    target = _text_param(params, "target", 40) or "all"
+    if target not in ("all", "memory", "knowledge"):
+        raise MethodError("target 只能是 all、memory 或 knowledge")
+    cleared = 0
+    stores = {"memory": [b.memory], "knowledge": [b.knowledge], "all": [b.memory, b.knowledge]}[target]
+    for store in stores:
+        def clear(d):
+            n = len(d)
+            d.clear()
+            return n
+        cleared += store.update(clear)
+    return {"ok": True, "cleared": cleared}
+
+
+# ---------------------------------------------------------------- tools
+
+def _atom_item(a):
+    return {"atom_id": a.atom_id, "name": a.name, "description": a.description, "category": a.category,
+            "html_template": "/builtin/" + a.atom_id}
+
+
+def atom_list(b, params, notify):
+    return {"ok": True, "items": [_atom_item(a) for a in atoms.ATOMS]}
+
+
+def tool_list(b, params, notify):
+    items = [{"name": a.atom_id, "title": a.name, "description": a.description, "category": a.category,
+              "parameters_schema": a.schema(), "html_path": "/tool/" + a.atom_id} for a in atoms.ATOMS]
+    return {"ok": True, "items": items}
+
+
+def run_atom(b, name, args):
+    atom = atoms.find(name)
+    if atom is None:
+        raise MethodError("未找到工具：%s" % name)
+    return atom.atom_id, atoms.run(atom, args if args is not None else {}, b)
+
+
+def tool_run(b, params, notify):
+    name = _text_param(params, "name", 200, required=True, label="name")
+    try:
+        atom_id, output = run_atom(b, name, params.get("args"))
+    except (MethodError, atoms.AtomError) as e:
+        return _fail(str(e), result={"ok": False, "error": str(e)})
+    return {"ok": True, "name": atom_id, "result": {"ok": True, "result": output}}
+
+
+def auto_tool_list(b, params, notify):
+    return {"ok": True, "items": b.auto_tools.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])}
+
+
+GENERATE_UNSUPPORTED = "本后端暂不支持根据描述生成新工具：缺少代码生成与自动验证模块。"
+GENERATE_SUGGESTION = "可以先使用工具箱中的内置工具，或在对话中描述需求。"
+
+
+def auto_tool_generate(b, params, notify):
+    description = _text_param(params, "description", 4000)
+
+    def record(d):
+        d.append({"ts": _now(), "description": description[:200], "reason": GENERATE_UNSUPPORTED,
+                  "suggestion": GENERATE_SUGGESTION})
+        del d[:-20]
+    b.tool_errors.update(record)
+    return _fail(GENERATE_UNSUPPORTED, suggestion=GENERATE_SUGGESTION)
+
+
+def auto_tool_last_errors(b, params, notify):
+    errors = b.tool_errors.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    return {"ok": True, "result": {"errors": errors}}
+
+
+def dag_generate(b, params, notify):
+    return _fail("本后端暂不支持把描述生成为流水线（DAG）：缺少流水线规划模块。",
+                 reason="可以先在工作流编辑器中手动编排步骤并保存为模板。")
+
+
+def dag_execute(b, params, notify):
+    return _fail("本后端暂不支持执行流水线（DAG）：缺少流水线执行引擎。")
+
+
+# ---------------------------------------------------------------- lists
+
+def _lister(store_name):
+    def handler(b, params, notify):
+        store = getattr(b, store_name)
+        return {"ok": True, "items": store.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])}
+    return handler
+
+
+def skill_toggle(b, params, notify):
+    name = _text_param(params, "name", 200, required=True, label="name")
+    enabled = params.get("enabled")
+    if not isinstance(enabled, bool):
+        raise MethodError("参数 enabled 必须是布尔值")
+
+    def toggle(d):
+        for skill in d:
+            if isinstance(skill, dict) and name in (skill.get("name"), skill.get("id")):
+                skill["enabled"] = enabled
+                return dict(skill)
+        raise MethodError("未找到技能：%s（当前没有安装任何同名技能）" % name)
+    skill = b.skills.update(toggle)
+    return {"ok": True, "item": skill}
+
+
+def pipeline_save_template(b, params, notify):
+    name = _text_param(params, "name", MAX_TITLE, required=True, label="name").strip()
+    dag = params.get("dag")
+    if not isinstance(dag, dict):
+        raise MethodError("参数 dag 必须是对象")
+    steps = dag.get("steps", [])
+    if not isinstance(steps, list) or not all(isinstance(s, dict) for s in steps):
+        raise MethodError("dag.steps 必须是由对象组成的列表")
+    if len(steps) > 500:
+        raise MethodError("步骤过多（最多 500 步）")
+    description = dag.get("description") if isinstance(dag.get("description"), str) else ""
+
+    def save(d):
+        for item in d:
+            if isinstance(item, dict) and item.get("name") == name:
+                item.update({"steps": steps, "step_count": len(steps), "updated_at": _now(),
+                             "description": description[:1000]})
+                return dict(item)
+        if len(d) >= MAX_ITEMS:
+            raise MethodError("流水线模板已达上限")
+        item = {"id": uuid.uuid4().hex, "name": name, "description": description[:1000], "kind": "template",
+                "steps": steps, "step_count": len(steps), "created_at": _now(), "updated_at": _now()}
+        d.append(item)
+        return dict(item)
+    item = b.pipelines.update(save)
+    return {"ok": True, "id": item["id"], "dag_id": item["id"], "item": item}
+
+
+def pipeline_rerun(b, params, notify):
+    dag_id = _text_param(params, "dag_id", 100, required=True, label="dag_id")
+    found = b.pipelines.read(lambda d: any(isinstance(e, dict) and e.get("id") == dag_id for e in d))
+    if not found:
+        return _fail("未找到流水线：%s" % dag_id)
+    return _fail("本后端暂不支持执行流水线：缺少流水线执行引擎。模板已保存，可稍后在支持的后端中执行。")
+
+
+# ---------------------------------------------------------------- workflows
+
+RECORDING_UNSUPPORTED = "本后端暂不支持录制工作流：缺少桌面操作录制（键鼠钩子与截图）模块。"
+REPLAY_UNSUPPORTED = "本后端暂不支持回放工作流：缺少桌面自动化执行模块。"
+
+
+def _workflow_id(params):
+    return _text_param(params, "workflow_id", 100, required=True, label="workflow_id")
+
+
+def workflow_list(b, params, notify):
+    def summaries(d):
+        out = []
+        for w in d:
+            if isinstance(w, dict):
+                steps = w.get("steps") if isinstance(w.get("steps"), list) else []
+                out.append({"id": w.get("id", ""), "name": w.get("name", ""), "step_count": len(steps),
+                            "updatedAt": w.get("updatedAt", 0)})
+        return out
+    return {"ok": True, "items": b.workflows.read(summaries)}
+
+
+def _with_workflow(workflow_id, fn):
+    def apply(d):
+        for w in d:
+            if isinstance(w, dict) and w.get("id") == workflow_id:
+                result = fn(w, d)
+                return result
+        raise MethodError("未找到工作流：%s" % workflow_id)
+    return apply
+
+
+def workflow_get(b, params, notify):
+    wid = _workflow_id(params)
+    wf = b.workflows.read(lambda d: next((copy.deepcopy(w) for w in d if isinstance(w, dict) and w.get("id") == wid), None))
+    if wf is None:
+        return _fail("未找到工作流：%s" % wid)
+    return {"ok": True, "workflow": wf}
+
+
+def workflow_delete(b, params, notify):
+    wid = _workflow_id(params)
+    b.workflows.update(_with_workflow(wid, lambda w, d: d.remove(w)))
+    return {"ok": True}
+
+
+def workflow_save(b, params, notify):
+    wid = _workflow_id(params)
+    updates = params.get("updates")
+    if not isinstance(updates, dict):
+        raise MethodError("参数 updates 必须是对象")
+    allowed = {}
+    if "steps" in updates:
+        if not isinstance(updates["steps"], list) or not all(isinstance(s, dict) for s in updates["steps"]):
+            raise MethodError("updates.steps 必须是由对象组成的列表")
+        allowed["steps"] = updates["steps"]
+    if "name" in updates:
+        if not isinstance(updates["name"], str) or not updates["name"].strip():
+            raise MethodError("updates.name 必须是非空文本")
+        allowed["name"] = updates["name"].strip()[:MAX_TITLE]
+
+    def apply(w, d):
+        w.update(allowed)
+        w["updatedAt"] = _now()
+    b.workflows.update(_with_workflow(wid, apply))
+    return {"ok": True}
+
+
+def _step_change(params, change):
+    step_id = _text_param(params, "step_id", 100, required=True, label="step_id")
+
+    def apply(w, d):
+        steps = w.get("steps") if isinstance(w.get("steps"), list) else []
+        hits = [s for s in steps if isinstance(s, dict) and s.get("id") == step_id]
+        if not hits:
+            raise MethodError("未找到步骤：%s" % step_id)
+        change(steps, hits)
+        w["steps"] = steps
+        w["updatedAt"] = _now()
+    return apply
+
+
+def workflow_step_update(b, params, notify):
+    wid = _workflow_id(params)
+    updates = params.get("updates")
+    if not isinstance(updates, dict) or not isinstance(updates.get("enabled"), bool):
+        raise MethodError("参数 updates.enabled 必须是布尔值")
+
+    def change(steps, hits):
+        for s in hits:
+            s["enabled"] = updates["enabled"]
+    b.workflows.update(_with_workflow(wid, _step_change(params, change)))
+    return {"ok": True}
+
+
+def workflow_step_delete(b, params, notify):
+    wid = _workflow_id(params)
+
+    def change(steps, hits):
+        steps[:] = [s for s in steps if not any(s is h for h in hits)]
+    b.workflows.update(_with_workflow(wid, _step_change(params, change)))
+    return {"ok": True}
+
+
+def workflow_record_start(b, params, notify):
+    return _fail(RECORDING_UNSUPPORTED)
+
+
+def workflow_record_status(b, params, notify):
+    return {"ok": True, "recording": False, "step_count": 0}
+
+
+def workflow_record_stop(b, params, notify):
+    return _fail("当前没有正在进行的录制。" + RECORDING_UNSUPPORTED, step_count=0)
+
+
+def workflow_play(b, params, notify):
+    return _fail(REPLAY_UNSUPPORTED, replayed=0, errors=[])
+
+
+def workflow_screenshot(b, params, notify):
+    return _fail("本后端不保存工作流截图：缺少桌面操作录制模块。")
+
+
+def voice_recognize(b, params, notify):
+    message = "本后端暂不支持语音识别：缺少麦克风采集与语音识别模块。"
+    return _fail(message, result={"ok": False, "error": message})
+
+
+METHODS = {
+    "bridge.ready": bridge_ready,
+    "settings.get_all": settings_get_all,
+    "settings.set": settings_set,
+    "intent.route": intent_route,
+    "app.search": app_search,
+    "chat.send": chat_send,
+    "ai.chat": ai_chat,
+    "command.confirm_pending": command_confirm_pending,
+    "knowledge.list": knowledge_list,
+    "knowledge.add": knowledge_add,
+    "knowledge.delete": knowledge_delete,
+    "memory.add": memory_add,
+    "memory.list": memory_list,
+    "memory.clear": memory_clear,
+    "atom.list": atom_list,
+    "tool.list": tool_list,
+    "tool.run": tool_run,
+    "auto_tool.list": auto_tool_list,
+    "auto_tool.generate": auto_tool_generate,
+    "auto_tool.last_errors": auto_tool_last_errors,
+    "dag.generate": dag_generate,
+    "dag.execute": dag_execute,
+    "skill.list": _lister("skills"),
+    "skill.toggle": skill_toggle,
+    "pipeline.list": _lister("pipelines"),
+    "pipeline.save_template": pipeline_save_template,
+    "pipeline.rerun": pipeline_rerun,
+    "app.list_devices": _lister("devices"),
+    "workflow.list": workflow_list,
+    "workflow.get": workflow_get,
+    "workflow.delete": workflow_delete,
+    "workflow.save": workflow_save,
+    "workflow.step_update": workflow_step_update,
+    "workflow.step_delete": workflow_step_delete,
+    "workflow.record_start": workflow_record_start,
+    "workflow.record_status": workflow_record_status,
+    "workflow.record_stop": workflow_record_stop,
+    "workflow.play": workflow_play,
+    "workflow.screenshot": workflow_screenshot,
+    "voice.recognize": voice_recognize,
+}

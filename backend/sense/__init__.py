@@ -1,0 +1,1 @@
+"""Sense service of the Kestrova backend (health only for now)."""
