@@ -248,7 +248,7 @@ def knowledge_add(b, params, notify):
             raise MethodError("知识库条目已达上限（%d 条）" % MAX_ITEMS)
         d.append(entry)
     b.knowledge.update(add)
-    return {"ok": True, "item": entry, "id": entry["id"]}
+    return {"ok": True, "item": entry}
 
 
 def knowledge_delete(b, params, notify):
@@ -279,7 +279,7 @@ def memory_add(b, params, notify):
             raise MethodError("记忆条目已达上限（%d 条）" % MAX_ITEMS)
         d.append(entry)
     store.update(add)
-    return {"ok": True, "id": entry["id"]}
+    return {"ok": True, "item": entry}
 
 
 def memory_list(b, params, notify):
@@ -417,7 +417,7 @@ def pipeline_save_template(b, params, notify):
         d.append(item)
         return dict(item)
     item = b.pipelines.update(save)
-    return {"ok": True, "id": item["id"], "dag_id": item["id"], "item": item}
+    return {"ok": True, "dag_id": item["id"], "item": item}
 
 
 def pipeline_rerun(b, params, notify):

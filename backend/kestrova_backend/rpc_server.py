@@ -162,7 +162,8 @@ class Connection:
             self._error(req_id, METHOD_NOT_FOUND, "未知方法：%s" % method)
             return
         response = {"jsonrpc": "2.0", "id": req_id}
-        response.update(result)
+        # The envelope members belong to the protocol; a handler cannot override them.
+        response.update((k, v) for k, v in result.items() if k not in ("jsonrpc", "id"))
         self.send(response)
 
 
