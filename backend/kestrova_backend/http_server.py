@@ -209,6 +209,6 @@ class ToolHttpServer(ThreadingHTTPServer):
         super().__init__(("127.0.0.1", port), ToolPageHandler)
 
     def start(self):
-        t = threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.5}, name="http", daemon=True)
+        t = threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.2}, name="http", daemon=True)
         t.start()
         return t

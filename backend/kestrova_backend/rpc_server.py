@@ -177,7 +177,7 @@ class RpcServer:
         self._conns = set()
         self._lock = threading.Lock()
         # A timeout lets the accept loop notice a stop request on every platform.
-        self.sock.settimeout(0.5)
+        self.sock.settimeout(0.2)
 
     def forget(self, conn):
         with self._lock:

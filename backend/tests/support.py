@@ -227,3 +227,26 @@ class FakeModelServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def http_request(port, method, path, body=None, headers=None, host=None):
+    """One HTTP request straight to the backend (no proxy from the environment)."""
+    import http.client
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        hdrs = dict(headers or {})
+        if host is not None:
+            conn.putrequest(method, path, skip_host=True)
+            conn.putheader("Host", host)
+            data = body.encode("utf-8") if isinstance(body, str) else body
+            for k, v in hdrs.items():
+                conn.putheader(k, v)
+            if data is not None:
+                conn.putheader("Content-Length", str(len(data)))
+            conn.endheaders(data)
+        else:
+            conn.request(method, path, body=body.encode("utf-8") if isinstance(body, str) else body, headers=hdrs)
+        resp = conn.getresponse()
+        return resp.status, dict(resp.getheaders()), resp.read().decode("utf-8")
+    finally:
+        conn.close()
