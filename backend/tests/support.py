@@ -12,7 +12,9 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-BACKEND_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The build runs the tests against its copy in <build>/core; by hand they run against the sources.
+BACKEND_DIR = (os.environ.get("KESTROVA_BACKEND_UNDER_TEST")
+               or os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CJK = ("\u4e00", "\u9fff")
 
 

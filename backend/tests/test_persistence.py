@@ -4,7 +4,7 @@ import json
 import os
 import unittest
 
-from tests.support import BackendProcess, has_chinese
+from tests.support import BACKEND_DIR, BackendProcess, has_chinese
 
 
 class PersistenceTest(unittest.TestCase):
@@ -84,7 +84,7 @@ class PersistenceTest(unittest.TestCase):
         c.call("knowledge.add", {"title": "a", "content": "b"})
         c.close()
         self.assertTrue(os.path.exists(os.path.join(self.backend.data, "knowledge.json")))
-        here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        here = BACKEND_DIR
         self.assertFalse(os.path.exists(os.path.join(here, "knowledge.json")))
 
 

@@ -6,7 +6,7 @@ import socket
 import time
 import unittest
 
-from tests.support import BackendProcess, FakeModelServer, RpcClient
+from tests.support import BACKEND_DIR, BackendProcess, FakeModelServer, RpcClient
 
 
 class TransportTest(unittest.TestCase):
@@ -154,7 +154,7 @@ class ShutdownTest(unittest.TestCase):
     def test_bridge_folder_defaults_to_the_script_folder(self):
         backend = BackendProcess()
         del backend.env["KESTROVA_BRIDGE_DIR"]
-        here = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "bridge")
+        here = os.path.join(BACKEND_DIR, "bridge")
         if os.path.exists(os.path.join(here, "tcp_port.txt")):
             self.skipTest("a backend already runs from this folder")
         backend.bridge = here
