@@ -110,7 +110,7 @@ class AppIndex:
                     if count > _MAX_FILES:
                         return apps
                     full = os.path.join(dirpath, fn)
-                    # The first folder wins for a desktop id, as the menu specification says.
+                    # The first folder wins for a desktop id: the user's own entries shadow the system's.
                     desktop_id = os.path.relpath(full, folder).replace(os.sep, "-")
                     if desktop_id in seen_ids:
                         continue

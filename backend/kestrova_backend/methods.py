@@ -8,7 +8,6 @@ Chinese `error` text. Handlers never pretend: what this backend cannot do yet sa
 import copy
 import os
 import re
-import threading
 import time
 import uuid
 
@@ -78,7 +77,6 @@ class Backend:
         self.tcp_port = 0
         self.http_port = 0
         self.started = _now()
-        self._lock = threading.Lock()
 
     # ------------------------------------------------------------ model access
 

@@ -15,6 +15,7 @@ from concurrent.futures import ThreadPoolExecutor
 log = logging.getLogger("kestrova.rpc")
 
 MAX_LINE = 16 * 1024 * 1024
+MAX_CONNECTIONS = 64
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -198,6 +199,11 @@ class RpcServer:
             client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             conn = Connection(self, client, peer)
             with self._lock:
+                if len(self._conns) >= MAX_CONNECTIONS:
+                    # One thread per connection: a runaway local client must not exhaust them.
+                    log.warning("too many connections, refusing one")
+                    client.close()
+                    continue
                 self._conns.add(conn)
             threading.Thread(target=conn.serve, name="rpc-conn", daemon=True).start()
 
