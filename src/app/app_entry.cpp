@@ -1,0 +1,126 @@
+#include "app/app_entry.h"
+
+#include "app/core/error_log.h"
+#include "app/core/ks_log.h"
+#include "app/core/native_window.h"
+#include "app/core/settings.h"
+#include "app/core/ui_error_hub.h"
+#include "app/l10n/strings.h"
+#include "app/startup_steps.h"
+#include "app/tray.h"
+#include "channel/app_context.h"
+
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <cstdlib>
+#include <exception>
+
+extern void qml_register_types_Kestrova();
+
+namespace ks {
+
+namespace {
+
+void recordUiError(const QString& text, const QString& stack) {
+    ErrorLog::appendRecord(QStringLiteral("UI_ERROR"), text, stack);
+}
+
+// Errors that escape everything end the process; write them down first.
+[[noreturn]] void recordUncaughtAndAbort() {
+    QString text = QStringLiteral("unknown error");
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+    }
+    ErrorLog::appendRecord(QStringLiteral("UNCAUGHT_ERROR"), text);
+    std::abort();
+}
+
+void routeQmlErrors(QQmlEngine* engine) {
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            UiErrorHub::report(error.description(),
+                               error.url().toString() + u':' + QString::number(error.line()));
+    });
+}
+
+// Puts a root screen into the host's window, filling it.
+void showRoot(const AppContext& context, const QString& file) {
+    QQmlEngine* engine = context.engine;
+    engine->rootContext()->setContextProperty(QStringLiteral("texts"),
+                                              SDelegate::load(QStringLiteral("zh"), engine));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kestrova/") + file));
+    QObject* object = component.beginCreate(engine->rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        for (const QQmlError& error : component.errors())
+            UiErrorHub::report(error.toString());
+        delete object;
+        return;
+    }
+    item->setParentItem(context.contentItem);
+    item->setParent(context.window);
+    component.completeCreate();
+}
+
+void prepareWindow(const AppContext& context, bool capsule) {
+    QQuickWindow* window = context.window;
+    Qt::WindowFlags flags = window->flags() | Qt::FramelessWindowHint;
+    if (capsule)
+        flags |= Qt::WindowStaysOnTopHint;
+    // Kept off the taskbar: the window is reached by hotkey and tray, not by task switching.
+    flags |= Qt::Tool;
+    window->setFlags(flags);
+    NativeWindow::stripLayeredStyle();
+}
+
+void startMain(const AppContext& context) {
+    UiErrorHub::install(nullptr, recordUiError);
+    std::set_terminate(recordUncaughtAndAbort);
+    prepareWindow(context, false);
+    showRoot(context, QStringLiteral("CapsuleApp.qml"));
+    QQuickWindow* window = context.window;
+    StartupSteps::startCapsuleDataProvider(window, [window] {
+        NativeWindow::hideOffScreen();
+        NativeWindow::showFromIdle();
+        NativeWindow::setBlurHide(KSSettings::blurHide());
+        window->show();
+        AppTray::setup(window, isZh());
+    });
+}
+
+void startCapsule(const AppContext& context) {
+    prepareWindow(context, true);
+    showRoot(context, QStringLiteral("CapsuleProcessApp.qml"));
+}
+
+} // namespace
+
+bool isCapsuleMode() {
+    return std::getenv("KESTROVA_CAPSULE") != nullptr;
+}
+
+bool isZh() {
+    return QLocale::system().name().startsWith(QLatin1String("zh"));
+}
+
+void appMain(const AppContext& context) {
+    qml_register_types_Kestrova();
+    context.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    routeQmlErrors(context.engine);
+    NativeWindow::attach(context.channels);
+    if (isCapsuleMode())
+        startCapsule(context);
+    else
+        startMain(context);
+}
+
+} // namespace ks

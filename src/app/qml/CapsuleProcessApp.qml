@@ -1,0 +1,11 @@
+import QtQuick
+import Kestrova
+
+// Root screen of the capsule process.
+Item {
+    anchors.fill: parent
+
+    CapsuleProcessShell {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,44 @@
+#include "app/tray.h"
+
+#include "app/core/error_log.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <stdexcept>
+
+namespace ks {
+
+QString AppTray::title(bool zh) {
+    return zh ? QStringLiteral("青梭 Kestrova") : QStringLiteral("Kestrova");
+}
+
+QString AppTray::tooltip(bool zh) {
+    return zh ? QStringLiteral("青梭 Kestrova - 本地智能工作台")
+              : QStringLiteral("Kestrova - Local Smart Workbench");
+}
+
+QString AppTray::iconPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icons/app_icon.svg");
+}
+
+QSystemTrayIcon* AppTray::setup(QObject* parent, bool zh) {
+    try {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            throw std::runtime_error("no system tray is available on this desktop");
+        if (!QFileInfo::exists(iconPath()))
+            throw std::runtime_error("tray icon file missing: " + iconPath().toStdString());
+        auto* icon = new QSystemTrayIcon(QIcon(iconPath()), parent);
+        icon->setToolTip(tooltip(zh));
+        // The title shows in the tray host's own menus and notifications.
+        icon->setObjectName(title(zh));
+        icon->show();
+        return icon;
+    } catch (const std::exception& e) {
+        ErrorLog::appendRecord(QStringLiteral("TRAY_INIT_FAILED"), QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+} // namespace ks

@@ -1,0 +1,43 @@
+#include "host/host_main.h"
+
+#include "channel/app_context.h"
+#include "channel/method_channel.h"
+#include "host/debug_log.h"
+#include "host/host_window.h"
+#include "host/process_role.h"
+
+#include <QApplication>
+#include <QQuickWindow>
+
+namespace ks {
+
+int runHost(int argc, char** argv, const AppEntry& appEntry) {
+    // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Kestrova"));
+    app.setQuitOnLastWindowClosed(false);
+
+    const ProcessRole role = currentProcessRole();
+    DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
+
+    ChannelHub hub;
+    HostWindow host(role, &hub);
+    if (!host.create()) {
+        DebugLog::line("[KS] window creation failed");
+        return 1;
+    }
+    AppContext context;
+    context.engine = host.engine();
+    context.window = host.window();
+    context.contentItem = host.window()->contentItem();
+    context.channels = &hub;
+    const QStringList all = app.arguments();
+    context.arguments = all.mid(1);
+    appEntry(context);
+
+    const int code = app.exec();
+    DebugLog::line("[KS] message loop ended");
+    return code;
+}
+
+} // namespace ks
