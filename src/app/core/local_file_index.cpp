@@ -1,0 +1,136 @@
+#include "app/core/local_file_index.h"
+
+#include "app/core/file_index_codec.h"
+#include "app/core/file_search_paths.h"
+#include "app/core/file_tree_scan.h"
+#include "app/core/ks_log.h"
+#include "app/core/text_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent>
+
+namespace ks {
+
+struct LocalFileIndex::BuildOutput {
+    FileNameTable table;
+    QByteArray fileBytes;
+};
+
+LocalFileIndex::Config LocalFileIndex::defaultConfig() {
+    Config config;
+    config.indexFile = FileSearchPaths::indexFile();
+    config.roots = FileSearchPaths::indexRoots();
+    config.excludedNames = FileSearchPaths::excludedNames();
+    return config;
+}
+
+LocalFileIndex::LocalFileIndex(Config config, QObject* parent)
+    : QObject(parent), _config(std::move(config)) {
+    connect(&_watcher, &QFutureWatcherBase::finished, this, &LocalFileIndex::_onBuildFinished);
+}
+
+LocalFileIndex::~LocalFileIndex() {
+    // The worker polls this between folders, so quitting mid-build does not wait for a whole
+    // walk; its result is dropped with the watcher.
+    _watcher.cancel();
+}
+
+LocalFileIndex& LocalFileIndex::instance() {
+    static LocalFileIndex* index = new LocalFileIndex(defaultConfig());
+    return *index;
+}
+
+bool LocalFileIndex::isIndexFileExpired() const {
+    const QFileInfo info(_config.indexFile);
+    if (!info.isFile())
+        return true;
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid())
+        return true;
+    return modified.secsTo(QDateTime::currentDateTime()) > _config.expirySeconds;
+}
+
+void LocalFileIndex::build() {
+    if (_building)
+        return;
+    if (_ready && !isIndexFileExpired())
+        return;
+    if (_load())
+        return;
+
+    _building = true;
+    emit buildingChanged();
+    FileTreeScan::IndexInput input;
+    input.roots = _config.roots;
+    input.excludedNames = _config.excludedNames;
+    input.maxDepth = _config.maxDepth;
+    input.maxEntries = _config.maxEntries;
+    _watcher.setFuture(QtConcurrent::run([input](QPromise<std::shared_ptr<BuildOutput>>& promise) {
+        auto output = std::make_shared<BuildOutput>();
+        output->table = FileTreeScan::indexScan(input, [&promise] { return promise.isCanceled(); });
+        if (promise.isCanceled())
+            return;
+        // Encoding belongs to the worker too: it is pure work on the worker's own table.
+        output->fileBytes = FileIndexCodec::encode(output->table);
+        promise.addResult(std::move(output));
+    }));
+}
+
+bool LocalFileIndex::_load() {
+    QFile file(_config.indexFile);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        KSLog::w(QStringLiteral("file index: cannot read %1: %2")
+                     .arg(_config.indexFile, file.errorString()));
+        return false;
+    }
+    FileNameTable loaded;
+    QString error;
+    if (!FileIndexCodec::decode(file.readAll(), &loaded, &error)) {
+        KSLog::w(QStringLiteral("file index: ignoring %1: %2").arg(_config.indexFile, error));
+        return false;
+    }
+    // An empty index file counts as no file: the user's folders are walked again.
+    if (loaded.isEmpty())
+        return false;
+    _items = std::move(loaded);
+    if (!_ready) {
+        _ready = true;
+        emit readyChanged();
+    }
+    return true;
+}
+
+void LocalFileIndex::_onBuildFinished() {
+    if (_watcher.isCanceled() || _watcher.future().resultCount() == 0)
+        return;
+    std::shared_ptr<BuildOutput> output = _watcher.result();
+    _items = std::move(output->table);
+    const bool becameReady = !_ready;
+    _ready = true;
+    _building = false;
+    if (becameReady)
+        emit readyChanged();
+    emit buildingChanged();
+    _save(output->fileBytes);
+    emit buildFinished();
+}
+
+void LocalFileIndex::_save(const QByteArray& bytes) {
+    const QString error = TextFile::writeAtomically(_config.indexFile, bytes);
+    if (!error.isEmpty())
+        KSLog::w(QStringLiteral("file index: cannot save %1: %2").arg(_config.indexFile, error));
+}
+
+QStringList LocalFileIndex::query(const QString& text) const {
+    const QString needle = text.trimmed().toLower();
+    if (needle.isEmpty() || _items.isEmpty())
+        return {};
+    return _items.query(needle, _config.maxResults);
+}
+
+} // namespace ks

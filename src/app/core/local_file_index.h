@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/core/file_name_table.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace ks {
+
+// The file-name index the launcher queries on every keystroke: loaded from file_index.json or
+// built once by a background walk of the user's usual folders, then kept in memory. Items,
+// flags and the file are touched only on the owning (UI) thread; the walk runs in a worker
+// that receives a copy of its inputs and hands back a finished table.
+class LocalFileIndex : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
+    Q_PROPERTY(bool building READ isBuilding NOTIFY buildingChanged)
+
+public:
+    struct Config {
+        QString indexFile;
+        QStringList roots;
+        QStringList excludedNames;
+        int maxDepth = 6;
+        qsizetype maxEntries = 400000;
+        int maxResults = 50;
+        qint64 expirySeconds = 24 * 60 * 60;
+    };
+    // The user's own index file, roots and names.
+    static Config defaultConfig();
+
+    explicit LocalFileIndex(Config config, QObject* parent = nullptr);
+    ~LocalFileIndex() override;
+
+    // The process-wide index, made on first use with defaultConfig().
+    static LocalFileIndex& instance();
+
+    // Makes the index ready: loads the file, or starts a background build. Returns at once.
+    Q_INVOKABLE void build();
+    // Full paths of the first 50 items whose name contains the trimmed, lower-cased text.
+    Q_INVOKABLE QStringList query(const QString& text) const;
+
+    bool isReady() const { return _ready; }
+    bool isBuilding() const { return _building; }
+    qsizetype size() const { return _items.size(); }
+    // More than 24 hours old, missing, or unreadable.
+    bool isIndexFileExpired() const;
+    const Config& config() const { return _config; }
+
+signals:
+    void readyChanged();
+    void buildingChanged();
+    // A background build has replaced the items (and tried to save them).
+    void buildFinished();
+
+private:
+    struct BuildOutput;
+    bool _load();
+    void _onBuildFinished();
+    void _save(const QByteArray& bytes);
+
+    Config _config;
+    FileNameTable _items;
+    bool _ready = false;
+    bool _building = false;
+    QFutureWatcher<std::shared_ptr<BuildOutput>> _watcher;
+};
+
+} // namespace ks
