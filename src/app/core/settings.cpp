@@ -2,6 +2,7 @@
 
 #include "app/core/ks_log.h"
 #include "app/core/paths.h"
+#include "app/core/secrets.h"
 #include "app/core/text_file.h"
 
 #include <QFile>
@@ -133,6 +134,18 @@ void KSSettings::set(const QString& key, const QJsonValue& value) {
         s.order.append(key);
     s.values.insert(key, value);
     _save();
+}
+
+QString KSSettings::aiApiKey() {
+    return KSScrets::get(QStringLiteral("ai_api_key"));
+}
+
+QString KSSettings::baiduAsrApiKey() {
+    return KSScrets::get(QStringLiteral("baidu_asr_api_key"));
+}
+
+QString KSSettings::baiduAsrSecretKey() {
+    return KSScrets::get(QStringLiteral("baidu_asr_secret_key"));
 }
 
 QString KSSettings::proxyRule() {

@@ -27,6 +27,11 @@ public:
 
     static QString filePath();
 
+    // Credentials are kept by the secret store (KSScrets), never in the settings file.
+    static QString aiApiKey();
+    static QString baiduAsrApiKey();
+    static QString baiduAsrSecretKey();
+
     // "PROXY host:port" when requests must go through the manual proxy, else "DIRECT".
     static QString proxyRule();
     // A client that honours proxyRule(); owned by parent.
