@@ -19,13 +19,17 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
 
     const ProcessRole role = currentProcessRole();
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
+    // Main role: the backend processes are started here, before any window exists, once
+    // their launcher is built.
 
     ChannelHub hub;
-    HostWindow host(role, &hub);
+    HostWindow host(role, &hub, HostPlatform::native());
     if (!host.create()) {
         DebugLog::line("[KS] window creation failed");
         return 1;
     }
+    // Quit on close: a window closed for good ends the process.
+    QObject::connect(&host, &HostWindow::closed, &app, &QCoreApplication::quit);
     AppContext context;
     context.engine = host.engine();
     context.window = host.window();
@@ -35,9 +39,10 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
     context.arguments = all.mid(1);
     appEntry(context);
 
-    const int code = app.exec();
+    app.exec();
     DebugLog::line("[KS] message loop ended");
-    return code;
+    host.shutdown();
+    return 0;
 }
 
 } // namespace ks

@@ -2,76 +2,281 @@
 
 #include "channel/method_channel.h"
 #include "host/debug_log.h"
+#include "host/env_switch.h"
+#include "host/window_channel.h"
+#include "host/window_state.h"
+#include "host/wm_log.h"
 
+#include <QEvent>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <atomic>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcHostWindow, "kestrova.host.window")
 
 namespace ks {
 
 namespace {
 
+std::atomic<HostWindow*> g_current{nullptr};
+
 struct RoleGeometry {
     const char* title;
-    QPoint origin;
-    QSize size;
+    platform::Point origin; // logical pixels
+    int width;
+    int height;
 };
 
 RoleGeometry geometryFor(ProcessRole role) {
     if (role == ProcessRole::Capsule)
-        return {"Kestrova_Capsule", {0, 0}, {400, 64}};
-    return {"kestrova_desk", {10, 10}, {1280, 720}};
+        return {"Kestrova_Capsule", {0, 0}, 400, 64};
+    return {"kestrova_desk", {10, 10}, 1280, 720};
+}
+
+int scaled(int v, double s) {
+    return static_cast<int>(std::trunc(v * s));
 }
 
 } // namespace
 
-HostWindow::HostWindow(ProcessRole role, ChannelHub* hub, QObject* parent)
-    : QObject(parent), _role(role), _hub(hub) {}
+HostWindow::HostWindow(ProcessRole role, ChannelHub* hub, HostPlatform platform, WindowState* state,
+                       QObject* parent)
+    : QObject(parent), _role(role), _hub(hub), _platform(std::move(platform)),
+      _state(state ? state : &WindowState::process()) {
+    _focusRetry.setSingleShot(true);
+    connect(&_focusRetry, &QTimer::timeout, this, &HostWindow::_onFocusRetry);
+}
 
 HostWindow::~HostWindow() {
+    HostWindow* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
     // Channels first so no queued call reaches a half-destroyed window.
-    _channels.clear();
+    _windowChannel.reset();
+    _standInChannels.clear();
     _window.reset();
     _engine.reset();
 }
 
+HostWindow* HostWindow::current() {
+    return g_current.load();
+}
+
+platform::WindowHandle HostWindow::handle() const {
+    // winId() would create a native window; only report one that exists.
+    if (!_window || !_window->handle())
+        return 0;
+    return static_cast<platform::WindowHandle>(_window->winId());
+}
+
 bool HostWindow::create() {
+    if (!isCapsule()) {
+        // One main instance per session; the capsule process is started by the main one and
+        // never competes for it.
+        _platform.singleInstance->setRaiseHandler([this] { _raiseForOtherInstance(); });
+        if (_platform.singleInstance->claim(kInstanceName) ==
+            platform::SingleInstance::Claim::AlreadyRunning) {
+            DebugLog::line("[KS] another instance is running; asked it to come forward");
+            return false;
+        }
+    }
+    _createWindow();
+    _createWindowChannels();
+    if (isCapsule()) {
+        DebugLog::line("[KS] Capsule process style applied, continuing to channel setup");
+        g_current = this;
+        _startFocusPoll();
+    } else {
+        g_current = this;
+        _startFocusPoll();
+        _state->isMain = true;
+        // Focus changes right after start are the system settling, not the user leaving.
+        _state->blurGuard = DebugLog::tickMs() + 3000;
+        _state->collapseDispatched = false;
+        _startCapsuleLink();
+        DebugLog::line("[KS] OnCreate done, main window ready");
+    }
+    _createHotkeyChannel();
+    _state->hotkeyChannelReady = true;
+    if (isCapsule()) {
+        DebugLog::line("[KS] Capsule process OnCreate done (channels ready)");
+        // The capsule bar is shown at once but must never take the focus from the user.
+        _platform.ops->show(handle(), false);
+    } else {
+        _registerHotkeys();
+        _createMediaChannel();
+    }
+    return true;
+}
+
+void HostWindow::_createWindow() {
     const RoleGeometry geo = geometryFor(_role);
+    const double s = _platform.screens->nearestTo(geo.origin).value_or(platform::Monitor{}).scale;
     // Transparent areas of the content must show what lies behind the window.
     QQuickWindow::setDefaultAlphaBuffer(true);
     _engine = std::make_unique<QQmlEngine>();
     _window = std::make_unique<QQuickWindow>();
     _window->setTitle(QString::fromLatin1(geo.title));
     _window->setColor(Qt::transparent);
+    // Flags go on before the native window exists: changing some of them later re-creates it.
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (isCapsule())
         flags |= Qt::Tool | Qt::WindowDoesNotAcceptFocus;
     _window->setFlags(flags);
-    _window->setGeometry(QRect(geo.origin, geo.size));
-
-    _createChannels();
-    if (isCapsule()) {
-        DebugLog::line("[KS] Capsule process style applied, continuing to channel setup");
-        _window->show();
-        DebugLog::line("[KS] Capsule process OnCreate done (channels ready)");
-    } else {
-        // The main window stays hidden until the application shows it.
-        DebugLog::line("[KS] OnCreate done, main window ready");
-    }
-    return true;
+    _window->setGeometry(geo.origin.x, geo.origin.y, geo.width, geo.height);
+    _window->installEventFilter(this);
+    _window->create();
+    const platform::WindowHandle h = handle();
+    const int x = scaled(geo.origin.x, s);
+    const int y = scaled(geo.origin.y, s);
+    _platform.ops->setGeometry(
+        h, platform::Rect{x, y, x + scaled(geo.width, s), y + scaled(geo.height, s)});
+    _platform.ops->enablePerPixelTransparency(h);
+    _platform.ops->setTopMost(h, true);
 }
 
-void HostWindow::_createChannels() {
-    QStringList names{QStringLiteral("kestrova/hitregion"), QStringLiteral("kestrova/window"),
-                      QStringLiteral("kestrova/hotkey")};
-    if (!isCapsule())
-        names << QStringLiteral("kestrova/smtc");
-    for (const QString& name : names) {
-        auto channel = std::make_unique<MethodChannel>(_hub, name, ChannelSide::Host);
-        channel->setMethodCallHandler(this, [](const MethodCall&, const Reply& reply) {
-            reply(MethodResult::notImplemented());
+void HostWindow::_createWindowChannels() {
+    WindowChannel::Deps deps;
+    deps.ops = _platform.ops.get();
+    deps.screens = _platform.screens.get();
+    deps.state = _state;
+    deps.capsule = &_capsuleQueue;
+    deps.isCapsule = isCapsule();
+    deps.window = [this] {
+        return handle();
+    };
+    deps.armFocusRetry = [this](int ms) {
+        _armFocusRetry(ms);
+    };
+    _windowChannel = std::make_unique<WindowChannel>(_hub, std::move(deps));
+}
+
+// Stand-in until the focus handling exists: no poll thread runs yet.
+void HostWindow::_startFocusPoll() {}
+
+// Stand-in until the capsule link exists: commands for the capsule collect in the queue,
+// which the link drains when it starts.
+void HostWindow::_startCapsuleLink() {
+    DebugLog::line("[KS] capsule link not built yet; capsule commands are queued");
+}
+
+// Stand-in until the hotkey channel exists: the channel answers not-implemented.
+void HostWindow::_createHotkeyChannel() {
+    _addStandInChannel(QStringLiteral("kestrova/hotkey"));
+}
+
+// Stand-in until global hotkeys and the keyboard observer exist.
+void HostWindow::_registerHotkeys() {}
+
+// Stand-in until the media bridge exists: the channel answers not-implemented.
+void HostWindow::_createMediaChannel() {
+    _addStandInChannel(QStringLiteral("kestrova/smtc"));
+}
+
+void HostWindow::_addStandInChannel(const QString& name) {
+    auto channel = std::make_unique<MethodChannel>(_hub, name, ChannelSide::Host);
+    channel->setMethodCallHandler(
+        this, [](const MethodCall&, const Reply& reply) { reply(MethodResult::notImplemented()); });
+    _standInChannels.push_back(std::move(channel));
+}
+
+void HostWindow::shutdown() {
+    if (_shutDown)
+        return;
+    _shutDown = true;
+    DebugLog::line("[KS] OnDestroy: shutdown begins");
+    // 1-2. Background threads: the focus poll and media threads are not built yet.
+    DebugLog::line("[KS] OnDestroy: focus poll thread (stand-in, none running)");
+    DebugLog::line("[KS] OnDestroy: media thread (stand-in, none running)");
+    // 3. Keyboard observer, and hooks lose the window.
+    DebugLog::line("[KS] OnDestroy: keyboard hook (stand-in, none installed)");
+    HostWindow* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+    // 4. Global hotkeys.
+    DebugLog::line("[KS] OnDestroy: hotkeys (stand-in, none registered)");
+    // 5-6. Capsule process, pipe and pipe thread.
+    DebugLog::line("[KS] OnDestroy: capsule process and pipe (stand-in, none started)");
+    // 7. The file-search program is only ended where the host ships its own copy; the Linux
+    // build ships none.
+    DebugLog::line("[KS] OnDestroy: file-search program (none shipped)");
+    // 8. Flags, the remaining channels, the view.
+    _focusRetry.stop();
+    _state->cardExpanded = false;
+    _state->escHeld = false;
+    _state->hotkeyChannelReady = false;
+    _standInChannels.clear();
+    _windowChannel.reset();
+    _window.reset();
+    _engine.reset();
+    DebugLog::line("[KS] OnDestroy: done");
+}
+
+void HostWindow::_raiseForOtherInstance() {
+    DebugLog::line("[KS] another start asked for the main window");
+    const platform::WindowHandle h = handle();
+    if (!h)
+        return;
+    if (_platform.ops->isMinimized(h))
+        _platform.ops->restore(h);
+    _platform.ops->forceForeground(h);
+}
+
+void HostWindow::_armFocusRetry(int ms) {
+    _focusRetry.start(ms);
+}
+
+void HostWindow::_onFocusRetry() {
+    // The focus may not stick right after a placement (the window manager is still mapping);
+    // try again a few times, 500, 700 and 900 ms after it.
+    if (!_state->cardExpanded || !current() || _state->focusRetries >= 3)
+        return;
+    ++_state->focusRetries;
+    _platform.ops->focus(handle());
+    _focusRetry.start(200);
+}
+
+void HostWindow::_onResized() {
+    const platform::WindowHandle h = handle();
+    const platform::Rect r = _platform.ops->frameRect(h).value_or(platform::Rect{});
+    WmLog::size(r.width(), r.height(), r);
+    qCDebug(lcHostWindow, "[WM_SIZE] client=(0,0,%d,%d)", r.width(), r.height());
+    _platform.ops->refreshInputRegion(h);
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!_window || watched != _window.get())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        if (envSwitchOn("KS_CLOSE_TO_TRAY", true)) {
+            event->ignore();
+            _platform.ops->hide(handle());
+            DebugLog::line("[KS] close request: hidden to the tray");
+            return true;
+        }
+        // Whether the close went through is known once the event has been handled.
+        QTimer::singleShot(0, this, [this] {
+            if (_window && !_window->isVisible()) {
+                shutdown();
+                emit closed();
+            }
         });
-        _channels.push_back(std::move(channel));
+        break;
+    case QEvent::WindowStateChange:
+        if ((_window->windowStates() & Qt::WindowMinimized) &&
+            envSwitchOn("KS_MINIMIZE_TO_TRAY", true)) {
+            _platform.ops->hide(handle());
+            DebugLog::line("[KS] minimised: hidden to the tray");
+        }
+        break;
+    case QEvent::Resize:
+        _onResized();
+        break;
+    default:
+        break;
     }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace ks

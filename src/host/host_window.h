@@ -1,9 +1,13 @@
 #pragma once
 
+#include "host/capsule_outbox.h"
+#include "host/host_platform.h"
 #include "host/process_role.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -12,31 +16,75 @@ namespace ks {
 
 class ChannelHub;
 class MethodChannel;
+class WindowChannel;
+class WindowState;
 
-// The one top-level window of a host process with its engine and the host's channel endpoints.
+// The one top-level window of a host process: its Qt Quick window and engine, the host's
+// channel endpoints, the base window behaviour (close and minimise to tray, size log) and the
+// shutdown order.
 class HostWindow : public QObject {
     Q_OBJECT
 public:
-    HostWindow(ProcessRole role, ChannelHub* hub, QObject* parent = nullptr);
+    // The single-instance name; also what a later start looks for.
+    static constexpr const char* kInstanceName = "KestrovaSingleInstanceMutex";
+
+    HostWindow(ProcessRole role, ChannelHub* hub, HostPlatform platform,
+               WindowState* state = nullptr, QObject* parent = nullptr);
     ~HostWindow() override;
 
-    // Creates the window (hidden in the main role, shown without activation in the capsule
-    // role), the engine and the channels, in that order. False when the engine cannot start.
+    // Single-instance check (main role), window, engine, then the channels in their fixed
+    // order. False when another instance runs or the window cannot be made; the process then
+    // exits with code 1. The main window stays hidden; the capsule window is shown without
+    // taking the focus.
     bool create();
+    // The shutdown order; runs once, later calls do nothing.
+    void shutdown();
 
     ProcessRole role() const { return _role; }
     bool isCapsule() const { return _role == ProcessRole::Capsule; }
     QQuickWindow* window() const { return _window.get(); }
     QQmlEngine* engine() const { return _engine.get(); }
+    platform::WindowHandle handle() const;
+    WindowState& state() const { return *_state; }
+    // Capsule commands wait here until the capsule link takes them.
+    CapsuleCommandQueue& capsuleQueue() { return _capsuleQueue; }
+
+    // The process's window, published during set-up and cleared at shutdown; for code that
+    // is not handed the window (hooks, background threads).
+    static HostWindow* current();
+
+signals:
+    // The window was closed for good (not hidden to the tray); the event loop should end.
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _createChannels();
+    void _createWindow();
+    void _createWindowChannels();
+    void _startFocusPoll();
+    void _startCapsuleLink();
+    void _createHotkeyChannel();
+    void _registerHotkeys();
+    void _createMediaChannel();
+    void _raiseForOtherInstance();
+    void _armFocusRetry(int ms);
+    void _onFocusRetry();
+    void _onResized();
+    void _addStandInChannel(const QString& name);
 
     ProcessRole _role;
     ChannelHub* _hub;
+    HostPlatform _platform;
+    WindowState* _state;
+    bool _shutDown = false;
+    CapsuleCommandQueue _capsuleQueue;
+    QTimer _focusRetry;
     std::unique_ptr<QQmlEngine> _engine;
     std::unique_ptr<QQuickWindow> _window;
-    std::vector<std::unique_ptr<MethodChannel>> _channels;
+    std::unique_ptr<WindowChannel> _windowChannel;
+    std::vector<std::unique_ptr<MethodChannel>> _standInChannels;
 };
 
 } // namespace ks
