@@ -1,0 +1,412 @@
+#include "app/viewmodel/chat_vm.h"
+
+#include "app/capsule/capsule_api.h"
+#include "app/core/bridge_port.h"
+#include "app/core/ks_log.h"
+#include "app/core/rpc_log.h"
+#include "app/core/stream_subscriber.h"
+#include "app/core/ui_debug_log.h"
+#include "app/viewmodel/vm_labels.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace ks {
+
+namespace {
+
+const QString kThinkingStep = QStringLiteral("thinking.thinking_step");
+const QString kConfirmRequest = QStringLiteral("command.confirm_request");
+constexpr int kMaxPhase = 64;
+constexpr int kMaxAgentOrAction = 256;
+constexpr int kMaxCommand = 4096;
+
+bool isMissing(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
+// How a value reads as text: texts as they are, other values as compact JSON.
+QString textForm(const QVariant& v) {
+    if (isMissing(v))
+        return QString();
+    if (isText(v))
+        return v.toString();
+    const QJsonValue json = QJsonValue::fromVariant(v);
+    if (json.isObject())
+        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+    if (json.isArray())
+        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
+    return v.toString();
+}
+
+QString responseText(const std::optional<QVariantMap>& response) {
+    if (!response)
+        return QStringLiteral("null");
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(*response)).toJson(QJsonDocument::Compact));
+}
+
+// An "error" member is a text or an object carrying a message.
+QString errorMessage(const QVariant& error) {
+    if (error.typeId() == QMetaType::QVariantMap) {
+        const QVariant message = error.toMap().value(QStringLiteral("message"));
+        if (!isMissing(message))
+            return textForm(message);
+    }
+    return textForm(error);
+}
+
+} // namespace
+
+ChatVm* ChatVm::instance() {
+    static ChatVm* vm = new ChatVm(RpcConnection::instance(), StreamSubscriber::instance());
+    return vm;
+}
+
+ChatVm* ChatVm::create(QQmlEngine*, QJSEngine*) {
+    ChatVm* vm = instance();
+    QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
+    return vm;
+}
+
+ChatVm::ChatVm(RpcConnection& connection, StreamSubscriber& subscriber, TimerSource* timers,
+               QObject* parent)
+    : QObject(parent), _connection(connection), _subscriber(subscriber),
+      _timers(timers ? timers : TimerSource::system()) {}
+
+// ---- the conversation -------------------------------------------------------------------
+
+QVariantList ChatVm::messageList() const {
+    QVariantList out;
+    out.reserve(_messages.size());
+    for (const ChatMessage& m : _messages)
+        out << m.toVariantMap();
+    return out;
+}
+
+void ChatVm::clearMessages() {
+    _messages.clear();
+    emit messagesChanged();
+}
+
+void ChatVm::clearIntentMatch() {
+    _intentMatch.reset();
+    emit intentMatchChanged();
+}
+
+void ChatVm::setConfirmTimeout(int seconds) {
+    _confirmTimeout = seconds;
+    emit confirmTimeoutChanged();
+}
+
+QVariant ChatVm::intentMatchValue() const {
+    if (!_intentMatch)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("atomHint"), _intentMatch->atomHint},
+                       {QStringLiteral("intent"), _intentMatch->intent}};
+}
+
+QVariant ChatVm::pendingConfirmationValue() const {
+    if (!_pendingConfirmation)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("patternKey"), _pendingConfirmation->patternKey}};
+}
+
+ChatMessage* ChatVm::_find(const QString& id) {
+    for (ChatMessage& m : _messages) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
+}
+
+void ChatVm::_append(ChatMessage message) {
+    _messages.append(std::move(message));
+    emit messagesChanged();
+}
+
+void ChatVm::_setBusy(bool busy) {
+    _busy = busy;
+    emit busyChanged();
+}
+
+void ChatVm::_setPendingConfirmation(std::optional<ConfirmRequest> request) {
+    _pendingConfirmation = std::move(request);
+    emit pendingConfirmationChanged();
+}
+
+// ---- a request --------------------------------------------------------------------------
+
+void ChatVm::send(const QString& text, const QVariantList& attachments) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() && attachments.isEmpty())
+        return;
+    if (_busy)
+        return;
+    _append({_uid(), MsgRole::user, trimmed, MsgStatus::success});
+    _tryIntentRoute(trimmed);
+}
+
+void ChatVm::_tryIntentRoute(const QString& text) {
+    callRpc(
+        QStringLiteral("intent.route"), {{QStringLiteral("text"), text}}, std::nullopt, this,
+        [this, text](const std::optional<QVariantMap>& response) {
+            if (response) {
+                const QString intent = textForm(response->value(QStringLiteral("intent")));
+                const QVariant rawConfidence = response->value(QStringLiteral("confidence"));
+                const double confidence = isMissing(rawConfidence) ? 0.0 : rawConfidence.toDouble();
+                const QString atomHint = textForm(response->value(QStringLiteral("atom_hint")));
+                if (!intent.isEmpty() && confidence >= kIntentConfidence && !atomHint.isEmpty()) {
+                    _intentMatch = IntentMatch{atomHint, intent};
+                    emit intentMatchChanged();
+                    _append({_uid(), MsgRole::bot, VmLabels::vmToolOpened() + intent,
+                             MsgStatus::success});
+                    return;
+                }
+                if (response->contains(QStringLiteral("error")))
+                    qCInfo(lcRpc).noquote()
+                        << "intent.route:" << errorMessage(response->value("error"));
+            }
+            _spawnBot(text);
+        });
+}
+
+void ChatVm::_spawnBot(const QString& text) {
+    _setBusy(true);
+    CapsuleAPI::loading();
+    const QString botId = _uid();
+    _append({botId, MsgRole::bot, QString(), MsgStatus::thinking});
+    _timers->singleShot(kExecutingAfterMs, this, [this, botId] {
+        ChatMessage* bot = _find(botId);
+        if (bot && bot->status == MsgStatus::thinking) {
+            bot->status = MsgStatus::executing;
+            emit messagesChanged();
+        }
+    });
+    _callBackend(botId, text);
+}
+
+QVariantList ChatVm::_history(const QString& botId) const {
+    QVariantList history;
+    const qsizetype from = std::max<qsizetype>(0, _messages.size() - kHistoryWindow);
+    for (qsizetype i = from; i < _messages.size(); ++i) {
+        const ChatMessage& m = _messages.at(i);
+        if (m.id == botId)
+            continue;
+        const bool isUser = m.role == MsgRole::user;
+        if (!isUser && (m.status != MsgStatus::success || m.text.trimmed().isEmpty()))
+            continue;
+        history << QVariantMap{
+            {QStringLiteral("role"), isUser ? QStringLiteral("user") : QStringLiteral("assistant")},
+            {QStringLiteral("content"), m.text}};
+    }
+    return history;
+}
+
+void ChatVm::_callBackend(const QString& botId, const QString& text) {
+    _resetTurn();
+    const int port = _getPort();
+    const QVariantMap params{{QStringLiteral("message"), text},
+                             {QStringLiteral("history"), _history(botId)}};
+    _rpc(
+        port, QStringLiteral("chat.send"), params, this,
+        [this, botId](const QVariantMap& response) {
+            _timers->singleShot(kSettleMs, this, [this, botId, response] {
+                _setBusy(false);
+                _applyResponse(botId, response);
+            });
+        },
+        [this, botId](const QString& error) { _applyFailure(botId, error); });
+}
+
+void ChatVm::_applyResponse(const QString& botId, const QVariantMap& response) {
+    ChatMessage* bot = _find(botId);
+    const QVariant ok = response.value(QStringLiteral("ok"));
+    if (ok.typeId() == QMetaType::Bool && ok.toBool()) {
+        CapsuleAPI::success();
+        const QVariant reply = response.value(QStringLiteral("reply"));
+        if (bot) {
+            bot->status = MsgStatus::success;
+            bot->text = isText(reply) && !reply.toString().trimmed().isEmpty() ? reply.toString()
+                                                                               : VmLabels::vmDone();
+        }
+    } else {
+        CapsuleAPI::error();
+        const QVariant error = response.value(QStringLiteral("error"));
+        if (bot) {
+            bot->status = MsgStatus::error;
+            bot->text = isMissing(error) ? VmLabels::vmRequestFailed() : errorMessage(error);
+        }
+    }
+    emit messagesChanged();
+}
+
+void ChatVm::_applyFailure(const QString& botId, const QString& error) {
+    _setBusy(false);
+    ChatMessage* bot = _find(botId);
+    if (!bot || bot->status != MsgStatus::success) {
+        CapsuleAPI::error();
+        if (bot) {
+            bot->status = MsgStatus::error;
+            bot->text = VmLabels::vmConnectionFailedWithError(error);
+        }
+    }
+    emit messagesChanged();
+}
+
+// ---- notifications during a turn ----------------------------------------------------------
+
+void ChatVm::_onThinkingNotify(const QVariantMap& params) {
+    if (_messages.isEmpty())
+        return;
+    ChatMessage& last = _messages.last();
+    if (last.status != MsgStatus::thinking && last.status != MsgStatus::executing)
+        return;
+    const QVariant phase = params.value(QStringLiteral("phase"));
+    const QVariant agent = params.value(QStringLiteral("agent"));
+    const QVariant action = params.value(QStringLiteral("action"));
+    for (const QVariant* field : {&phase, &agent, &action}) {
+        if (!isMissing(*field) && !isText(*field))
+            return;
+    }
+    if (phase.toString().size() > kMaxPhase || agent.toString().size() > kMaxAgentOrAction ||
+        action.toString().size() > kMaxAgentOrAction)
+        return;
+    const bool hasWork = !agent.toString().isEmpty() || !action.toString().isEmpty();
+    if (phase.toString() == QLatin1String("thinking") && hasWork &&
+        last.status == MsgStatus::thinking) {
+        last.status = MsgStatus::executing;
+        emit messagesChanged();
+    }
+}
+
+void ChatVm::_onConfirmRequest(const QVariantMap& params) {
+    for (const char* key : {"command", "description", "pattern_key"}) {
+        const QVariant v = params.value(QLatin1String(key));
+        if (!isMissing(v) && !isText(v)) {
+            qCWarning(lcRpc) << "dropping confirmation request:" << key << "is not a text";
+            return;
+        }
+    }
+    const QVariant keys = params.value(QStringLiteral("pattern_keys"));
+    if (!isMissing(keys) && keys.typeId() != QMetaType::QVariantList) {
+        qCWarning(lcRpc) << "dropping confirmation request: pattern_keys is not a list";
+        return;
+    }
+    if (params.value(QStringLiteral("command")).toString().size() > kMaxCommand)
+        return;
+    _setPendingConfirmation(ConfirmRequest{params.value(QStringLiteral("pattern_key")).toString()});
+    _cancelConfirmTimer();
+    const quint64 timer = ++_confirmTimerSerial;
+    _confirmTimer = timer;
+    _timers->singleShot(_confirmTimeout * 1000, this, [this, timer] { _onConfirmTimeout(timer); });
+}
+
+void ChatVm::_onConfirmTimeout(quint64 timer) {
+    if (timer != _confirmTimer)
+        return;
+    _confirmTimer = 0;
+    if (!_pendingConfirmation)
+        return;
+    const QString patternKey = _pendingConfirmation->patternKey;
+    _setPendingConfirmation(std::nullopt);
+    callRpc(QStringLiteral("command.confirm_pending"),
+            {{QStringLiteral("choice"), QStringLiteral("deny")},
+             {QStringLiteral("pattern_key"), patternKey},
+             {QStringLiteral("session"), QStringLiteral("default")},
+             {QStringLiteral("reason"), QStringLiteral("timeout")}},
+            std::nullopt, nullptr, [](const std::optional<QVariantMap>&) {});
+}
+
+void ChatVm::_cancelConfirmTimer() {
+    _confirmTimer = 0;
+}
+
+void ChatVm::_resetTurn() {
+    _cancelConfirmTimer();
+    _setPendingConfirmation(std::nullopt);
+}
+
+// ---- backend calls ----------------------------------------------------------------------
+
+int ChatVm::_getPort() const {
+    return BridgePort::getPort();
+}
+
+QString ChatVm::_findHttpPortFile() const {
+    return BridgePort::findHttpPortFile();
+}
+
+void ChatVm::_logToFile(const QString& text) {
+    UiDebugLog::append(text);
+}
+
+void ChatVm::callRpc(const QString& method, const QVariantMap& params,
+                     RpcConnection::Timeout timeout, QObject* context, RpcReply done) {
+    const int port = _getPort();
+    _connection.configure(port);
+    _connection.call(
+        method, params, timeout, context,
+        [method, port, done = std::move(done)](const RpcCallResult& result) {
+            if (result.raised) {
+                _logToFile(QStringLiteral("[callRpc] %1 EXCEPTION: %2").arg(method, result.error));
+                KSLog::w(QStringLiteral("callRpc %1: %2").arg(method, result.error));
+                done(std::nullopt);
+                return;
+            }
+            _logToFile(QStringLiteral("[callRpc] %1 port=%2 result=%3")
+                           .arg(method)
+                           .arg(port)
+                           .arg(responseText(result.response)));
+            done(result.response);
+        });
+}
+
+void ChatVm::_rpc(int port, const QString& method, const QVariantMap& params, QObject* context,
+                  RpcOk ok, RpcFail fail) {
+    _connection.configure(port);
+    _subscriber.on(kThinkingStep, this, &ChatVm::_onThinkingNotify);
+    _subscriber.on(kConfirmRequest, this, &ChatVm::_onConfirmRequest);
+    // The handlers must come off however the call ends, so the connection is given no
+    // context that could swallow the outcome.
+    QPointer<ChatVm> self(this);
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    _connection.call(
+        method, params, _rpcTimeout, nullptr,
+        [self, guard, guarded, ok = std::move(ok), fail = std::move(fail)](const RpcCallResult& r) {
+            if (self) {
+                self->_subscriber.off(kThinkingStep, self.data(), &ChatVm::_onThinkingNotify);
+                self->_subscriber.off(kConfirmRequest, self.data(), &ChatVm::_onConfirmRequest);
+            }
+            if (guarded && !guard)
+                return;
+            if (r.response)
+                ok(*r.response);
+            else
+                fail(r.raised ? r.error : VmLabels::vmConnectionFailed());
+        });
+}
+
+void ChatVm::rpc(const QString& method, const QVariantMap& params, QObject* context, RpcOk ok,
+                 RpcFail fail) {
+    _rpc(
+        _getPort(), method, params, context,
+        [ok, fail](const QVariantMap& response) {
+            const QVariant error = response.value(QStringLiteral("error"));
+            if (!isMissing(error))
+                fail(errorMessage(error));
+            else
+                ok(response);
+        },
+        fail);
+}
+
+} // namespace ks

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/core/rpc_connection.h"
+#include "app/core/timer_source.h"
+#include "app/model/chat_message.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace ks {
+
+class StreamSubscriber;
+
+// The one chat view model of the process. It runs a request from the launcher (intent
+// routing, then a chat turn with the recent conversation), keeps the conversation in memory,
+// answers the backend's progress and confirmation notifications during a turn, and offers
+// every screen the backend call operations.
+class ChatVm : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatVm)
+    QML_SINGLETON
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QVariantList messages READ messageList NOTIFY messagesChanged)
+    Q_PROPERTY(
+        int confirmTimeout READ confirmTimeout WRITE setConfirmTimeout NOTIFY confirmTimeoutChanged)
+    Q_PROPERTY(QVariant intentMatch READ intentMatchValue NOTIFY intentMatchChanged)
+    Q_PROPERTY(QVariant pendingConfirmation READ pendingConfirmationValue NOTIFY
+                   pendingConfirmationChanged)
+public:
+    using RpcReply = std::function<void(const std::optional<QVariantMap>& response)>;
+    using RpcOk = std::function<void(const QVariantMap& response)>;
+    using RpcFail = std::function<void(const QString& error)>;
+
+    static constexpr std::chrono::milliseconds kRpcTimeout{300000};
+    static constexpr int kDefaultConfirmTimeoutSeconds = 60;
+    static constexpr int kExecutingAfterMs = 4000;
+    // A short pause after the answer before the view model reports itself idle again.
+    static constexpr int kSettleMs = 80;
+    static constexpr int kHistoryWindow = 20;
+    static constexpr double kIntentConfidence = 0.7;
+
+    static ChatVm* instance();
+    static ChatVm* create(QQmlEngine*, QJSEngine*);
+
+    ChatVm(RpcConnection& connection, StreamSubscriber& subscriber,
+           TimerSource* timers = TimerSource::system(), QObject* parent = nullptr);
+
+    // The launcher's request entry. Attachments only make a blank text count as a request.
+    Q_INVOKABLE void send(const QString& text, const QVariantList& attachments = {});
+    Q_INVOKABLE void clearMessages();
+    Q_INVOKABLE void clearIntentMatch();
+
+    const QList<ChatMessage>& messages() const { return _messages; }
+    QVariantList messageList() const;
+    bool busy() const { return _busy; }
+    int confirmTimeout() const { return _confirmTimeout; }
+    void setConfirmTimeout(int seconds);
+    std::optional<IntentMatch> intentMatch() const { return _intentMatch; }
+    std::optional<ConfirmRequest> pendingConfirmation() const { return _pendingConfirmation; }
+    QVariant intentMatchValue() const;
+    QVariant pendingConfirmationValue() const;
+
+    // Backend calls for every screen. `callRpc` never fails: it yields the response or
+    // nothing. `rpc` fails on everything: no connection, its time-out, and an "error" member
+    // in the response. Results arrive later from the event loop and are dropped when
+    // `context` is gone by then.
+    void callRpc(const QString& method, const QVariantMap& params, RpcConnection::Timeout timeout,
+                 QObject* context, RpcReply done);
+    void rpc(const QString& method, const QVariantMap& params, QObject* context, RpcOk ok,
+             RpcFail fail);
+    // The strict call on a known port; the view model hears the backend's thinking steps and
+    // confirmation requests while it waits.
+    void _rpc(int port, const QString& method, const QVariantMap& params, QObject* context,
+              RpcOk ok, RpcFail fail);
+    int _getPort() const;
+    QString _findHttpPortFile() const;
+    static void _logToFile(const QString& text);
+
+    // The strict calls' time-out; only tests shorten it.
+    void setRpcTimeout(std::chrono::milliseconds timeout) { _rpcTimeout = timeout; }
+
+signals:
+    void busyChanged();
+    void messagesChanged();
+    void confirmTimeoutChanged();
+    void intentMatchChanged();
+    void pendingConfirmationChanged();
+
+private:
+    void _tryIntentRoute(const QString& text);
+    void _spawnBot(const QString& text);
+    void _callBackend(const QString& botId, const QString& text);
+    void _applyResponse(const QString& botId, const QVariantMap& response);
+    void _applyFailure(const QString& botId, const QString& error);
+    QVariantList _history(const QString& botId) const;
+    void _onThinkingNotify(const QVariantMap& params);
+    void _onConfirmRequest(const QVariantMap& params);
+    void _onConfirmTimeout(quint64 timer);
+    void _resetTurn();
+    void _cancelConfirmTimer();
+    void _setBusy(bool busy);
+    void _setPendingConfirmation(std::optional<ConfirmRequest> request);
+    ChatMessage* _find(const QString& id);
+    void _append(ChatMessage message);
+
+    RpcConnection& _connection;
+    StreamSubscriber& _subscriber;
+    TimerSource* _timers;
+    std::chrono::milliseconds _rpcTimeout = kRpcTimeout;
+
+    QList<ChatMessage> _messages;
+    bool _busy = false;
+    std::optional<ConfirmRequest> _pendingConfirmation;
+    std::optional<IntentMatch> _intentMatch;
+    int _confirmTimeout = kDefaultConfirmTimeoutSeconds;
+    // The running confirmation timer, by number; 0 when none runs. A timer that fires with
+    // another number was cancelled.
+    quint64 _confirmTimer = 0;
+    quint64 _confirmTimerSerial = 0;
+};
+
+} // namespace ks
