@@ -1,0 +1,479 @@
+#include "app/core/rpc_connection.h"
+#include "app/core/settings.h"
+#include "app/core/stream_subscriber.h"
+#include "app/core/ui_debug_log.h"
+#include "app/viewmodel/chat_vm.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace ks;
+using test::FakeBackend;
+
+namespace {
+
+// JSON text written with single quotes, which keeps the tests readable.
+QByteArray j(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+
+struct Outcome {
+    bool done = false;
+    RpcCallResult result;
+};
+
+std::shared_ptr<Outcome> call(RpcConnection& c, const QString& method,
+                              const QVariantMap& params = {},
+                              RpcConnection::Timeout timeout = std::nullopt) {
+    auto out = std::make_shared<Outcome>();
+    c.call(method, params, timeout, nullptr, [out](const RpcCallResult& r) {
+        out->done = true;
+        out->result = r;
+    });
+    return out;
+}
+
+// Records the notifications of one method.
+class Recorder : public QObject {
+public:
+    QList<QVariantMap> seen;
+    void onNotify(const QVariantMap& params) { seen << params; }
+};
+
+} // namespace
+
+class TstRpcConnection : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* _dir = nullptr;
+    test::ScopedEnv* _env = nullptr;
+    StreamSubscriber* _subscriber = nullptr;
+    RpcConnection* _connection = nullptr;
+    FakeBackend* _backend = nullptr;
+
+    // Waits until the backend has seen `count` requests in all.
+    bool waitForRequests(int count) {
+        return QTest::qWaitFor([&] { return _backend->requests().size() >= count; }, 5000);
+    }
+    QByteArray uiLog() const {
+        QFile f(UiDebugLog::filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() {
+        _dir = new QTemporaryDir;
+        _env = new test::ScopedEnv;
+        _env->set("TEMP", _dir->filePath("tmp"));
+        _env->set("LOCALAPPDATA", _dir->filePath("local"));
+        KSSettings::resetForTesting();
+        _subscriber = new StreamSubscriber;
+        _connection = new RpcConnection(*_subscriber);
+        _backend = new FakeBackend;
+        QVERIFY(_backend->start());
+        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
+    }
+    void cleanup() {
+        delete _connection;
+        delete _backend;
+        delete _subscriber;
+        delete _env;
+        delete _dir;
+        KSSettings::resetForTesting();
+    }
+
+    void requestLineHasMembersInProtocolOrder() {
+        _connection->configure(_backend->port());
+        _backend->respond("m.one", {{"ok", true}});
+        auto a = call(*_connection, "m.one");
+        auto b = call(*_connection, "m.two", {{"text", "青梭 \"x\""}});
+        QTRY_VERIFY(a->done && b->done);
+        QCOMPARE(_backend->requests().at(0).line,
+                 j("{'jsonrpc':'2.0','id':1,'method':'m.one','params':{}}"));
+        QCOMPARE(_backend->requests().at(1).line,
+                 QString("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"m.two\","
+                         "\"params\":{\"text\":\"青梭 \\\"x\\\"\"}}")
+                     .toUtf8());
+        // The response object is handed over whole, "jsonrpc" and "id" included.
+        QCOMPARE(a->result.response->value("id").toInt(), 1);
+        QCOMPARE(a->result.response->value("jsonrpc").toString(), QString("2.0"));
+        QCOMPARE(a->result.response->value("ok").toBool(), true);
+        // An unknown method's protocol error is handed over unchanged as well.
+        QCOMPARE(b->result.response->value("error").toMap().value("code").toInt(), -32601);
+    }
+
+    void idsStartAtOneAndContinueAfterReconnect() {
+        _connection->configure(_backend->port());
+        _backend->respond("m", {{"ok", true}});
+        auto a = call(*_connection, "m");
+        auto b = call(*_connection, "m");
+        QTRY_VERIFY(a->done && b->done);
+        _backend->closeClients();
+        QTRY_VERIFY(!_connection->isConnected());
+        auto c = call(*_connection, "m");
+        QTRY_VERIFY(c->done);
+        QVERIFY(c->result.response);
+        QCOMPARE(_backend->connectionsAccepted(), 2);
+        QList<int> ids;
+        for (const auto& r : _backend->requests())
+            ids << r.id.toInt();
+        QCOMPARE(ids, QList<int>({1, 2, 3}));
+        QCOMPARE(_backend->requests().at(2).client, 2);
+    }
+
+    void responsesInOneChunkInAnyOrder() {
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        auto b = call(*_connection, "m");
+        QVERIFY(waitForRequests(2));
+        const auto reqs = _backend->requests();
+        _backend->sendRaw(_backend->responseLine(reqs[1].id, {{"who", "second"}}) +
+                          _backend->responseLine(reqs[0].id, {{"who", "first"}}));
+        QTRY_VERIFY(a->done && b->done);
+        QCOMPARE(a->result.response->value("who").toString(), QString("first"));
+        QCOMPARE(b->result.response->value("who").toString(), QString("second"));
+    }
+
+    void responseSplitOverChunksAndCrLf_data() {
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("three-byte pieces cut through characters") << 3 << QByteArray("\n");
+        QTest::newRow("single bytes, CR LF") << 1 << QByteArray("\r\n");
+        QTest::newRow("whole line, CR LF") << 4096 << QByteArray("\r\n");
+    }
+    void responseSplitOverChunksAndCrLf() {
+        QFETCH(int, pieceSize);
+        QFETCH(QByteArray, eol);
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        _backend->setLineEnding(eol);
+        auto a = call(*_connection, "m");
+        QVERIFY(waitForRequests(1));
+        const QString reply = QString::fromUtf8("本地执行 · 数据不出域");
+        _backend->sendInPieces(
+            _backend->responseLine(_backend->requests()[0].id, {{"reply", reply}}), pieceSize, 2);
+        QTRY_VERIFY(a->done);
+        QCOMPARE(a->result.response->value("reply").toString(), reply);
+    }
+
+    void unknownIdIgnoredUnlessItCarriesAMethod() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        QVERIFY(waitForRequests(1));
+        _backend->sendRaw(j("{'jsonrpc':'2.0','id':999,'ok':true}\n"
+                            "{'jsonrpc':'2.0','id':998,'method':'x.event','params':{'n':1}}\n"));
+        QTRY_COMPARE(rec.seen.size(), 1);
+        QCOMPARE(rec.seen[0].value("n").toInt(), 1);
+        QVERIFY(!a->done);
+        QCOMPARE(_connection->pendingCount(), 1);
+        _backend->reply(_backend->requests()[0], {{"ok", true}});
+        QTRY_VERIFY(a->done);
+    }
+
+    void notificationsNeedObjectParams() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->respond("m", {{"ok", true}});
+        auto a = call(*_connection, "m");
+        QTRY_VERIFY(a->done);
+        _backend->notify("x.event", QVariantList{1, 2});
+        _backend->notify("x.event", QVariant());
+        _backend->notify("x.event", QString("text"));
+        _backend->sendRaw("[1,2]\n42\n\n   \n");
+        _backend->notify("x.event", QVariantMap{{"last", true}});
+        QTRY_COMPARE(rec.seen.size(), 1);
+        QCOMPARE(rec.seen[0], QVariantMap({{"last", true}}));
+    }
+
+    void malformedLinesAreDroppedAndTheNextOneWorks() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        QVERIFY(waitForRequests(1));
+        _backend->sendRaw("{not json\n");
+        // Malformed UTF-8 decodes with replacement characters instead of losing the line.
+        _backend->sendRaw(j("{'method':'x.event','params':{'t':'a") + char(0xff) +
+                          QByteArray("b\"}}\n"));
+        _backend->reply(_backend->requests()[0], {{"ok", true}});
+        QTRY_VERIFY(a->done);
+        QVERIFY(a->result.response);
+        QTRY_COMPARE(rec.seen.size(), 1);
+        QCOMPARE(rec.seen[0].value("t").toString(), QString("a\uFFFDb"));
+    }
+
+    void portChangeResetsWaitingCallsAndReconnects() {
+        FakeBackend other;
+        QVERIFY(other.start());
+        other.respond("m", {{"from", "other"}});
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        auto b = call(*_connection, "m", {}, std::chrono::milliseconds(60000));
+        QVERIFY(waitForRequests(2));
+        _connection->configure(_backend->port()); // same port: nothing happens
+        QVERIFY(_connection->isConnected());
+        _connection->configure(other.port());
+        auto c = call(*_connection, "m");
+        QTRY_VERIFY(a->done && b->done && c->done);
+        QCOMPARE(a->result.error, QString("connection reset"));
+        QCOMPARE(b->result.error, QString("connection reset"));
+        QVERIFY(!a->result.response && !a->result.raised);
+        QCOMPARE(c->result.response->value("from").toString(), QString("other"));
+        QCOMPARE(other.requests().at(0).id.toInt(), 3);
+    }
+
+    void portFileChangeBetweenCallsThroughCallRpc() {
+        FakeBackend other;
+        QVERIFY(other.start());
+        other.respond("m", {{"from", "other"}});
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->hold("m");
+        std::optional<QVariantMap> first{QVariantMap{{"unset", true}}}, second;
+        bool firstDone = false, secondDone = false;
+        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
+            first = r;
+            firstDone = true;
+        });
+        QVERIFY(waitForRequests(1));
+        // The backend restarted elsewhere and rewrote its port file.
+        _backend->writeTcpPortFile(QByteArray::number(other.port()));
+        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
+            second = r;
+            secondDone = true;
+        });
+        QTRY_VERIFY(firstDone && secondDone);
+        QVERIFY(!first);
+        QCOMPARE(second->value("from").toString(), QString("other"));
+        QCOMPARE(_connection->port(), int(other.port()));
+    }
+
+    void closeFailsWaitingCallsAndTrailingLineOnlyCompletesARequest() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        auto b = call(*_connection, "m");
+        auto c = call(*_connection, "m");
+        QVERIFY(waitForRequests(3));
+        const auto reqs = _backend->requests();
+        // A notification cut short by the close is never dispatched; a request's answer is.
+        _backend->sendRaw(_backend->responseLine(reqs[0].id, {{"n", 1}}));
+        _backend->sendRaw(j("{'method':'x.event','params':{}}\n"));
+        _backend->sendRaw(_backend->responseLine(reqs[2].id, {{"n", 3}}).trimmed());
+        _backend->closeClients();
+        QTRY_VERIFY(a->done && b->done && c->done);
+        QCOMPARE(a->result.response->value("n").toInt(), 1);
+        QCOMPARE(c->result.response->value("n").toInt(), 3);
+        QVERIFY(!b->result.response);
+        QCOMPARE(b->result.error, QString("connection closed"));
+        QCOMPARE(rec.seen.size(), 1);
+        QVERIFY(!_connection->isConnected());
+        QCOMPARE(_connection->pendingCount(), 0);
+    }
+
+    void trailingNotificationWithoutLfIsNotDispatched() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        QVERIFY(waitForRequests(1));
+        _backend->sendRaw(j("{'method':'x.event','params':{}}"));
+        _backend->closeClients();
+        QTRY_VERIFY(a->done);
+        QCOMPARE(a->result.error, QString("connection closed"));
+        QCOMPARE(rec.seen.size(), 0);
+    }
+
+    void abruptDropFailsWaitingCallsAndNextCallReconnects() {
+        _connection->configure(_backend->port());
+        _backend->hold("m");
+        auto a = call(*_connection, "m");
+        QVERIFY(waitForRequests(1));
+        _backend->abortClients();
+        QTRY_VERIFY(a->done);
+        QVERIFY(!a->result.response && !a->result.raised);
+        QVERIFY(a->result.error == "connection closed" || a->result.error == "connection reset");
+        _backend->respond("m", {{"ok", true}});
+        auto b = call(*_connection, "m");
+        QTRY_VERIFY(b->done);
+        QVERIFY(b->result.response);
+    }
+
+    void timeoutYieldsNothingAndALateAnswerIsIgnored() {
+        Recorder rec;
+        _subscriber->on("x.event", &rec, &Recorder::onNotify);
+        _connection->configure(_backend->port());
+        _backend->hold("slow");
+        auto a = call(*_connection, "slow", {}, std::chrono::milliseconds(50));
+        auto patient = call(*_connection, "slow");
+        QTRY_VERIFY(a->done);
+        QCOMPARE(a->result.error, QString("RPC slow timeout"));
+        QCOMPARE(_connection->pendingCount(), 1);
+        // The late answer matches nothing pending and has no method: dropped.
+        const auto reqs = _backend->requests();
+        _backend->sendRaw(_backend->responseLine(reqs[0].id, {{"late", true}}));
+        _backend->reply(reqs[1], {{"ok", true}});
+        QTRY_VERIFY(patient->done);
+        QVERIFY(patient->result.response);
+        QCOMPARE(rec.seen.size(), 0);
+    }
+
+    void connectFailureIsRaisedAndTakesNoId() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 deadPort = closed.serverPort();
+        closed.close();
+        _connection->configure(deadPort);
+        auto a = call(*_connection, "m");
+        auto b = call(*_connection, "m"); // waits for the same attempt
+        QTRY_VERIFY(a->done && b->done);
+        QVERIFY(a->result.raised && b->result.raised);
+        QVERIFY(!a->result.error.isEmpty());
+        QCOMPARE(_connection->lastId(), 0);
+        _connection->configure(_backend->port());
+        _backend->respond("m", {{"ok", true}});
+        auto c = call(*_connection, "m");
+        QTRY_VERIFY(c->done);
+        QCOMPARE(_backend->requests().at(0).id.toInt(), 1);
+    }
+
+    void callRpcLogsAndNeverRaises() {
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->respond("m.ok", {{"ok", true}});
+        std::optional<QVariantMap> got;
+        bool done = false;
+        vm.callRpc("m.ok", {}, std::nullopt, this, [&](const auto& r) {
+            got = r;
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(got);
+        QVERIFY(uiLog().contains(
+            QString("[callRpc] m.ok port=%1 result={").arg(_backend->port()).toUtf8()));
+        QVERIFY(uiLog().contains(j("'ok':true")));
+
+        // Nothing listens any more: the failure becomes an EXCEPTION line and no response.
+        const quint16 port = _backend->port();
+        _backend->stop();
+        _backend->writeTcpPortFile(QByteArray::number(port));
+        QTRY_VERIFY(!_connection->isConnected());
+        done = false;
+        vm.callRpc("m.dead", {}, std::nullopt, this, [&](const auto& r) {
+            got = r;
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(!got);
+        QVERIFY(uiLog().contains("[callRpc] m.dead EXCEPTION: "));
+    }
+
+    void callRpcLogsNullWhenTheCallYieldsNothing() {
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->hold("m");
+        bool done = false;
+        vm.callRpc("m", {}, std::chrono::milliseconds(30), this, [&](const auto& r) {
+            QVERIFY(!r);
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(uiLog().contains(
+            QString("[callRpc] m port=%1 result=null").arg(_backend->port()).toUtf8()));
+    }
+
+    void resultIsDroppedWhenTheContextIsGone() {
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->respond("m", {{"ok", true}}, 20);
+        auto* screen = new QObject;
+        bool called = false;
+        vm.callRpc("m", {}, std::nullopt, screen, [&](const auto&) { called = true; });
+        delete screen;
+        auto after = call(*_connection, "m");
+        QTRY_VERIFY(after->done);
+        QVERIFY(!called);
+    }
+
+    void rpcFailsOnTimeoutWhileCallRpcKeepsWaiting() {
+        ChatVm vm(*_connection, *_subscriber);
+        vm.setRpcTimeout(std::chrono::milliseconds(100));
+        _backend->hold("slow");
+        QString error;
+        bool patientDone = false;
+        std::optional<QVariantMap> patient{QVariantMap{}};
+        vm.callRpc("slow", {}, std::nullopt, this, [&](const auto& r) {
+            patient = r;
+            patientDone = true;
+        });
+        vm.rpc(
+            "slow", {}, this, [](const QVariantMap&) { QFAIL("no answer expected"); },
+            [&](const QString& e) { error = e; });
+        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 1);
+        QCOMPARE(_subscriber->handlerCount("command.confirm_request"), 1);
+        QTRY_COMPARE(error, QString("连接失败"));
+        // The handlers come off again once the strict call is over.
+        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 0);
+        QCOMPARE(_subscriber->handlerCount("command.confirm_request"), 0);
+        QVERIFY(!patientDone);
+        _backend->closeClients();
+        QTRY_VERIFY(patientDone);
+        QVERIFY(!patient);
+    }
+
+    void rpcRaisesTheErrorMember_data() {
+        QTest::addColumn<QVariantMap>("members");
+        QTest::addColumn<QString>("expected"); // empty: success
+        QTest::newRow("text error") << QVariantMap{{"ok", false}, {"error", "坏了"}} << "坏了";
+        QTest::newRow("object with message")
+            << QVariantMap{{"error",
+                            QVariantMap{{"code", -32601}, {"message", "Method not found"}}}}
+            << "Method not found";
+        QTest::newRow("object without message")
+            << QVariantMap{{"error", QVariantMap{{"code", 5}}}} << QString(j("{'code':5}"));
+        QTest::newRow("null error is no error")
+            << QVariantMap{{"error", QVariant::fromValue(nullptr)}, {"ok", true}} << QString();
+        QTest::newRow("ok:false without error succeeds") << QVariantMap{{"ok", false}} << QString();
+    }
+    void rpcRaisesTheErrorMember() {
+        QFETCH(QVariantMap, members);
+        QFETCH(QString, expected);
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->respond("m", members);
+        bool done = false;
+        QString error;
+        vm.rpc(
+            "m", {}, this, [&](const QVariantMap&) { done = true; },
+            [&](const QString& e) {
+                error = e;
+                done = true;
+            });
+        QTRY_VERIFY(done);
+        QCOMPARE(error, expected);
+    }
+
+    void rpcRaisesTheConnectFailure() {
+        ChatVm vm(*_connection, *_subscriber);
+        _backend->stop();
+        QString error;
+        vm.rpc(
+            "m", {}, this, [](const QVariantMap&) {}, [&](const QString& e) { error = e; });
+        QTRY_VERIFY(!error.isEmpty());
+        QVERIFY(error != "连接失败");
+        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRpcConnection)
+#include "tst_rpc_connection.moc"
