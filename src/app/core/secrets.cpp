@@ -36,9 +36,11 @@ QString setAsidePath() {
 
 // Moves an unreadable secrets file out of the way; false when it cannot be kept.
 bool setAsideUnreadableFile(QString& error) {
-    QFile::remove(setAsidePath());
     QFile file(KSScrets::filePath());
-    if (!file.exists() || file.copy(setAsidePath()))
+    if (!file.exists())
+        return true;
+    QFile::remove(setAsidePath()); // the newest unreadable file is the one worth keeping
+    if (file.copy(setAsidePath()))
         return true;
     error =
         QStringLiteral("the unreadable secrets file could not be kept (%1); it was left as it is")
