@@ -1,12 +1,15 @@
 #include "host/host_window.h"
 
 #include "channel/method_channel.h"
+#include "host/backend_launcher.h"
+#include "host/capsule_link.h"
 #include "host/debug_log.h"
 #include "host/env_switch.h"
 #include "host/window_channel.h"
 #include "host/window_state.h"
 #include "host/wm_log.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -55,6 +58,7 @@ HostWindow::~HostWindow() {
     // Channels first so no queued call reaches a half-destroyed window.
     _windowChannel.reset();
     _standInChannels.clear();
+    _capsuleLink.reset();
     _window.reset();
     _engine.reset();
 }
@@ -141,7 +145,10 @@ void HostWindow::_createWindowChannels() {
     deps.ops = _platform.ops.get();
     deps.screens = _platform.screens.get();
     deps.state = _state;
-    deps.capsule = &_capsuleQueue;
+    // The main role's capsule commands go to the link; the capsule role has nobody to send to.
+    if (!isCapsule() && _capsuleLinkEnabled)
+        _capsuleLink = std::make_unique<CapsuleLink>(_hub, _state);
+    deps.capsule = _capsuleLink ? static_cast<CapsuleOutbox*>(_capsuleLink.get()) : &_capsuleQueue;
     deps.isCapsule = isCapsule();
     deps.window = [this] {
         return handle();
@@ -155,10 +162,13 @@ void HostWindow::_createWindowChannels() {
 // Stand-in until the focus handling exists: no poll thread runs yet.
 void HostWindow::_startFocusPoll() {}
 
-// Stand-in until the capsule link exists: commands for the capsule collect in the queue,
-// which the link drains when it starts.
 void HostWindow::_startCapsuleLink() {
-    DebugLog::line("[KS] capsule link not built yet; capsule commands are queued");
+    if (!_capsuleLink) {
+        DebugLog::line("[KS] capsule link off; capsule commands are queued");
+        return;
+    }
+    _capsuleLink->adoptQueued(_capsuleQueue.takeAll());
+    _capsuleLink->start();
 }
 
 // Stand-in until the hotkey channel exists: the channel answers not-implemented.
@@ -196,15 +206,19 @@ void HostWindow::shutdown() {
     // 4. Global hotkeys.
     DebugLog::line("[KS] OnDestroy: hotkeys (stand-in, none registered)");
     // 5-6. Capsule process, pipe and pipe thread.
-    DebugLog::line("[KS] OnDestroy: capsule process and pipe (stand-in, none started)");
+    if (_capsuleLink)
+        _capsuleLink->stop();
     // 7. The file-search program is only ended where the host ships its own copy; the Linux
     // build ships none.
-    DebugLog::line("[KS] OnDestroy: file-search program (none shipped)");
+    if (!BackendLauncher::endShippedFileSearch(QCoreApplication::applicationDirPath()))
+        DebugLog::line("[KS] OnDestroy: file-search program (none shipped)");
     // 8. Flags, the remaining channels, the view.
     _focusRetry.stop();
     _state->cardExpanded = false;
     _state->escHeld = false;
     _state->hotkeyChannelReady = false;
+    for (const auto& channel : _standInChannels)
+        channel->clearMethodCallHandler();
     _standInChannels.clear();
     _windowChannel.reset();
     _window.reset();

@@ -14,6 +14,8 @@ const FakeWindow* FakeDesktop::find(WindowHandle w) const {
 
 FakeWindow* FakeNativeWindowOps::_touch(const char* name, WindowHandle w) {
     _d->calls.push_back(std::string(name) + "(" + std::to_string(w) + ")");
+    if (w != 0 && _d->adoptUnknownWindows && !_d->find(w))
+        _d->windows[w] = FakeWindow{};
     return _d->find(w);
 }
 

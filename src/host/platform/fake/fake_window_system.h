@@ -36,6 +36,8 @@ public:
     int foregroundLevel = 1;
     // Every ops call as "name(handle)", in order, for tests of sequences.
     std::vector<std::string> calls;
+    // Windows made by real code (a Qt window's id) join the desktop on their first operation.
+    bool adoptUnknownWindows = false;
 
     FakeWindow* find(WindowHandle w);
     const FakeWindow* find(WindowHandle w) const;
