@@ -34,11 +34,11 @@ QString BridgePort::_bridgeIn(const QString& folder) {
     return join(folder, QStringLiteral("bridge"));
 }
 
-QStringList BridgePort::walkUpBridgeDirs(const QString& exeDir) {
-    QStringList out;
+bool BridgePort::_walkUp(const QString& exeDir, const Visit& visit) {
     QString dir = QDir::cleanPath(QFileInfo(exeDir).absoluteFilePath());
     for (int step = 0; step < kWalkUpSteps; ++step) {
-        out << join(dir, QStringLiteral("core/bridge")) << _bridgeIn(dir);
+        if (visit(join(dir, QStringLiteral("core/bridge"))) || visit(_bridgeIn(dir)))
+            return true;
         QDir up(dir);
         if (!up.cdUp())
             break;
@@ -48,15 +48,35 @@ QStringList BridgePort::walkUpBridgeDirs(const QString& exeDir) {
             break;
         dir = parent;
     }
+    return false;
+}
+
+bool BridgePort::_forEachCandidate(const QString& exeDir, const QString& cwd, const Visit& visit) {
+    // Folders are produced one at a time: the first one nearly always answers, and this
+    // runs before every call.
+    const QString fromEnv = qEnvironmentVariable("KESTROVA_BRIDGE_DIR");
+    if (!fromEnv.isEmpty() && visit(fromEnv))
+        return true;
+    if (visit(_bridgeIn(exeDir)) || visit(_bridgeIn(cwd)))
+        return true;
+    return _walkUp(exeDir, visit);
+}
+
+QStringList BridgePort::walkUpBridgeDirs(const QString& exeDir) {
+    QStringList out;
+    _walkUp(exeDir, [&](const QString& folder) {
+        out << folder;
+        return false;
+    });
     return out;
 }
 
 QStringList BridgePort::candidateFolders(const QString& exeDir, const QString& cwd) {
     QStringList out;
-    const QString fromEnv = qEnvironmentVariable("KESTROVA_BRIDGE_DIR");
-    if (!fromEnv.isEmpty())
-        out << fromEnv;
-    out << _bridgeIn(exeDir) << _bridgeIn(cwd) << walkUpBridgeDirs(exeDir);
+    _forEachCandidate(exeDir, cwd, [&](const QString& folder) {
+        out << folder;
+        return false;
+    });
     return out;
 }
 
@@ -85,18 +105,22 @@ std::optional<int> BridgePort::readPortFile(const QString& path, QString* error)
 
 int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
     QSet<QString> tried;
-    for (const QString& folder : candidateFolders(exeDir, cwd)) {
+    std::optional<int> found;
+    _forEachCandidate(exeDir, cwd, [&](const QString& folder) {
         if (folder.isEmpty() || tried.contains(folder))
-            continue;
+            return false;
         tried.insert(folder);
         const QString path = join(folder, QStringLiteral("tcp_port.txt"));
         if (!QFileInfo::exists(path))
-            continue;
+            return false;
         QString error;
-        if (const auto port = readPortFile(path, &error))
-            return *port;
-        qCWarning(lcRpc).noquote() << "skipping port file" << path << '-' << error;
-    }
+        found = readPortFile(path, &error);
+        if (!found)
+            qCWarning(lcRpc).noquote() << "skipping port file" << path << '-' << error;
+        return found.has_value();
+    });
+    if (found)
+        return *found;
     const int fromSetting = KSSettings::bridgeHttpPort();
     return isValidPort(fromSetting) ? fromSetting : kDefaultPort;
 }
@@ -106,14 +130,15 @@ int BridgePort::getPort() {
 }
 
 QString BridgePort::findHttpPortFile(const QString& exeDir, const QString& cwd) {
-    for (const QString& folder : candidateFolders(exeDir, cwd)) {
-        if (folder.isEmpty())
-            continue;
+    QString found;
+    _forEachCandidate(exeDir, cwd, [&](const QString& folder) {
         const QString path = join(folder, QStringLiteral("http_port.txt"));
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
+        if (folder.isEmpty() || !QFileInfo::exists(path))
+            return false;
+        found = path;
+        return true;
+    });
+    return found;
 }
 
 QString BridgePort::findHttpPortFile() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace ks {
@@ -32,6 +33,10 @@ public:
     static std::optional<int> readPortFile(const QString& path, QString* error = nullptr);
 
 private:
+    // Calls visit with each candidate folder in order until it returns true.
+    using Visit = std::function<bool(const QString& folder)>;
+    static bool _forEachCandidate(const QString& exeDir, const QString& cwd, const Visit& visit);
+    static bool _walkUp(const QString& exeDir, const Visit& visit);
     static QString _bridgeIn(const QString& folder);
 };
 
