@@ -2,6 +2,7 @@
 
 #include "channel/app_context.h"
 #include "channel/method_channel.h"
+#include "host/backend_launcher.h"
 #include "host/debug_log.h"
 #include "host/host_window.h"
 #include "host/process_role.h"
@@ -19,8 +20,11 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
 
     const ProcessRole role = currentProcessRole();
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
-    // Main role: the backend processes are started here, before any window exists, once
-    // their launcher is built.
+    // Main role: the backend runs before any window exists. The programs started here end
+    // with this process, after the window's shutdown.
+    BackendLauncher backends;
+    if (role == ProcessRole::Main)
+        backends.ensureBackends();
 
     ChannelHub hub;
     HostWindow host(role, &hub, HostPlatform::native());
