@@ -16,37 +16,44 @@ void appendString(QByteArray& out, const QString& text) {
     static const char kHex[] = "0123456789abcdef";
     out.append('"');
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<uchar>(c);
-        if (c == '"' || c == '\\') {
-            out.append('\\');
-            out.append(c);
-        } else if (u < 0x20) {
-            switch (c) {
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            default:
-                out.append("\\u00");
-                out.append(kHex[u >> 4]);
-                out.append(kHex[u & 0xF]);
-            }
-        } else {
-            out.append(c);
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    // Copy clean stretches whole; only quotes, backslashes and control bytes are rewritten.
+    for (const char* p = run; p != end; ++p) {
+        const auto u = static_cast<uchar>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (u) {
+        case '"':
+            out.append("\\\"", 2);
+            break;
+        case '\\':
+            out.append("\\\\", 2);
+            break;
+        case '\b':
+            out.append("\\b", 2);
+            break;
+        case '\f':
+            out.append("\\f", 2);
+            break;
+        case '\n':
+            out.append("\\n", 2);
+            break;
+        case '\r':
+            out.append("\\r", 2);
+            break;
+        case '\t':
+            out.append("\\t", 2);
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]};
+            out.append(escaped, 6);
+        }
         }
     }
+    out.append(run, end - run);
     out.append('"');
 }
 

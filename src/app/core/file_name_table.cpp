@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KS_NAME_SEARCH_SSE2 1
+#endif
 
 namespace ks {
 
@@ -25,10 +29,46 @@ QByteArray markedUtf8(QStringView text) {
     return bytes;
 }
 
-const char* findBytes(const char* hay, size_t hayLen, const char* needle, size_t needleLen) {
-    if (needleLen == 1)
-        return static_cast<const char*>(std::memchr(hay, needle[0], hayLen));
-    return static_cast<const char*>(::memmem(hay, hayLen, needle, needleLen));
+constexpr size_t kNoMatch = size_t(-1);
+
+// First start >= `from` where the needle occurs whole in base[0, total). Candidates are
+// filtered 16 positions at a time on two of the needle's least common bytes, so common
+// letters rarely reach the full comparison.
+size_t findNeedle(const char* base, size_t from, size_t total, const QByteArray& needle,
+                  size_t first, size_t second) {
+    const size_t len = size_t(needle.size());
+    if (len > total || from > total - len)
+        return kNoMatch;
+    const size_t last = total - len; // the last possible start
+    const char* n = needle.constData();
+    size_t s = from;
+#ifdef KS_NAME_SEARCH_SSE2
+    const __m128i a = _mm_set1_epi8(n[first]);
+    const __m128i b = _mm_set1_epi8(n[second]);
+    while (s + 15 <= last) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + first));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + second));
+        auto mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+        while (mask != 0) {
+            const size_t at = s + size_t(__builtin_ctz(mask));
+            if (std::memcmp(base + at, n, len) == 0)
+                return at;
+            mask &= mask - 1;
+        }
+        s += 16;
+    }
+#endif
+    while (s <= last) {
+        const void* probe = std::memchr(base + s + first, n[first], last - s + 1);
+        if (!probe)
+            return kNoMatch;
+        const size_t at = size_t(static_cast<const char*>(probe) - base) - first;
+        if (std::memcmp(base + at, n, len) == 0)
+            return at;
+        s = at + 1;
+    }
+    return kNoMatch;
 }
 
 } // namespace
@@ -55,6 +95,7 @@ quint32 FileNameTable::folderId(const QString& folderWithSeparator) {
 }
 
 void FileNameTable::_appendName(const QString& lowerName) {
+    _byteCountsValid = false;
     if (lowerName.isValidUtf16()) {
         _names.append(lowerName.toUtf8());
     } else {
@@ -86,6 +127,7 @@ void FileNameTable::appendScanned(quint32 folder, const QByteArray& name) {
     }
     // Plain ASCII, by far the common case: lower-cased in place, the same as QString::toLower
     // would, without building a string per entry.
+    _byteCountsValid = false;
     const qsizetype start = _names.size();
     _names.append(name);
     char* out = _names.data() + start;
@@ -141,6 +183,28 @@ QStringList FileNameTable::queryByWalk(const QString& needle, int limit) const {
     return hits;
 }
 
+void FileNameTable::_rarestBytes(const QByteArray& needle, size_t* first, size_t* second) const {
+    if (!_byteCountsValid) {
+        _byteCounts.fill(0);
+        for (const char c : _names)
+            ++_byteCounts[static_cast<uchar>(c)];
+        _byteCountsValid = true;
+    }
+    const auto count = [&](size_t i) {
+        return _byteCounts[static_cast<uchar>(needle[qsizetype(i)])];
+    };
+    *first = 0;
+    for (size_t i = 1; i < size_t(needle.size()); ++i) {
+        if (count(i) < count(*first))
+            *first = i;
+    }
+    *second = *first;
+    for (size_t i = 0; i < size_t(needle.size()); ++i) {
+        if (i != *first && (*second == *first || count(i) < count(*second)))
+            *second = i;
+    }
+}
+
 QStringList FileNameTable::query(const QString& needle, int limit) const {
     if (limit <= 0 || isEmpty())
         return {};
@@ -149,20 +213,24 @@ QStringList FileNameTable::query(const QString& needle, int limit) const {
     if (!needle.isValidUtf16())
         return queryByWalk(needle, limit);
 
+    if (needle.isEmpty())
+        return queryByWalk(needle, limit);
     const QByteArray bytes = needle.toUtf8();
     const char* base = _names.constData();
     const size_t total = static_cast<size_t>(_names.size());
     const size_t len = static_cast<size_t>(bytes.size());
+    size_t first = 0;
+    size_t second = 0;
+    _rarestBytes(bytes, &first, &second);
     QStringList hits;
-    size_t from = 0;
+    size_t from = 0; // no match may start before this
     auto entry = _nameEnd.begin();
-    while (from < total) {
-        const char* found = findBytes(base + from, total - from, bytes.constData(), len);
-        if (!found)
+    for (;;) {
+        const size_t at = findNeedle(base, from, total, bytes, first, second);
+        if (at == kNoMatch)
             break;
-        const auto at = static_cast<quint32>(found - base);
         // The entry whose name (or closing NUL) holds the match's first byte.
-        entry = std::lower_bound(entry, _nameEnd.end(), at);
+        entry = std::lower_bound(entry, _nameEnd.end(), quint32(at));
         if (entry == _nameEnd.end())
             break;
         // A match running past the name's end spans two entries: no hit, and no later start

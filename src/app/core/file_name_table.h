@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
 private:
     void _appendName(const QString& lowerName);
     void _appendTail(quint32 folder, QStringView tail);
+    // Positions of the needle's two least common bytes in the names (the same one twice for
+    // a one-byte needle).
+    void _rarestBytes(const QByteArray& needle, size_t* first, size_t* second) const;
 
     QByteArray _names;               // UTF-8 lower-case names, each followed by '\0'
     std::vector<quint32> _nameEnd;   // offset of the NUL after entry i
@@ -52,6 +56,11 @@ private:
     std::vector<quint32> _pathFolder;
     QString _tails; // path tails, back to back
     std::vector<quint32> _tailEnd;
+
+    // How often each byte occurs in the names, counted on the first query after a change.
+    // Queries run on one thread (the index's owner), so a lazily filled cache is safe.
+    mutable std::array<quint32, 256> _byteCounts{};
+    mutable bool _byteCountsValid = false;
 };
 
 } // namespace ks

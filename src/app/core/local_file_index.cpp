@@ -16,7 +16,8 @@ namespace ks {
 
 struct LocalFileIndex::BuildOutput {
     FileNameTable table;
-    QByteArray fileBytes;
+    bool loaded = false;  // from the index file, which then stays as it is
+    QByteArray fileBytes; // what to save after a walk
 };
 
 LocalFileIndex::Config LocalFileIndex::defaultConfig() {
@@ -58,9 +59,11 @@ void LocalFileIndex::build() {
         return;
     if (_ready && !isIndexFileExpired())
         return;
-    if (_load())
-        return;
 
+    // The file is read here, on the owning thread; decoding a 400,000-entry file takes
+    // seconds, so that and any walk happen in the worker, which gets the bytes as its input.
+    QByteArray saved;
+    const bool haveFile = _readIndexFile(&saved);
     _building = true;
     emit buildingChanged();
     FileTreeScan::IndexInput input;
@@ -68,18 +71,31 @@ void LocalFileIndex::build() {
     input.excludedNames = _config.excludedNames;
     input.maxDepth = _config.maxDepth;
     input.maxEntries = _config.maxEntries;
-    _watcher.setFuture(QtConcurrent::run([input](QPromise<std::shared_ptr<BuildOutput>>& promise) {
+    const QString indexFile = _config.indexFile;
+    _watcher.setFuture(QtConcurrent::run([input, saved, haveFile, indexFile](
+                                             QPromise<std::shared_ptr<BuildOutput>>& promise) {
         auto output = std::make_shared<BuildOutput>();
+        if (haveFile) {
+            QString error;
+            if (!FileIndexCodec::decode(saved, &output->table, &error))
+                KSLog::w(QStringLiteral("file index: ignoring %1: %2").arg(indexFile, error));
+            // An empty index file counts as no file: the folders are walked again.
+            if (!output->table.isEmpty()) {
+                output->loaded = true;
+                promise.addResult(std::move(output));
+                return;
+            }
+        }
         output->table = FileTreeScan::indexScan(input, [&promise] { return promise.isCanceled(); });
         if (promise.isCanceled())
             return;
-        // Encoding belongs to the worker too: it is pure work on the worker's own table.
+        // Encoding is pure work on the worker's own table, so it is done here as well.
         output->fileBytes = FileIndexCodec::encode(output->table);
         promise.addResult(std::move(output));
     }));
 }
 
-bool LocalFileIndex::_load() {
+bool LocalFileIndex::_readIndexFile(QByteArray* bytes) const {
     QFile file(_config.indexFile);
     if (!file.exists())
         return false;
@@ -88,20 +104,7 @@ bool LocalFileIndex::_load() {
                      .arg(_config.indexFile, file.errorString()));
         return false;
     }
-    FileNameTable loaded;
-    QString error;
-    if (!FileIndexCodec::decode(file.readAll(), &loaded, &error)) {
-        KSLog::w(QStringLiteral("file index: ignoring %1: %2").arg(_config.indexFile, error));
-        return false;
-    }
-    // An empty index file counts as no file: the user's folders are walked again.
-    if (loaded.isEmpty())
-        return false;
-    _items = std::move(loaded);
-    if (!_ready) {
-        _ready = true;
-        emit readyChanged();
-    }
+    *bytes = file.readAll();
     return true;
 }
 
@@ -116,7 +119,8 @@ void LocalFileIndex::_onBuildFinished() {
     if (becameReady)
         emit readyChanged();
     emit buildingChanged();
-    _save(output->fileBytes);
+    if (!output->loaded)
+        _save(output->fileBytes);
     emit buildFinished();
 }
 

@@ -37,7 +37,9 @@ public:
     // The process-wide index, made on first use with defaultConfig().
     static LocalFileIndex& instance();
 
-    // Makes the index ready: loads the file, or starts a background build. Returns at once.
+    // Makes the index ready in the background: decodes the index file, or walks the folders
+    // when there is no usable file (then saves the result). Returns at once; readyChanged and
+    // buildFinished follow.
     Q_INVOKABLE void build();
     // Full paths of the first 50 items whose name contains the trimmed, lower-cased text.
     Q_INVOKABLE QStringList query(const QString& text) const;
@@ -52,12 +54,12 @@ public:
 signals:
     void readyChanged();
     void buildingChanged();
-    // A background build has replaced the items (and tried to save them).
+    // A background load or walk has replaced the items (a walk's result was also saved).
     void buildFinished();
 
 private:
     struct BuildOutput;
-    bool _load();
+    bool _readIndexFile(QByteArray* bytes) const;
     void _onBuildFinished();
     void _save(const QByteArray& bytes);
 

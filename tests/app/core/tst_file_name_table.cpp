@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace ks;
@@ -42,6 +43,7 @@ private slots:
               "😀",    "x.y",  "y",   "kept",   "upper", "newline", "\n",     "lone",  "nul",
               "e\nn", "tail", "zzz", "txt",    "a/b",   "/",       "t\x01"})
             QTest::newRow(needle) << QString::fromUtf8(needle);
+        QTest::newRow("empty") << QString();
         QTest::newRow("nul") << QString::fromUtf8("l\0i", 3);
         QTest::newRow("across entries") << QString::fromUtf8("pdf\0rep", 7);
         QTest::newRow("lone surrogate") << QString(QChar(0xD800));
@@ -52,6 +54,31 @@ private slots:
         const FileNameTable table = sample();
         for (int limit : {1, 2, 50})
             QCOMPARE(table.query(needle, limit), table.queryByWalk(needle, limit));
+    }
+
+    // Names and needles from a tiny alphabet make overlapping, repeated and boundary-crossing
+    // candidates common, which is where a skipping search goes wrong.
+    void fastSearchMatchesWalkOnRandomTables() {
+        QRandomGenerator rng(7);
+        const QString alphabet = QStringLiteral("aabz.-é报");
+        for (int round = 0; round < 40; ++round) {
+            FileNameTable table;
+            const quint32 folder = table.folderId(QStringLiteral("/r/"));
+            const int count = 1 + rng.bounded(200);
+            for (int i = 0; i < count; ++i) {
+                QString name;
+                for (int k = rng.bounded(9); k > 0; --k)
+                    name += alphabet.at(rng.bounded(int(alphabet.size())));
+                table.appendScanned(folder, name.toUtf8());
+            }
+            for (int q = 0; q < 30; ++q) {
+                QString needle;
+                for (int k = 1 + rng.bounded(4); k > 0; --k)
+                    needle += alphabet.at(rng.bounded(int(alphabet.size())));
+                const int limit = 1 + rng.bounded(60);
+                QCOMPARE(table.query(needle, limit), table.queryByWalk(needle, limit));
+            }
+        }
     }
 
     void namesAreLowerCaseAndPathsExact() {

@@ -123,9 +123,7 @@ private slots:
         // A second index loads the saved file at once instead of walking the folders.
         touch(root("Desktop"), "added-later.txt");
         LocalFileIndex again(config());
-        again.build();
-        QVERIFY(again.isReady());
-        QVERIFY(!again.isBuilding());
+        buildAndWait(again);
         QCOMPARE(again.query("PLAN"), QStringList{root("Documents") + "/Project/Plan.MD"});
         QCOMPARE(again.query("added"), QStringList());
     }
@@ -158,13 +156,13 @@ private slots:
         QVERIFY(index.isIndexFileExpired()); // missing
         writeIndexFile(R"([{"n":"kept.txt","p":"/x/kept.txt"}])");
         QVERIFY(!index.isIndexFileExpired());
-        index.build();
-        QVERIFY(index.isReady());
+        buildAndWait(index);
         QCOMPARE(index.query("kept"), QStringList{"/x/kept.txt"});
 
         // Ready and fresh: nothing is read again.
         writeIndexFile(R"([{"n":"other.txt","p":"/x/other.txt"}])");
         index.build();
+        QVERIFY(!index.isBuilding());
         QCOMPARE(index.query("kept"), QStringList{"/x/kept.txt"});
 
         // Older than a day: the ready index reloads from the same file.
@@ -174,8 +172,7 @@ private slots:
                                  QFileDevice::FileModificationTime));
         file.close();
         QVERIFY(index.isIndexFileExpired());
-        index.build();
-        QVERIFY(!index.isBuilding());
+        buildAndWait(index);
         QCOMPARE(index.query("other"), QStringList{"/x/other.txt"});
     }
 
@@ -224,7 +221,7 @@ private slots:
             return QJsonDocument(items).toJson(QJsonDocument::Compact);
         }());
         LocalFileIndex index(config());
-        index.build();
+        buildAndWait(index);
         const QStringList hits = index.query("MATCH");
         QCOMPARE(hits.size(), 50);
         for (int i = 0; i < 50; ++i)
