@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include "app/capsule/smtc_service.h"
 #include "app/core/error_log.h"
 #include "app/core/ks_log.h"
 #include "app/core/native_window.h"
@@ -86,7 +87,11 @@ void startMain(const AppContext& context) {
     UiErrorHub::install(nullptr, recordUiError);
     std::set_terminate(recordUncaughtAndAbort);
     prepareWindow(context, false);
+    // The capsule controller starts the media service as it comes up; started here as well
+    // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
+    SmtcService::attach(context.channels);
     showRoot(context, QStringLiteral("CapsuleApp.qml"));
+    SmtcService::start();
     QQuickWindow* window = context.window;
     StartupSteps::startCapsuleDataProvider(window, [window] {
         NativeWindow::hideOffScreen();

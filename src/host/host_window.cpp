@@ -5,6 +5,7 @@
 #include "host/capsule_link.h"
 #include "host/debug_log.h"
 #include "host/env_switch.h"
+#include "host/media_bridge.h"
 #include "host/window_channel.h"
 #include "host/window_state.h"
 #include "host/wm_log.h"
@@ -179,9 +180,8 @@ void HostWindow::_createHotkeyChannel() {
 // Stand-in until global hotkeys and the keyboard observer exist.
 void HostWindow::_registerHotkeys() {}
 
-// Stand-in until the media bridge exists: the channel answers not-implemented.
 void HostWindow::_createMediaChannel() {
-    _addStandInChannel(QStringLiteral("kestrova/smtc"));
+    _mediaBridge = std::make_unique<MediaBridge>(_hub, platform::createMediaSessions());
 }
 
 void HostWindow::_addStandInChannel(const QString& name) {
@@ -198,7 +198,9 @@ void HostWindow::shutdown() {
     DebugLog::line("[KS] OnDestroy: shutdown begins");
     // 1-2. Background threads: the focus poll and media threads are not built yet.
     DebugLog::line("[KS] OnDestroy: focus poll thread (stand-in, none running)");
-    DebugLog::line("[KS] OnDestroy: media thread (stand-in, none running)");
+    if (_mediaBridge)
+        _mediaBridge->shutdown();
+    DebugLog::line("[KS] OnDestroy: media thread stopped");
     // 3. Keyboard observer, and hooks lose the window.
     DebugLog::line("[KS] OnDestroy: keyboard hook (stand-in, none installed)");
     HostWindow* self = this;

@@ -15,6 +15,7 @@ class QQuickWindow;
 namespace ks {
 
 class ChannelHub;
+class MediaBridge;
 class MethodChannel;
 class WindowChannel;
 class WindowState;
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<QQuickWindow> _window;
     std::unique_ptr<WindowChannel> _windowChannel;
     std::vector<std::unique_ptr<MethodChannel>> _standInChannels;
+    // kestrova/smtc (main role); declared last so it goes first, ending the media thread.
+    std::unique_ptr<MediaBridge> _mediaBridge;
 };
 
 } // namespace ks

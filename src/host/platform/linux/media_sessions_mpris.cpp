@@ -84,7 +84,8 @@ void runCommand(MediaCommand command, QString session) {
 } // namespace
 
 MprisMediaSessions::MprisMediaSessions() : _shared(std::make_shared<MprisShared>()) {
-    _commands.setMaxThreadCount(2);
+    // One at a time, so quick presses reach the player in the order they were made.
+    _commands.setMaxThreadCount(1);
 }
 
 MprisMediaSessions::~MprisMediaSessions() {
