@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova
+
+// A 40-pixel round button of the search bar that enters once, when the launcher is ready.
+Item {
+    id: button
+    width: 40; height: 40
+    property string glyph
+    property string tip
+    property bool active: false
+    property bool entered: false
+    signal clicked()
+
+    opacity: 0
+    scale: 0.2
+    transform: Translate { id: shift; x: 14 }
+    onEnteredChanged: if (entered) entrance.start()
+    Component.onCompleted: if (entered) entrance.start()
+
+    ParallelAnimation {
+        id: entrance
+        readonly property var curve: [0.34, 1.56, 0.64, 1.0, 1.0, 1.0]
+        NumberAnimation { target: button; property: "opacity"; to: 1; duration: 480; easing.type: Easing.BezierSpline; easing.bezierCurve: entrance.curve }
+        NumberAnimation { target: button; property: "scale"; to: 1; duration: 480; easing.type: Easing.BezierSpline; easing.bezierCurve: entrance.curve }
+        NumberAnimation { target: shift; property: "x"; to: 0; duration: 480; easing.type: Easing.BezierSpline; easing.bezierCurve: entrance.curve }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 20
+        color: button.active ? AppTheme.accent : mouse.containsMouse ? "#F4F6F9" : "white"
+        border.color: "#E6E9EE"
+        Text {
+            anchors.centerIn: parent
+            text: button.glyph
+            color: button.active ? "white" : "#41464F"
+            font.pixelSize: 16
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+    ToolTip.visible: mouse.containsMouse && tip.length > 0
+    ToolTip.text: tip
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Handing paths to the desktop: open with the default application, show in the file manager,
+// start an application. Qt-free like the rest of the seam.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ks::platform {
+
+struct ShellResult {
+    bool ok = false;
+    std::string error; // why it failed, for the log
+};
+
+// Every operation returns at once; `done` (optional) runs later on the calling thread's event
+// loop with the outcome. Nothing waits for the started program to end.
+class Shell {
+public:
+    using Done = std::function<void(const ShellResult&)>;
+    virtual ~Shell() = default;
+    // Opens a file or folder with the user's default application.
+    virtual void openPath(const std::string& path, Done done = {}) = 0;
+    // Shows the item selected in the file manager, or opens the folder holding it when the
+    // file manager cannot select items.
+    virtual void revealPath(const std::string& path, Done done = {}) = 0;
+    // Starts an application: a desktop entry file or a program.
+    virtual void launchApp(const std::string& path, Done done = {}) = 0;
+};
+
+// The current platform's shell.
+std::unique_ptr<Shell> createShell();
+
+} // namespace ks::platform

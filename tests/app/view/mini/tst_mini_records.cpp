@@ -1,0 +1,223 @@
+#include "mini_catalogue.h"
+#include "mini_records.h"
+
+#include <QTest>
+
+using namespace ks;
+using namespace ks::mini;
+
+class TstMiniRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRecord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("generate tool") << "生成一个翻译工具"
+                                       << "entryGenTool"
+                                       << "生成"
+                                       << "生成「工具」一个翻译";
+        QTest::newRow("generate pipeline") << "做一个日报流水线"
+                                           << "entryGenTool"
+                                           << "生成"
+                                           << "生成「流水线」日报";
+        QTest::newRow("generate bare") << "写个爬虫"
+                                       << "entryGenTool"
+                                       << "生成"
+                                       << "生成「工具」爬虫";
+        QTest::newRow("then") << "下载然后发邮件"
+                              << "entryGenPipe"
+                              << "流水线"
+                              << "创建流水线：下载然后发邮件";
+        QTest::newRow("again") << "截一张图再发给我"
+                               << "entryGenPipe"
+                               << "流水线"
+                               << "创建流水线：截一张图再发给我";
+        QTest::newRow("two verbs") << "压缩并重命名照片"
+                                   << "entryGenPipe"
+                                   << "流水线"
+                                   << "创建流水线：压缩并重命名照片";
+        QTest::newRow("vision") << "帮我看下图片"
+                                << "toolAiVision"
+                                << "视图理解"
+                                << "识别屏幕/图片内容";
+        QTest::newRow("what is this") << "这是什么"
+                                      << "toolAiVision"
+                                      << "视图理解"
+                                      << "识别屏幕/图片内容";
+        QTest::newRow("open") << "打开微信"
+                              << "toolCron"
+                              << "电脑操作"
+                              << "执行：打开微信";
+        QTest::newRow("screenshot") << "截图当前窗口"
+                                    << "toolCron"
+                                    << "电脑操作"
+                                    << "执行：截图当前窗口";
+        QTest::newRow("bare .com") << "example.com"
+                                   << "__browser__"
+                                   << "浏览器"
+                                   << "example.com";
+        QTest::newRow("upper WWW") << "WWW.Example.org"
+                                   << "__browser__"
+                                   << "浏览器"
+                                   << "WWW.Example.org";
+        QTest::newRow("https") << "https://x.y/z"
+                               << "__browser__"
+                               << "浏览器"
+                               << "https://x.y/z";
+        QTest::newRow("tool name") << "JSON"
+                                   << "toolJsonFmt"
+                                   << "工具"
+                                   << "JSON 格式化";
+        QTest::newRow("category name") << "网络"
+                                       << "toolSpeedTest"
+                                       << "工具"
+                                       << "测速";
+        QTest::newRow("quick entry") << "技能"
+                                     << "entry:func:skills"
+                                     << "快捷入口"
+                                     << "技能";
+        QTest::newRow("quick entry contained") << "打开我的工作流吧"
+                                               << "toolCron"
+                                               << "电脑操作"
+                                               << "执行：打开我的工作流吧";
+    }
+    void firstRecord() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        const QList<ActionRecord> records = buildActionRecords(text, builtInCatalogue());
+        QVERIFY(!records.isEmpty());
+        QCOMPARE(records.first().key, key);
+        QCOMPARE(records.first().group, group);
+        QCOMPARE(records.first().name, name);
+    }
+
+    void noRecords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "今天天气怎么样";
+        QTest::newRow("domain inside") << "去 example.com";
+        QTest::newRow("one verb") << "压缩照片";
+        QTest::newRow("unknown tld") << "example.xyz";
+    }
+    void noRecords() {
+        QFETCH(QString, text);
+        QCOMPARE(buildActionRecords(text, builtInCatalogue()).size(), 0);
+    }
+
+    void quickEntryContainedInTextAndToolsInCatalogueOrder() {
+        const QList<ActionRecord> r = buildActionRecords("打开我的工作流吧", builtInCatalogue());
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(1).key, QString("entry:workflow"));
+        const QList<ActionRecord> ai = buildActionRecords("AI", builtInCatalogue());
+        QStringList keys;
+        for (const ActionRecord& a : ai)
+            keys.append(a.key);
+        QCOMPARE(keys.mid(0, 5), (QStringList{"toolDocSummary", "toolAiWrite", "toolAiVision",
+                                              "toolAiTranslate", "toolAiSheet"}));
+    }
+
+    void fileCards_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("pdf") << "/home/u/Report.PDF"
+                             << "Report.PDF"
+                             << "/home/u"
+                             << "pdf" << false << "pdf"
+                             << "#F56C6C";
+        QTest::newRow("backslash") << "C:\\Docs\\a.docx"
+                                   << "a.docx"
+                                   << "C:/Docs"
+                                   << "docx" << false << "document"
+                                   << "#5B8DEF";
+        QTest::newRow("no dot") << "/usr/bin/make"
+                                << "make"
+                                << "/usr/bin"
+                                << "" << false << "folder"
+                                << "#7F8FA6";
+        QTest::newRow("folder") << "/home/u/dir/"
+                                << ""
+                                << "/home/u/dir"
+                                << "" << true << "folder"
+                                << "#4A90D9";
+        QTest::newRow("fig colour, generic icon") << "/a/b.fig"
+                                                  << "b.fig"
+                                                  << "/a"
+                                                  << "fig" << false << "file"
+                                                  << "#9B7BF5";
+        QTest::newRow("code") << "/a/main.rs"
+                              << "main.rs"
+                              << "/a"
+                              << "rs" << false << "code"
+                              << "#7F8FA6";
+    }
+    void fileCards() {
+        QFETCH(QString, path);
+        const FileCard c = fileCard(path, "x");
+        QTEST(c.name, "name");
+        QTEST(c.folder, "folder");
+        QTEST(c.ext, "ext");
+        QTEST(c.isFolder, "isFolder");
+        QTEST(c.icon, "icon");
+        QTEST(c.color, "color");
+    }
+
+    void matchIsCaseInsensitiveFirstOccurrence() {
+        const FileCard c = fileCard("/x/my_Report_report.txt", "REPORT");
+        QCOMPARE(c.before, QString("my_"));
+        QCOMPARE(c.match, QString("Report"));
+        QCOMPARE(c.after, QString("_report.txt"));
+    }
+
+    void droppedFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("PDF capitals") << "/a/SCAN.PDF"
+                                      << "toolPdf2word";
+        QTest::newRow("jpeg") << "/a/x.JPEG"
+                              << "toolImgCompress";
+        QTest::newRow("csv") << "/a/x.csv"
+                             << "toolExcel";
+        QTest::newRow("json") << "/a/x.json"
+                              << "toolJsonFmt";
+        QTest::newRow("text") << "/a/notes.txt"
+                              << "";
+    }
+    void droppedFiles() {
+        QFETCH(QString, path);
+        QTEST(toolForDroppedFile(path), "tool");
+    }
+
+    void suggestionCards() {
+        const auto& cat = builtInCatalogue();
+        QCOMPARE(suggestionCard("entryGenTool: x", cat).key, QString("entryGenTool"));
+        QCOMPARE(suggestionCard("entryGenPipe", cat).title, QString("生成流水线"));
+        QCOMPARE(suggestionCard("用 toolOcr", cat).title, QString("OCR 识字"));
+        QCOMPARE(suggestionCard("翻译", cat).key, QString("toolAiTranslate"));
+        const SuggestionCard plain = suggestionCard("写一首诗", cat);
+        QCOMPARE(plain.subtitle, QString("AI建议"));
+        QVERIFY(plain.key.isEmpty());
+    }
+
+    void texts() {
+        QCOMPARE(builtInCatalogue().size(), 20);
+        QCOMPARE(l10n("toolPdf2word"), QString("PDF转Word"));
+        QCOMPARE(l10n("catAI"), QString("AI"));
+        QCOMPARE(l10n("entryChat"), QString("entryChat"));
+        QCOMPARE(l10n("msgListening"), QString("正在聆听..."));
+        QCOMPARE(capsuleText("weatherRime"), QString("雾凇"));
+        QCOMPARE(capsuleText("humidityDetail", {55, "，舒适"}), QString("湿度 55%，舒适"));
+        QCOMPARE(capsuleText("humidityDetail"), QString("湿度 0%"));
+        QCOMPARE(capsuleText("nope"), QString("nope"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMiniRecords)
+#include "tst_mini_records.moc"

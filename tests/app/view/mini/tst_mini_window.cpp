@@ -1,0 +1,492 @@
+#include "app/core/everything_search.h"
+#include "app/core/file_search_paths.h"
+#include "app/core/local_file_index.h"
+#include "app/core/rpc_connection.h"
+#include "app/core/settings.h"
+#include "app/core/stream_subscriber.h"
+#include "app/viewmodel/chat_vm.h"
+#include "host/platform/fake/fake_shell.h"
+#include "mini_window.h"
+#include "mini_window_ops.h"
+#include "support/fake_backend.h"
+#include "support/manual_timer_source.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace ks;
+using test::FakeBackend;
+
+namespace {
+
+// The host window as the launcher sees it: a fixed 1920 x 1080 work area, every call kept.
+class RecordingOps final : public MiniWindowOps {
+public:
+    QList<QRectF> bounds;
+    QList<int> guards;
+    QList<QVariantMap> commands;
+    void desktopBounds(std::function<void(const QVariantMap&)> done) override {
+        done({{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}});
+    }
+    void setWindowBounds(double x, double y, double w, double h,
+                         std::function<void(const QString&)>) override {
+        bounds.append(QRectF(x, y, w, h));
+    }
+    void setWindowSize(double, double) override {}
+    void setBlurGuard(int ms) override { guards.append(ms); }
+    void sendCapsuleCommand(const QVariantMap& c) override { commands.append(c); }
+};
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TstMiniWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* _dir = nullptr;
+    test::ScopedEnv* _env = nullptr;
+    StreamSubscriber* _subscriber = nullptr;
+    RpcConnection* _connection = nullptr;
+    ChatVm* _chat = nullptr;
+    FakeBackend* _backend = nullptr;
+    test::ManualTimerSource* _clock = nullptr;
+    LocalFileIndex* _index = nullptr;
+    EverythingSearch* _fallback = nullptr;
+    platform::fake::FakeShell* _shell = nullptr;
+    RecordingOps* _ops = nullptr;
+    MiniWindow* _vm = nullptr;
+    int _closes = 0;
+    QList<QPair<QString, QStringList>> _submits;
+
+    QString docs() const { return _dir->filePath("home/Documents"); }
+
+    void makeVm(bool indexReady) {
+        if (indexReady) {
+            QSignalSpy finished(_index, &LocalFileIndex::buildFinished);
+            _index->build();
+            QVERIFY(finished.wait(10000));
+            QVERIFY(_index->isReady());
+        }
+        MiniWindow::Deps deps;
+        deps.timers = _clock;
+        deps.rpc = [this](const QString& m, const QVariantMap& p,
+                          std::optional<std::chrono::milliseconds> t, QObject* ctx,
+                          MiniWindow::RpcReply done) {
+            _chat->callRpc(m, p, t, ctx, done);
+        };
+        deps.index = _index;
+        deps.fallback = _fallback;
+        deps.shell = _shell;
+        deps.window = _ops;
+        deps.close = [this] {
+            ++_closes;
+        };
+        deps.submit = [this](const QString& t, const QStringList& a) {
+            _submits.append({t, a});
+        };
+        deps.startServices = false;
+        _vm = new MiniWindow(deps, nullptr);
+        _vm->start();
+        _vm->firstFrame();
+    }
+    QList<QVariantMap> rowsOf(const QString& type) const {
+        QList<QVariantMap> out;
+        for (const QVariant& r : _vm->rows())
+            if (r.toMap().value("type") == type)
+                out.append(r.toMap());
+        return out;
+    }
+    QStringList texts(const QString& type) const {
+        QStringList out;
+        for (const QVariantMap& r : rowsOf(type))
+            out.append(r.value("text").toString());
+        return out;
+    }
+    bool allContain(const QStringList& paths, const QString& part) const {
+        for (const QString& p : paths)
+            if (!QFileInfo(p).fileName().toLower().contains(part))
+                return false;
+        return !paths.isEmpty();
+    }
+    // Types text and lets the 120 ms search timer fire.
+    void type(const QString& text) {
+        _vm->_onInput(text);
+        _clock->advanceTo(_clock->now() + MiniWindow::kSearchDelayMs);
+    }
+    void noApps() { _backend->respond("app.search", {{"ok", true}, {"apps", QVariantList{}}}); }
+
+private slots:
+    void init() {
+        _dir = new QTemporaryDir;
+        _env = new test::ScopedEnv;
+        _env->set("TEMP", _dir->filePath("tmp"));
+        _env->set("LOCALAPPDATA", _dir->filePath("local"));
+        QDir().mkpath(_dir->filePath("tmp"));
+        KSSettings::resetForTesting();
+        _subscriber = new StreamSubscriber;
+        _connection = new RpcConnection(*_subscriber);
+        _backend = new FakeBackend;
+        QVERIFY(_backend->start());
+        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
+        _chat = new ChatVm(*_connection, *_subscriber);
+        _clock = new test::ManualTimerSource;
+        for (const char* name :
+             {"rep_notes.txt", "report_2024.pdf", "report_final.docx", "other.txt"})
+            touch(QDir(docs()).filePath(name));
+        LocalFileIndex::Config ic;
+        ic.indexFile = _dir->filePath("local/Kestrova/file_index.json");
+        ic.roots = {docs()};
+        ic.excludedNames = FileSearchPaths::excludedNames();
+        _index = new LocalFileIndex(ic);
+        _fallback = new EverythingSearch({{docs()}, 12, 50}, EverythingSystem::create());
+        _shell = new platform::fake::FakeShell;
+        _ops = new RecordingOps;
+        _closes = 0;
+        _submits.clear();
+    }
+    void cleanup() {
+        delete _vm;
+        _vm = nullptr;
+        delete _ops;
+        delete _shell;
+        delete _fallback;
+        delete _index;
+        delete _clock;
+        delete _chat;
+        delete _connection;
+        delete _backend;
+        delete _subscriber;
+        delete _env;
+        delete _dir;
+        KSSettings::resetForTesting();
+    }
+
+    void typingSearchesAfterTheDelayAndShowsCards() {
+        makeVm(true);
+        _backend->respond(
+            "app.search",
+            {{"ok", true},
+             {"apps", QVariantList{QVariantMap{{"name", "Reporter"},
+                                               {"path", "/usr/share/applications/rep.desktop"}}}}});
+        _vm->_onInput("report");
+        QCOMPARE(_vm->view(), WView::search);
+        QVERIFY(_backend->requestsFor("app.search").isEmpty());
+        _clock->advanceTo(MiniWindow::kSearchDelayMs);
+        QTRY_VERIFY(!_vm->searching());
+        const auto req = _backend->requestsFor("app.search");
+        QCOMPARE(req.size(), 1);
+        QCOMPARE(req.first().params.value("limit").toInt(), 10);
+        QCOMPARE(req.first().params.value("query").toString(), QString("report"));
+        QCOMPARE(_vm->fileResults().size(), 2);
+        QCOMPARE(_vm->fileSelection(), 0);
+        QCOMPARE(_vm->appSelection(), 0);
+        QCOMPARE(texts("header").mid(0, 2), (QStringList{"应用程序", "本地文件"}));
+        const QVariantMap card = rowsOf("file").first();
+        QCOMPARE(card.value("match").toString(), QString("report"));
+        QVERIFY(card.value("selected").toBool());
+        // The application row launches and keeps the launcher open.
+        _vm->activateRow(rowsOf("app").first().value("row").toInt());
+        QCOMPARE(_shell->calls.back().kind, std::string("launch"));
+        QCOMPARE(_closes, 0);
+    }
+
+    void liveScanWhileTheIndexIsNotReady() {
+        makeVm(false);
+        noApps();
+        type("report");
+        QTRY_VERIFY(!_vm->searching());
+        QVERIFY(_vm->liveScan());
+        QVERIFY(allContain(_vm->fileResults(), "report"));
+        QVERIFY(texts("header").contains("本地文件 · 实时扫描"));
+    }
+
+    void aSlowEarlierSearchNeverReplacesALaterOne() {
+        makeVm(true);
+        _backend->hold("app.search");
+        type("rep");
+        QTRY_COMPARE(_backend->requestsFor("app.search").size(), 1);
+        type("report");
+        QTRY_COMPARE(_backend->requestsFor("app.search").size(), 2);
+        const auto requests = _backend->requestsFor("app.search");
+        _backend->reply(requests.at(1), {{"ok", true}, {"apps", QVariantList{}}});
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(_vm->fileResults().size(), 2);
+        // The answer for "rep" arrives last and is dropped.
+        _backend->reply(
+            requests.at(0),
+            {{"ok", true}, {"apps", QVariantList{QVariantMap{{"name", "rep"}, {"path", "/x"}}}}});
+        bool done = false;
+        _chat->callRpc("app.search.barrier", {}, std::nullopt, this,
+                       [&](const auto&) { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(_vm->fileResults().size(), 2);
+        QVERIFY(allContain(_vm->fileResults(), "report"));
+        QVERIFY(_vm->appResults().isEmpty());
+    }
+
+    void enterActsOnTheCurrentTextEvenBeforeItsSearchRan() {
+        makeVm(true);
+        noApps();
+        type("rep_");
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(_vm->fileResults().size(), 1);
+        // Typed on, Enter at once: the "rep_" results must not be opened.
+        _vm->_onInput("report_f");
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QTRY_COMPARE(int(_shell->calls.size()), 1);
+        QCOMPARE(_shell->calls.front().kind, std::string("open"));
+        QCOMPARE(QFileInfo(QString::fromStdString(_shell->calls.front().path)).fileName(),
+                 QString("report_final.docx"));
+        QCOMPARE(_closes, 1);
+        // The timer of that text does not search a second time.
+        _clock->advanceTo(_clock->now() + 1000);
+        QCOMPARE(_backend->requestsFor("app.search").size(), 2);
+    }
+
+    void enterWithoutFilesSubmitsTheTrimmedText() {
+        makeVm(true);
+        noApps();
+        type("  hello there  ");
+        QTRY_VERIFY(!_vm->searching());
+        QVERIFY(_vm->handleKey(Qt::Key_Enter));
+        QCOMPARE(_submits.size(), 1);
+        QCOMPARE(_submits.first().first, QString("hello there"));
+        QCOMPARE(_vm->text(), QString());
+    }
+
+    void arrowsWrapAround() {
+        makeVm(true);
+        noApps();
+        type("rep");
+        QTRY_VERIFY(!_vm->searching());
+        const int count = int(_vm->fileResults().size());
+        QCOMPARE(count, 3);
+        QVERIFY(_vm->handleKey(Qt::Key_Up));
+        QCOMPARE(_vm->fileSelection(), count - 1);
+        QVERIFY(_vm->handleKey(Qt::Key_Down));
+        QCOMPARE(_vm->fileSelection(), 0);
+        _vm->_openTool("toolOcr");
+        QVERIFY(!_vm->handleKey(Qt::Key_Down));
+    }
+
+    void shortOrRecognisedTextsNeverAskTheAi_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two chars") << "ab";
+        QTest::newRow("generate") << "生成一个翻译工具";
+        QTest::newRow("open") << "打开设置面板";
+        QTest::newRow("tool name inside") << "帮我用JSON 格式化一下";
+        QTest::newRow("inside a tool name") << "图片压";
+    }
+    void shortOrRecognisedTextsNeverAskTheAi() {
+        QFETCH(QString, text);
+        makeVm(true);
+        noApps();
+        _backend->respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", "x"}}}});
+        type(text);
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_VERIFY(!_vm->searching());
+        QVERIFY(_backend->requestsFor("ai.chat").isEmpty());
+        QVERIFY(!_vm->aiThinking());
+    }
+
+    void aiSuggestionBecomesACard() {
+        makeVm(true);
+        noApps();
+        _backend->respond("ai.chat",
+                          {{"ok", true}, {"result", QVariantMap{{"text", " JSON 格式化 "}}}});
+        type("整理一下这段数据");
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_COMPARE(_vm->aiSuggestion(), QString("JSON 格式化"));
+        const auto req = _backend->requestsFor("ai.chat").first().params;
+        QCOMPARE(req.value("tool").toString(), QString("意图路由"));
+        const QVariantList messages = req.value("messages").toList();
+        const QString system = messages.at(0).toMap().value("content").toString();
+        QVERIFY(system.startsWith("你是Kestrova意图路由器。根据用户输入判断意图，从以下工具中选择最"
+                                  "合适的：图片压缩、图片裁剪"));
+        QVERIFY(system.endsWith("AI "
+                                "表格。如果匹配到工具，只返回工具名。如果需要生成新工具，返回\"生成"
+                                "工具：描述\"。如果是流水线需求，返回\"流水线：描述\"。如果都不是，"
+                                "返回\"无匹配\"。只返回一行，不要解释。"));
+        QCOMPARE(messages.at(1).toMap().value("content").toString(), QString("整理一下这段数据"));
+        QTRY_COMPARE(rowsOf("ai").size(), 1);
+        QCOMPARE(rowsOf("ai").first().value("key").toString(), QString("toolJsonFmt"));
+        QCOMPARE(texts("header"), QStringList{"AI理解"});
+    }
+
+    void anAiAnswerForAnOlderTextIsDropped() {
+        makeVm(true);
+        noApps();
+        _backend->hold("ai.chat");
+        type("整理一下这段数据");
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_COMPARE(_backend->requestsFor("ai.chat").size(), 1);
+        QVERIFY(_vm->aiThinking());
+        type("整理一下");
+        QVERIFY(!_vm->aiThinking());
+        _backend->reply(_backend->requestsFor("ai.chat").first(),
+                        {{"ok", true}, {"result", QVariantMap{{"text", "测速"}}}});
+        QTRY_VERIFY(!_vm->searching());
+        bool done = false;
+        _chat->callRpc("barrier", {}, std::nullopt, this, [&](const auto&) { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(_vm->aiSuggestion().isEmpty());
+        QCOMPARE(texts("empty"), QStringList{"没有找到匹配项"});
+    }
+
+    void clearingGoesHomeAndShrinksAfterTheReset() {
+        makeVm(true);
+        noApps();
+        QVERIFY(_vm->compact());
+        type("abc");
+        QVERIFY(!_vm->compact());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+        _vm->_onInput("");
+        QCOMPARE(_vm->view(), WView::home);
+        QVERIFY(_vm->compact());
+        QVERIFY(_vm->rows().isEmpty());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kCompactHeight));
+        _ops->bounds.clear();
+        _clock->advanceTo(_clock->now() + MiniWindow::kHeightResetMs);
+        QCOMPARE(_ops->bounds.size(), 1);
+        QCOMPARE(_ops->bounds.last(), QRectF(600, 254, 720, 64));
+    }
+
+    void escapeOrder() {
+        makeVm(true);
+        noApps();
+        type("abc");
+        _vm->_openTool("toolOcr");
+        _vm->toggleAppPanel();
+        QVERIFY(_vm->handleKey(Qt::Key_Escape));
+        QVERIFY(!_vm->appPanelOpen());
+        QVERIFY(_vm->handleKey(Qt::Key_Escape));
+        QVERIFY(_vm->tabs().isEmpty());
+        QCOMPARE(_vm->view(), WView::home);
+        QCOMPARE(_closes, 0);
+        _vm->_onInput("abc");
+        QCOMPARE(_vm->view(), WView::search);
+        QVERIFY(_vm->handleKey(Qt::Key_Escape));
+        QCOMPARE(_vm->view(), WView::home);
+        QCOMPARE(_vm->text(), QString());
+        QCOMPARE(_closes, 0);
+        QVERIFY(_vm->handleKey(Qt::Key_Escape));
+        QCOMPARE(_closes, 1);
+    }
+
+    void deleteClosesTabsOnlyInToolViews() {
+        makeVm(true);
+        QVERIFY(!_vm->handleKey(Qt::Key_Delete));
+        _vm->_openFunc("skills");
+        _vm->_openTool("toolOcr");
+        QVERIFY(_vm->handleKey(Qt::Key_Delete));
+        QCOMPARE(_vm->activeKey(), QString("entrySkills"));
+        QCOMPARE(_vm->view(), WView::func);
+        QVERIFY(_vm->handleKey(Qt::Key_Delete));
+        QCOMPARE(_vm->view(), WView::home);
+    }
+
+    void droppedFilesOpenToolsByExtension() {
+        makeVm(true);
+        _vm->dropFiles({QUrl::fromLocalFile("/tmp/notes.txt")});
+        QVERIFY(_vm->tabs().isEmpty());
+        QCOMPARE(_vm->attachmentName(), QString("notes.txt"));
+        _vm->_submit("");
+        QCOMPARE(_submits.size(), 1);
+        QCOMPARE(_submits.first().second, QStringList{"/tmp/notes.txt"});
+        QVERIFY(_vm->attachments().isEmpty());
+        _vm->dropFiles({QUrl::fromLocalFile("/tmp/SCAN.PDF")});
+        QCOMPARE(_vm->activeKey(), QString("toolPdf2word"));
+        QCOMPARE(_vm->recentTools().first(), QString("toolPdf2word"));
+        QCOMPARE(_ops->guards.last(), 600000);
+    }
+
+    void dispatchOfEntries() {
+        makeVm(true);
+        _vm->_dispatchEntry("func:skills");
+        QCOMPARE(_vm->activeKey(), QString("entrySkills"));
+        _vm->_dispatchEntry("settings");
+        QCOMPARE(_vm->activeKey(), QString("settings"));
+        QCOMPARE(_vm->activeTitle(), QString("设置"));
+        _vm->_dispatchEntry("workflow");
+        QCOMPARE(_vm->activeKey(), QString("entryWorkflow"));
+        QVERIFY(!_vm->recentTools().contains("entryWorkflow"));
+        _vm->_dispatchEntry("gen");
+        QCOMPARE(_vm->activeKey(), QString("entryGenTool"));
+        _vm->_dispatchEntry("alltools");
+        QVERIFY(_vm->appPanelOpen());
+        QSignalSpy chat(_vm, &MiniWindow::chatRequested);
+        _vm->_dispatchEntry("chat");
+        QCOMPARE(chat.size(), 1);
+        for (int i = 0; i < 10; ++i)
+            _vm->_openTool(QStringLiteral("tool%1").arg(i));
+        QCOMPARE(_vm->recentTools().size(), 8);
+        QCOMPARE(_vm->recentTools().first(), QString("tool9"));
+    }
+
+    void openAndRevealCloseTheLauncherEvenWhenTheyFail() {
+        makeVm(true);
+        _shell->failing = {"open", "reveal"};
+        _vm->_openFile("/x/a.txt");
+        _vm->_locateFile("/x/a.txt");
+        QCOMPARE(_closes, 2);
+        QCOMPARE(_shell->calls.size(), size_t(2));
+        QCOMPARE(_shell->calls.at(1).kind, std::string("reveal"));
+    }
+
+    void safeRpcToastsEnvelopeErrors() {
+        makeVm(true);
+        _backend->respond("x.fail", {{"error", QVariantMap{{"message", "boom"}}}});
+        std::optional<QVariantMap> got = QVariantMap{};
+        bool done = false;
+        _vm->safeRpc("x.fail", {}, "标题", std::nullopt, [&](const auto& r) {
+            got = r;
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(!got);
+        QFile log(QDir(_dir->filePath("tmp")).filePath("ks_ui_debug.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains("[voice] envelope error: boom"));
+    }
+
+    void voiceRoutesTheRecognisedText() {
+        makeVm(true);
+        _backend->respond("voice.recognize",
+                          {{"result", QVariantMap{{"ok", true}, {"text", "打开测速"}}}}, 50);
+        _backend->respond("intent.route", {{"result", QVariantMap{{"atom_hint", "测速"}}}});
+        _vm->_startVoiceRecognize();
+        QVERIFY(_vm->voiceListening());
+        _vm->_startVoiceRecognize(); // a second press while listening does nothing
+        QTRY_VERIFY(!_vm->voiceListening());
+        QCOMPARE(_backend->requestsFor("voice.recognize").size(), 1);
+        QCOMPARE(_ops->commands.size(), 3);
+        QCOMPARE(_ops->commands.at(0).value("type").toString(), QString("voice"));
+        QCOMPARE(_ops->commands.at(0).value("text").toString(), QString("正在聆听..."));
+        QCOMPARE(_ops->commands.at(1).value("type").toString(), QString("progress"));
+        QCOMPARE(_ops->commands.at(2).value("text").toString(), QString("测速"));
+        QCOMPARE(_ops->commands.at(2).value("duration").toInt(), 5);
+    }
+
+    void voiceWithoutSpeechReportsIt() {
+        makeVm(true);
+        _backend->respond("voice.recognize", {{"result", QVariantMap{{"ok", true}, {"text", ""}}}});
+        _vm->_startVoiceRecognize();
+        QTRY_VERIFY(!_vm->voiceListening());
+        QCOMPARE(_ops->commands.last().value("text").toString(), QString("未识别到语音内容"));
+        QCOMPARE(_ops->commands.last().value("success").toBool(), false);
+    }
+};
+
+QTEST_MAIN(TstMiniWindow)
+#include "tst_mini_window.moc"

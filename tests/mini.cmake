@@ -1,0 +1,7 @@
+# The launcher: tab manager, records, and the screen view model against the fake backend,
+# generated file trees and the fake desktop shell.
+ks_add_test(tst_mini_window_manager SOURCES app/view/mini/tst_mini_window_manager.cpp LIBS kestrova_app)
+ks_add_test(tst_mini_records SOURCES app/view/mini/tst_mini_records.cpp LIBS kestrova_app)
+target_include_directories(tst_mini_records PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
+ks_add_test(tst_mini_window SOURCES app/view/mini/tst_mini_window.cpp LIBS kestrova_app)
+target_include_directories(tst_mini_window PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
