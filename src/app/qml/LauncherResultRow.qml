@@ -4,7 +4,7 @@ import Kestrova
 // One row of the launcher's result list, drawn from the row map the view model builds.
 Item {
     id: row
-    required property var entry
+    property var entry: ({ type: "empty", text: "" })
     signal clicked()
     signal hovered()
     signal revealClicked()
