@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include "app/capsule/capsule_controller.h"
 #include "app/capsule/smtc_service.h"
 #include "app/core/error_log.h"
 #include "app/core/ks_log.h"
@@ -122,6 +123,7 @@ void appMain(const AppContext& context) {
     context.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     routeQmlErrors(context.engine);
     NativeWindow::attach(context.channels);
+    CapsuleController::attach(context.channels);
     if (isCapsuleMode())
         startCapsule(context);
     else

@@ -6,11 +6,11 @@ class QObject;
 
 namespace ks {
 
-// Start-up steps whose subsystems are still being built; each keeps its place in the order.
+// Start-up steps of the main process that wait for something before start-up goes on.
 class StartupSteps {
 public:
-    // Stand-in for the capsule data provider's start (first weather refresh): completes at
-    // once until the provider exists, then start-up continues with `next`.
+    // Starts the capsule data provider and continues with `next` once its first refresh has
+    // been attempted (at least two seconds), whatever its outcome.
     static void startCapsuleDataProvider(QObject* context, std::function<void()> next);
 };
 

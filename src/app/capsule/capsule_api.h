@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace ks {
 
 // The static facade through which chat, tools and the media service show progress and
-// results on the capsule. Every operation does nothing while no capsule controller exists;
-// until the controller lands, calls are only traced.
+// results on the capsule. Every operation does nothing while no capsule controller exists.
 class CapsuleAPI {
 public:
+    // key -> text for the default pill texts ("capsuleLoading", "capsuleSuccess",
+    // "capsuleError"); the capsule shell registers one.
+    using Translator = std::function<QString(const QString& key)>;
+
     static void idle();
+    // An empty text is replaced by the default text of the state.
     static void loading(const QString& text = QString());
     static void success(const QString& text = QString());
     static void error(const QString& text = QString());
     static void notify(const QString& text);
     static void music(const QString& title, const QString& artist, double progress);
     static void updateProgress(double progress);
+
+    static void setTranslator(Translator translator);
+    static void clearTranslator();
+    // The text shown for `key` when a caller gives none: the translator's, else the Chinese
+    // default.
+    static QString defaultText(const QString& key);
 };
 
 } // namespace ks

@@ -1,21 +1,66 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kestrova
 
-// The main window's content: the launcher, with the splash over it at start.
+// The main window's content. Launcher mode: the launcher in a rounded frame, with the start-up
+// splash over the whole window until it is done. Capsule mode: nothing at all, so the
+// transparent window shows through.
 Item {
     id: shell
 
-    LauncherStandIn {
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 24
+    CapsuleShellState {
+        id: shellState
+        objectName: "capsuleShellState"
+        content: frame
+    }
+
+    Item {
+        id: frame
+        objectName: "launcherFrame"
+        anchors.fill: parent
+        visible: shellState.launcherShown
+
+        // Rounded clipping needs a shader; the software renderer keeps the square clip.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && shellState.launcherShown
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: frame.width
+                height: frame.height
+                radius: 14
+            }
+        }
+        clip: true
+
+        Loader {
+            id: launcherLoader
+            objectName: "launcherLoader"
+            anchors.fill: parent
+            // Rebuilt every time launcher mode is entered.
+            active: shellState.launcherShown
+            sourceComponent: Item {
+                LauncherStandIn {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 24
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
     }
 
     Loader {
         id: splashLoader
+        objectName: "splashLoader"
         anchors.fill: parent
-        active: true
+        active: shellState.splash && shellState.launcherShown
         sourceComponent: SplashScreen {
-            onDone: splashLoader.active = false
+            onDone: shellState.splashDone()
         }
     }
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace ks {
+
+class TimerSource;
+
+// Feeds the capsule's overview with the city and the current weather: a first refresh two
+// seconds after start, then one every five minutes, each sent to the capsule process as one
+// "update" command through the host. No failure stops the cycle: the weather falls back to
+// the demo weather.
+class CapsuleDataProvider : public QObject {
+    Q_OBJECT
+public:
+    // key, arguments -> text; registered by the launcher.
+    using Translator = std::function<QString(const QString& key, const QStringList& args)>;
+
+    static constexpr int kFirstRefreshDelayMs = 2000;
+    static constexpr int kRefreshPeriodMs = 300 * 1000;
+    // The forecast service is outside our control: a request that hangs must not hold up
+    // start-up, which waits for the first refresh.
+    static constexpr int kRequestTimeoutMs = 8000;
+    static constexpr double kLatitude = 39.9042;
+    static constexpr double kLongitude = 116.4074;
+
+    static CapsuleDataProvider& instance();
+
+    static void setTranslator(Translator translator);
+    static void clearTranslator();
+
+    explicit CapsuleDataProvider(TimerSource* timers = nullptr, QObject* parent = nullptr);
+    ~CapsuleDataProvider() override;
+
+    // Begins the periodic refresh; `firstRefreshDone` runs once the first refresh has been
+    // attempted. A second call only runs its callback (on the next event-loop turn).
+    void start(std::function<void()> firstRefreshDone = {});
+    bool isStarted() const { return _started; }
+
+    // One refresh: fetch the weather, then send the update; `done` runs after the send.
+    void refresh(std::function<void()> done = {});
+    // Fetches the weather record {temp, desc}; never fails (demo weather instead).
+    void fetchWeather(std::function<void(const QVariantMap&)> done);
+
+    // The full request address for the configured service.
+    static QString weatherRequestUrl();
+    // The translator key that describes a WMO weather code.
+    static QString weatherKeyForCode(int code);
+    // {temp, desc} from a 200 answer's body; an empty map when it cannot be read (the reason
+    // in `error`).
+    static QVariantMap parseWeather(const QByteArray& body, QString* error);
+    static QVariantMap demoWeather();
+    // The launcher's Chinese texts for the keys used here (city and weather descriptions);
+    // any other key is returned as it is.
+    static QString launcherTextZh(const QString& key);
+    static QVariantMap updateCommand(const QString& city, const QVariantMap& weather);
+
+signals:
+    // Emitted after each refresh's update has been handed to the host.
+    void refreshed(const QVariantMap& command);
+
+private:
+    static QString _text(const QString& key);
+    void _tick();
+
+    TimerSource* _timers;
+    QNetworkAccessManager* _http = nullptr;
+    bool _started = false;
+};
+
+} // namespace ks

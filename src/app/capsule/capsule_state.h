@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace ks {
+
+// What the main window shows: the launcher (`Mini`) or nothing while only the capsule bar is
+// visible (`Capsule`).
+enum class CapsuleMode { Capsule, Mini };
+
+enum class PillState { Idle, Loading, Active, Success, Error, Notify, Music };
+
+// How a pill state is drawn by the capsule process: the render type sent to the host, the
+// success flag of "status" pills, and how long the pill stays before it falls back to idle
+// (0: until replaced).
+struct PillRender {
+    QString type;
+    std::optional<bool> success;
+    int durationS = 0;
+};
+
+// The fixed render table; every pill state has a row.
+std::optional<PillRender> pillRenderFor(PillState state);
+
+QString capsuleModeName(CapsuleMode mode);
+QString pillStateName(PillState state);
+
+} // namespace ks

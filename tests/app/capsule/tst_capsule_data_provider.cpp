@@ -1,0 +1,259 @@
+// The weather provider against a local HTTP server, with the host's kestrova/window end
+// scripted on a real channel hub and time moved by hand.
+#include "app/capsule/capsule_data_provider.h"
+#include "app/core/native_window.h"
+#include "app/core/settings.h"
+#include "channel/method_channel.h"
+#include "support/manual_timer_source.h"
+#include "support/test_env.h"
+
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace ks;
+
+namespace {
+
+// Answers every request with one scripted status and body, and remembers the request lines.
+class FakeHttpServer : public QObject {
+public:
+    FakeHttpServer() {
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
+            }
+        });
+        QVERIFY(_server.listen(QHostAddress::LocalHost));
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+    void answer(int status, const QByteArray& body) {
+        _status = status;
+        _body = body;
+    }
+    QStringList requests;
+
+private:
+    void _read(QTcpSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        socket->write("HTTP/1.1 " + QByteArray::number(_status) +
+                      " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(_body.size()) + "\r\nConnection: close\r\n\r\n" + _body);
+        socket->disconnectFromHost();
+    }
+    QTcpServer _server;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+    int _status = 200;
+    QByteArray _body;
+};
+
+const char* kQuery = "?latitude=39.9042&longitude=116.4074"
+                     "&current=temperature_2m,relative_humidity_2m,weather_code"
+                     "&daily=temperature_2m_max,temperature_2m_min&timezone=auto";
+
+} // namespace
+
+class TstCapsuleDataProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<test::ScopedEnv> _env;
+    std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<FakeHttpServer> _http;
+    QList<QVariantMap> _sent; // decoded sendCapsuleCommand texts
+    MethodResult _sendAnswer = MethodResult::success();
+
+    QVariantMap fetch(CapsuleDataProvider& provider) {
+        QVariantMap result;
+        bool done = false;
+        provider.fetchWeather([&](const QVariantMap& weather) {
+            result = weather;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qWarning("weather fetch did not complete");
+        return result;
+    }
+
+private slots:
+    void init() {
+        _dir = std::make_unique<QTemporaryDir>();
+        _env = std::make_unique<test::ScopedEnv>();
+        _env->set("LOCALAPPDATA", _dir->filePath("local"));
+        KSSettings::resetForTesting();
+        _http = std::make_unique<FakeHttpServer>();
+        KSSettings::setSvcWeatherUrl(_http->base() + "/v1/forecast");
+        _hub = std::make_unique<ChannelHub>();
+        NativeWindow::attach(_hub.get());
+        _sent.clear();
+        _sendAnswer = MethodResult::success();
+        _hub->setHandler("kestrova/window", ChannelSide::Host, this,
+                         [this](const MethodCall& call, const Reply& reply) {
+                             if (call.method == QLatin1String("sendCapsuleCommand"))
+                                 _sent << QJsonDocument::fromJson(
+                                              call.arg("json").toString().toUtf8())
+                                              .toVariant()
+                                              .toMap();
+                             reply(_sendAnswer);
+                         });
+        CapsuleDataProvider::setTranslator([](const QString& key, const QStringList&) {
+            return CapsuleDataProvider::launcherTextZh(key);
+        });
+    }
+
+    void cleanup() {
+        CapsuleDataProvider::clearTranslator();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        _hub.reset();
+        _http.reset();
+        KSSettings::resetForTesting();
+        _env.reset();
+    }
+
+    void weatherAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("desc");
+        QTest::newRow("normal") << 200 << QByteArray(R"({"current":{"temperature_2m":21.6,
+                                   "relative_humidity_2m":40,"weather_code":61},
+                                   "daily":{"temperature_2m_max":[25],"temperature_2m_min":[12]}})")
+                                << "22"
+                                << "小雨";
+        QTest::newRow("no weather_code")
+            << 200 << QByteArray(R"({"current":{"temperature_2m":18.2}})") << "18"
+            << "晴";
+        QTest::newRow("no current") << 200 << QByteArray("{}") << "26"
+                                    << "晴";
+        QTest::newRow("unlisted code")
+            << 200 << QByteArray(R"({"current":{"temperature_2m":5,"weather_code":77}})") << "5"
+            << "晴";
+        QTest::newRow("hail") << 200
+                              << QByteArray(
+                                     R"({"current":{"temperature_2m":30.4,"weather_code":99}})")
+                              << "30"
+                              << "雷阵雨伴冰雹";
+        QTest::newRow("half below zero")
+            << 200 << QByteArray(R"({"current":{"temperature_2m":-2.5,"weather_code":73}})") << "-3"
+            << "中雪";
+        QTest::newRow("http 500") << 500 << QByteArray(R"({"current":{"temperature_2m":1}})")
+                                  << "26"
+                                  << "晴";
+        QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << "26"
+                                  << "晴";
+        QTest::newRow("json array") << 200 << QByteArray("[1,2]") << "26"
+                                    << "晴";
+        QTest::newRow("bad utf-8")
+            << 200 << QByteArray("{\"current\":{\"x\":\"\xff\xfe\"},\"t\":1}") << "26"
+            << "晴";
+        QTest::newRow("current not an object") << 200 << QByteArray(R"({"current":[3]})") << "26"
+                                               << "晴";
+        QTest::newRow("code as text")
+            << 200 << QByteArray(R"({"current":{"temperature_2m":9,"weather_code":"3"}})") << "26"
+            << "晴";
+    }
+    void weatherAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, temp);
+        QFETCH(QString, desc);
+        _http->answer(status, body);
+        CapsuleDataProvider provider;
+        const QVariantMap weather = fetch(provider);
+        QCOMPARE(weather.value("temp").toString(), temp);
+        QCOMPARE(weather.value("desc").toString(), desc);
+        QCOMPARE(_http->requests, QStringList{QString("GET /v1/forecast%1 HTTP/1.1").arg(kQuery)});
+    }
+
+    void noServerGivesTheDemoWeather() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        KSSettings::setSvcWeatherUrl(QString("http://127.0.0.1:%1/v1/forecast").arg(port));
+        CapsuleDataProvider provider;
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+    }
+
+    void notHttpGivesTheDemoWeather() {
+        KSSettings::setSvcWeatherUrl("file:///etc/hostname");
+        CapsuleDataProvider provider;
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+    }
+
+    void requestsGoDirectWhateverTheProxy() {
+        // A proxy that answers nothing: the request succeeds only when it bypasses it.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 1));
+        _http->answer(200, R"({"current":{"temperature_2m":3,"weather_code":45}})");
+        CapsuleDataProvider provider;
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "雾"}}));
+    }
+
+    void withoutTranslatorTheTextsAreEnglish() {
+        CapsuleDataProvider::clearTranslator();
+        _http->answer(200, R"({"current":{"temperature_2m":3,"weather_code":95}})");
+        CapsuleDataProvider provider;
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "Clear"}}));
+        QCOMPARE(CapsuleDataProvider::updateCommand("x", {}).value("cmd").toString(), "render");
+    }
+
+    void startRefreshesAfterTwoSecondsThenEveryFiveMinutes() {
+        _http->answer(200, R"({"current":{"temperature_2m":12.4,"weather_code":2}})");
+        test::ManualTimerSource clock;
+        CapsuleDataProvider provider(&clock);
+        QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
+        int firstDone = 0;
+        provider.start([&] { ++firstDone; });
+        provider.start(); // once per process
+        clock.advanceTo(1999);
+        QTest::qWait(50);
+        QCOMPARE(_http->requests.size(), 0);
+        clock.advanceTo(2000);
+        QTRY_COMPARE(firstDone, 1);
+        const QVariantMap expected{{"cmd", "render"},
+                                   {"type", "update"},
+                                   {"city", "北京"},
+                                   {"weather", QVariantMap{{"temp", "12"}, {"desc", "多云"}}}};
+        QCOMPARE(_sent, QList<QVariantMap>{expected});
+
+        clock.advanceTo(2000 + 299999);
+        QTest::qWait(50);
+        QCOMPARE(refreshed.size(), 1);
+        // The service fails from now on; the cycle goes on with the demo weather.
+        _http->answer(503, "");
+        clock.advanceTo(2000 + 300000);
+        QTRY_COMPARE(refreshed.size(), 2);
+        clock.advanceTo(2000 + 600000);
+        QTRY_COMPARE(refreshed.size(), 3);
+        QCOMPARE(_sent.size(), 3);
+        QCOMPARE(_sent.last().value("weather").toMap(),
+                 (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+        QCOMPARE(_http->requests.size(), 3);
+        QCOMPARE(firstDone, 1);
+    }
+
+    void aFailedSendIsLoggedAndStartUpGoesOn() {
+        _sendAnswer = MethodResult::error("NO_PIPE", "capsule not connected");
+        _http->answer(200, R"({"current":{"temperature_2m":1}})");
+        test::ManualTimerSource clock;
+        CapsuleDataProvider provider(&clock);
+        bool done = false;
+        provider.start([&] { done = true; });
+        clock.advanceTo(2000);
+        QTRY_VERIFY(done);
+        QCOMPARE(_sent.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCapsuleDataProvider)
+#include "tst_capsule_data_provider.moc"
