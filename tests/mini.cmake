@@ -5,3 +5,5 @@ ks_add_test(tst_mini_records SOURCES app/view/mini/tst_mini_records.cpp LIBS kes
 target_include_directories(tst_mini_records PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
 ks_add_test(tst_mini_window SOURCES app/view/mini/tst_mini_window.cpp LIBS kestrova_app)
 target_include_directories(tst_mini_window PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
+# The desktop shell on Linux: desktop entries and starting programs.
+ks_add_test(tst_shell_linux SOURCES app/view/mini/tst_shell_linux.cpp LIBS kestrova_platform)
