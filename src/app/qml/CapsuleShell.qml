@@ -37,11 +37,8 @@ Item {
             anchors.fill: parent
             // Rebuilt every time launcher mode is entered.
             active: shellState.launcherShown
-            sourceComponent: Item {
-                LauncherStandIn {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 24
-                }
+            sourceComponent: Launcher {
+                onCloseRequested: shellState.closeLauncher()
             }
         }
 
