@@ -29,6 +29,9 @@ CardBehaviour::CardBehaviour(Deps deps, QObject* parent) : QObject(parent), _d(s
     fd.capsulePid = _d.capsulePid;
     fd.armFocusRetry = _d.armFocusRetry;
     fd.now = _d.now;
+    fd.onWindowThread = [this](std::function<void()> fn) {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    };
     HotkeyChannel* channel = _channel.get();
     fd.dispatchCollapse = [channel] {
         return channel->dispatch(HotkeyChannel::EscCollapse);

@@ -176,7 +176,10 @@ void FocusState::pollOnce() {
                 s.lastGrabAt = now;
                 DebugLog::line(
                     "[KS] BLUR_POLL: capsule fg while expanded, grab back (rate-limited)");
-                forceForeground(self);
+                if (_d.onWindowThread)
+                    _d.onWindowThread([this, self] { forceForeground(self); });
+                else
+                    forceForeground(self);
             }
             s.blurGuard = now + kCapsuleGuardMs;
             s.collapseDispatched = false;

@@ -33,6 +33,8 @@ public:
         // Arms the focus retry timer (milliseconds).
         std::function<void(int)> armFocusRetry;
         std::function<std::uint64_t()> now; // default: the debug log's tick
+        // Runs window operations of the poll thread on the window's thread; direct when unset.
+        std::function<void(std::function<void()>)> onWindowThread;
     };
 
     // Where a deactivation was seen; only the log texts differ.
