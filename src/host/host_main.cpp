@@ -28,6 +28,7 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
 
     ChannelHub hub;
     HostWindow host(role, &hub, HostPlatform::native());
+    host.enableCapsuleLink();
     if (!host.create()) {
         DebugLog::line("[KS] window creation failed");
         return 1;

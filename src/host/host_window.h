@@ -14,6 +14,7 @@ class QQuickWindow;
 
 namespace ks {
 
+class CapsuleLink;
 class ChannelHub;
 class MediaBridge;
 class MethodChannel;
@@ -49,6 +50,11 @@ public:
     WindowState& state() const { return *_state; }
     // Capsule commands wait here until the capsule link takes them.
     CapsuleCommandQueue& capsuleQueue() { return _capsuleQueue; }
+    // Main role: create() starts the capsule process and its link (the program does; tests of
+    // the window alone leave it off, and capsule commands then stay in capsuleQueue()).
+    void enableCapsuleLink(bool enabled = true) { _capsuleLinkEnabled = enabled; }
+    // The link to the capsule process; null unless enabled in the main role.
+    CapsuleLink* capsuleLink() const { return _capsuleLink.get(); }
 
     // The process's window, published during set-up and cleared at shutdown; for code that
     // is not handed the window (hooks, background threads).
@@ -81,6 +87,8 @@ private:
     WindowState* _state;
     bool _shutDown = false;
     CapsuleCommandQueue _capsuleQueue;
+    bool _capsuleLinkEnabled = false;
+    std::unique_ptr<CapsuleLink> _capsuleLink;
     QTimer _focusRetry;
     std::unique_ptr<QQmlEngine> _engine;
     std::unique_ptr<QQuickWindow> _window;
