@@ -1,8 +1,4 @@
-# Agent backend link: connection, notifications, port discovery, chat view model, and the
-# fake agent backend that later areas reuse.
-target_sources(ks_test_support PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/support/fake_backend.h
-  ${CMAKE_CURRENT_LIST_DIR}/support/fake_backend.cpp)
+# Agent backend link: connection, notifications, port discovery, chat view model.
 
 ks_add_test(tst_stream_subscriber SOURCES app/core/tst_stream_subscriber.cpp LIBS kestrova_app)
 ks_add_test(tst_bridge_port SOURCES app/core/tst_bridge_port.cpp LIBS kestrova_app)

@@ -208,6 +208,8 @@ void HostWindow::shutdown() {
     // 4. Global hotkeys.
     DebugLog::line("[KS] OnDestroy: hotkeys (stand-in, none registered)");
     // 5-6. Capsule process, pipe and pipe thread.
+    DebugLog::line(_capsuleLink ? "[KS] OnDestroy: capsule process and pipe"
+                                : "[KS] OnDestroy: capsule process and pipe (no link)");
     if (_capsuleLink)
         _capsuleLink->stop();
     // 7. The file-search program is only ended where the host ships its own copy; the Linux
