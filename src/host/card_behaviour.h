@@ -4,6 +4,7 @@
 #include "host/platform/platform.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -60,7 +61,8 @@ protected:
 
 private:
     Deps _d;
-    QWindow* _window = nullptr;
+    // The host destroys its window during shutdown, before this object goes.
+    QPointer<QWindow> _window;
     std::unique_ptr<HotkeyChannel> _channel;
     std::unique_ptr<FocusState> _focus;
     std::unique_ptr<FocusPoll> _poll;

@@ -3,6 +3,7 @@
 #include "channel/method_channel.h"
 #include "host/backend_launcher.h"
 #include "host/capsule_link.h"
+#include "host/card_behaviour.h"
 #include "host/debug_log.h"
 #include "host/env_switch.h"
 #include "host/media_bridge.h"
@@ -56,6 +57,8 @@ HostWindow::HostWindow(ProcessRole role, ChannelHub* hub, HostPlatform platform,
 HostWindow::~HostWindow() {
     HostWindow* self = this;
     g_current.compare_exchange_strong(self, nullptr);
+    // The focus poll thread reads the window; it ends first.
+    _behaviour.reset();
     // Channels first so no queued call reaches a half-destroyed window.
     _windowChannel.reset();
     _standInChannels.clear();
@@ -160,8 +163,33 @@ void HostWindow::_createWindowChannels() {
     _windowChannel = std::make_unique<WindowChannel>(_hub, std::move(deps));
 }
 
-// Stand-in until the focus handling exists: no poll thread runs yet.
-void HostWindow::_startFocusPoll() {}
+// The focus rules, kestrova/hotkey and the tray menu; the poll thread starts here.
+void HostWindow::_startFocusPoll() {
+    CardBehaviour::Deps deps;
+    deps.hub = _hub;
+    deps.state = _state;
+    deps.ops = _platform.ops.get();
+    deps.screens = _platform.screens.get();
+    deps.foreground = _platform.foreground.get();
+    // The poll thread asks too: hand it the id, not the Qt window. 0 once shutdown began.
+    const platform::WindowHandle h = handle();
+    deps.window = [this, h] {
+        return current() == this ? h : platform::WindowHandle{0};
+    };
+    deps.capsulePid = [this] {
+        return _capsuleLink ? static_cast<std::int64_t>(_capsuleLink->processId()) : 0;
+    };
+    deps.armFocusRetry = [this](int ms) {
+        _armFocusRetry(ms);
+    };
+    deps.quit = [this] {
+        shutdown();
+        emit closed();
+    };
+    _behaviour = std::make_unique<CardBehaviour>(std::move(deps));
+    _behaviour->watch(_window.get());
+    _behaviour->startPoll();
+}
 
 void HostWindow::_startCapsuleLink() {
     if (!_capsuleLink) {
@@ -172,13 +200,12 @@ void HostWindow::_startCapsuleLink() {
     _capsuleLink->start();
 }
 
-// Stand-in until the hotkey channel exists: the channel answers not-implemented.
-void HostWindow::_createHotkeyChannel() {
-    _addStandInChannel(QStringLiteral("kestrova/hotkey"));
-}
+// kestrova/hotkey is created with the focus rules (which send esc_collapse on it).
+void HostWindow::_createHotkeyChannel() {}
 
-// Stand-in until global hotkeys and the keyboard observer exist.
-void HostWindow::_registerHotkeys() {}
+void HostWindow::_registerHotkeys() {
+    _behaviour->startKeys(_keyInputSet ? std::move(_keyInput) : platform::createKeyInput());
+}
 
 void HostWindow::_createMediaChannel() {
     _mediaBridge = std::make_unique<MediaBridge>(_hub, platform::createMediaSessions());
@@ -196,17 +223,23 @@ void HostWindow::shutdown() {
         return;
     _shutDown = true;
     DebugLog::line("[KS] OnDestroy: shutdown begins");
-    // 1-2. Background threads: the focus poll and media threads are not built yet.
-    DebugLog::line("[KS] OnDestroy: focus poll thread (stand-in, none running)");
+    // 1-2. Background threads.
+    if (_behaviour)
+        _behaviour->stopPoll();
+    DebugLog::line("[KS] OnDestroy: focus poll thread stopped");
     if (_mediaBridge)
         _mediaBridge->shutdown();
     DebugLog::line("[KS] OnDestroy: media thread stopped");
     // 3. Keyboard observer, and hooks lose the window.
-    DebugLog::line("[KS] OnDestroy: keyboard hook (stand-in, none installed)");
+    if (_behaviour)
+        _behaviour->stopObserver();
+    DebugLog::line("[KS] OnDestroy: keyboard hook removed");
     HostWindow* self = this;
     g_current.compare_exchange_strong(self, nullptr);
     // 4. Global hotkeys.
-    DebugLog::line("[KS] OnDestroy: hotkeys (stand-in, none registered)");
+    if (_behaviour)
+        _behaviour->unregisterHotkeys();
+    DebugLog::line("[KS] OnDestroy: hotkeys unregistered");
     // 5-6. Capsule process, pipe and pipe thread.
     DebugLog::line(_capsuleLink ? "[KS] OnDestroy: capsule process and pipe"
                                 : "[KS] OnDestroy: capsule process and pipe (no link)");
@@ -224,6 +257,8 @@ void HostWindow::shutdown() {
     for (const auto& channel : _standInChannels)
         channel->clearMethodCallHandler();
     _standInChannels.clear();
+    if (_behaviour)
+        _behaviour->closeChannel();
     _windowChannel.reset();
     _window.reset();
     _engine.reset();

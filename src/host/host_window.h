@@ -2,6 +2,7 @@
 
 #include "host/capsule_outbox.h"
 #include "host/host_platform.h"
+#include "host/platform/hotkeys.h"
 #include "host/process_role.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@ class QQuickWindow;
 namespace ks {
 
 class CapsuleLink;
+class CardBehaviour;
 class ChannelHub;
 class MediaBridge;
 class MethodChannel;
@@ -60,6 +62,14 @@ public:
     // is not handed the window (hooks, background threads).
     static HostWindow* current();
 
+    // Key input for the main role's hotkeys (tests hand in fakes); the platform's otherwise.
+    void useKeyInput(platform::KeyInput keys) {
+        _keyInput = std::move(keys);
+        _keyInputSet = true;
+    }
+    // Focus rules, kestrova/hotkey and the tray menu; null before create().
+    CardBehaviour* cardBehaviour() const { return _behaviour.get(); }
+
 signals:
     // The window was closed for good (not hidden to the tray); the event loop should end.
     void closed();
@@ -89,6 +99,9 @@ private:
     CapsuleCommandQueue _capsuleQueue;
     bool _capsuleLinkEnabled = false;
     std::unique_ptr<CapsuleLink> _capsuleLink;
+    std::unique_ptr<CardBehaviour> _behaviour;
+    platform::KeyInput _keyInput;
+    bool _keyInputSet = false;
     QTimer _focusRetry;
     std::unique_ptr<QQmlEngine> _engine;
     std::unique_ptr<QQuickWindow> _window;
