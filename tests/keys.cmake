@@ -2,5 +2,5 @@ ks_add_test(tst_focus_state SOURCES host/tst_focus_state.cpp
   LIBS kestrova_host kestrova_platform_fake)
 ks_add_test(tst_hotkey_actions SOURCES host/tst_hotkey_actions.cpp
   LIBS kestrova_host kestrova_platform_fake)
-# host/tst_keys_x11.cpp (xdotool + openbox under Xvfb) is not registered yet: it hung in its
-# first run and is still being debugged.
+ks_add_test(tst_keys_x11 SOURCES host/tst_keys_x11.cpp X11
+  LIBS kestrova_host kestrova_platform)

@@ -4,7 +4,7 @@
 #include "host/debug_log.h"
 #include "host/host_window.h"
 #include "host/window_state.h"
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QGuiApplication>
