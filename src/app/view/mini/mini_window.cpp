@@ -553,10 +553,17 @@ void MiniWindow::_submit(const QString& text) {
     if (text.isEmpty() && _attachments.isEmpty())
         return;
     const QStringList attachments = _attachments;
-    _text.clear();
-    ++_generation;
     _attachments.clear();
-    _redraw();
+    // A sent text leaves the field empty, and an empty field means home: the search view
+    // with nothing in it would keep the sheet open on an empty body.
+    if (view() == WView::home || view() == WView::search) {
+        _onInput(QString());
+    } else {
+        _text.clear();
+        ++_generation;
+        _redraw();
+        _syncWindowHeight();
+    }
     _deps.submit(text, attachments);
 }
 

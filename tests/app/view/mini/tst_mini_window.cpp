@@ -264,6 +264,43 @@ private slots:
         QCOMPARE(_vm->text(), QString());
     }
 
+    // Enter sends the sentence and empties the field; the launcher must not stay a 530 px
+    // sheet around an empty body.
+    void submittingGoesHomeAndShrinks() {
+        makeVm(true);
+        noApps();
+        type("translate this sentence");
+        QTRY_VERIFY(!_vm->searching());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QCOMPARE(_submits.size(), 1);
+        QCOMPARE(_vm->view(), WView::home);
+        QVERIFY(_vm->rows().isEmpty());
+        QVERIFY(!_vm->showResults());
+        QVERIFY(_vm->compact());
+        QVERIFY(!_vm->expanded());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kCompactHeight));
+        _ops->bounds.clear();
+        _clock->advanceTo(_clock->now() + MiniWindow::kHeightResetMs);
+        QCOMPARE(_ops->bounds.size(), 1);
+        QCOMPARE(_ops->bounds.last().height(), 64.0);
+        // The search timers of the sent text never fire a search afterwards.
+        const auto searches = _backend->requestsFor("app.search").size();
+        _clock->advanceTo(_clock->now() + 1000);
+        QCOMPARE(_backend->requestsFor("app.search").size(), searches);
+    }
+
+    // Text sent from a tool view (attachments) keeps the tool open.
+    void submittingFromAToolKeepsItsTab() {
+        makeVm(true);
+        _vm->dropFiles({QUrl::fromLocalFile("/tmp/notes.txt")});
+        _vm->_openTool("toolOcr");
+        _vm->_submit("");
+        QCOMPARE(_submits.size(), 1);
+        QCOMPARE(_vm->activeKey(), QString("toolOcr"));
+        QVERIFY(!_vm->compact());
+    }
+
     void arrowsWrapAround() {
         makeVm(true);
         noApps();
