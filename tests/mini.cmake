@@ -7,3 +7,7 @@ ks_add_test(tst_mini_window SOURCES app/view/mini/tst_mini_window.cpp LIBS kestr
 target_include_directories(tst_mini_window PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
 # The desktop shell on Linux: desktop entries and starting programs.
 ks_add_test(tst_shell_linux SOURCES app/view/mini/tst_shell_linux.cpp LIBS kestrova_platform)
+# The tool catalogue: rebuilding it from the backend's listings, the app panel and the
+# all-tools page, against the fake backend.
+ks_add_test(tst_mini_tools SOURCES app/view/mini/tst_mini_tools.cpp LIBS kestrova_app)
+target_include_directories(tst_mini_tools PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)

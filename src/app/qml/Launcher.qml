@@ -80,11 +80,12 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                Item { // search glyph
+                LauncherIcon {
                     width: 18; height: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    Rectangle { width: 12; height: 12; radius: 6; color: "transparent"; border.width: 2; border.color: "#8A8F98" }
-                    Rectangle { x: 10; y: 11; width: 7; height: 2; radius: 1; rotation: 45; color: "#8A8F98" }
+                    name: "search"
+                    color: "#8A8F98"
+                    lineWidth: 2
                 }
                 Rectangle {
                     visible: vm.appPanelOpen
@@ -92,10 +93,10 @@ FocusScope {
                     color: "#E3ECFB"
                     anchors.verticalCenter: parent.verticalCenter
                     Text { id: allTag; x: 10; anchors.verticalCenter: parent.verticalCenter; text: "全部工具"; color: AppTheme.accent; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
-                    Text {
+                    LauncherIcon {
                         anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter
-                        text: "✕"; color: AppTheme.accent; font.pixelSize: 11
-                        MouseArea { anchors.fill: parent; anchors.margins: -4; onClicked: vm.closeAppPanel() }
+                        width: 12; height: 12; name: "close"; color: AppTheme.accent; lineWidth: 2.4
+                        MouseArea { anchors.fill: parent; anchors.margins: -5; onClicked: vm.closeAppPanel() }
                     }
                 }
                 Rectangle {
@@ -104,10 +105,10 @@ FocusScope {
                     color: "#EEF1F6"
                     anchors.verticalCenter: parent.verticalCenter
                     Text { id: chipName; x: 10; width: Math.min(implicitWidth, 120); elide: Text.ElideMiddle; anchors.verticalCenter: parent.verticalCenter; text: vm.attachmentName; color: "#41464F"; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
-                    Text {
+                    LauncherIcon {
                         anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter
-                        text: "✕"; color: "#8A8F98"; font.pixelSize: 11
-                        MouseArea { anchors.fill: parent; anchors.margins: -4; onClicked: vm.clearAttachments() }
+                        width: 12; height: 12; name: "close"; color: "#8A8F98"; lineWidth: 2.4
+                        MouseArea { anchors.fill: parent; anchors.margins: -5; onClicked: vm.clearAttachments() }
                     }
                 }
             }
@@ -139,14 +140,18 @@ FocusScope {
                 ToolButton {
                     visible: vm.text.length > 0
                     width: 28; height: 28
-                    text: "✕"
-                    font.pixelSize: 12
+                    background: Rectangle { radius: 8; color: parent.hovered ? "#E4E7EC" : "transparent" }
+                    contentItem: Item {
+                        LauncherIcon { anchors.centerIn: parent; width: 14; height: 14; name: "close"; color: "#8A8F98"; lineWidth: 2.2 }
+                    }
                     onClicked: { vm._onInput(""); field.forceActiveFocus() }
                 }
                 ToolButton {
                     width: 28; height: 28
-                    text: "☰"
-                    font.pixelSize: 14
+                    background: Rectangle { radius: 8; color: vm.toolMenuOpen ? "#E3ECFB" : parent.hovered ? "#E4E7EC" : "transparent" }
+                    contentItem: Item {
+                        LauncherIcon { anchors.centerIn: parent; width: 18; height: 18; name: "menu"; color: vm.toolMenuOpen ? AppTheme.accent : "#6B717B" }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: "全部工具"
                     onClicked: vm.toggleToolMenu()
@@ -160,7 +165,7 @@ FocusScope {
             anchors.right: appsButton.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            glyph: vm.voiceListening ? "〰" : "🎤"
+            icon: vm.voiceListening ? "wave" : "mic"
             active: vm.voiceListening
             tip: "语音识别"
             entered: vm.ready
@@ -170,7 +175,7 @@ FocusScope {
             id: appsButton
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            glyph: "▦"
+            icon: "apps"
             tip: "全部工具"
             entered: vm.ready
             onClicked: vm.toggleAppPanel()
@@ -193,7 +198,7 @@ FocusScope {
             anchors.margins: 6
             LauncherResultRow {
                 width: parent.width
-                entry: ({ type: "action", title: "生成工具", subtitle: "AI 生成工具", key: "entryGenTool" })
+                entry: ({ type: "action", title: "生成工具", subtitle: "AI 生成工具", key: "entryGenTool", icon: "sparkle" })
                 onClicked: vm._openTool("entryGenTool")
             }
             Rectangle { width: parent.width; height: 1; color: "#EEF0F3" }
@@ -202,10 +207,10 @@ FocusScope {
                 width: parent.width
                 height: Math.min(contentHeight, 336)
                 clip: true
-                model: vm.catalogue.filter(function(t) { return t.key.indexOf("entry") !== 0 })
+                model: vm.menuTools
                 delegate: LauncherResultRow {
                     required property var modelData
-                    entry: ({ type: "action", title: modelData.name, subtitle: modelData.desc, key: modelData.key })
+                    entry: ({ type: "action", title: modelData.name, subtitle: modelData.desc, key: modelData.key, icon: modelData.icon, tint: modelData.tint })
                     onClicked: vm._openTool(modelData.key)
                 }
             }
@@ -228,10 +233,11 @@ FocusScope {
                 color: modelData.active ? AppTheme.accent : "#EEF1F6"
                 Text { id: tabLabel; x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; color: modelData.active ? "white" : "#41464F"; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
                 MouseArea { anchors.fill: parent; onClicked: vm.activateTab(modelData.id) }
-                Text {
+                LauncherIcon {
                     anchors.right: parent.right; anchors.rightMargin: 9; anchors.verticalCenter: parent.verticalCenter
-                    text: "✕"; font.pixelSize: 10; color: modelData.active ? "white" : "#8A8F98"
-                    MouseArea { anchors.fill: parent; anchors.margins: -5; onClicked: vm.closeTab(modelData.id) }
+                    width: 11; height: 11; name: "close"; lineWidth: 2.4
+                    color: modelData.active ? "white" : "#8A8F98"
+                    MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: vm.closeTab(modelData.id) }
                 }
             }
         }
@@ -249,93 +255,23 @@ FocusScope {
         clip: true
 
         // App panel: every tool, the recent ones, or the pinned ones.
-        Item {
+        LauncherAppPanel {
             id: appPanel
+            objectName: "appPanel"
             anchors.fill: parent
+            model: vm
             visible: vm.appPanelOpen
-            property string panelView: "all"
             opacity: visible ? 1 : 0
-            scale: visible ? 1 : 0.98
-            Behavior on opacity { NumberAnimation { duration: 300 } }
+            scale: visible ? 1 : 0.97
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-            onVisibleChanged: if (visible) panelView = "all"
+        }
 
-            Column {
-                id: sidebar
-                width: 150
-                anchors.top: parent.top
-                anchors.left: parent.left
-                anchors.leftMargin: 10
-                spacing: 2
-                Repeater {
-                    model: [ { v: "all", t: "全部工具" }, { v: "recent", t: "最近使用" }, { v: "pinned", t: "最近使用工具" } ]
-                    delegate: Rectangle {
-                        required property var modelData
-                        width: 140; height: 32; radius: 8
-                        color: appPanel.panelView === modelData.v ? "#E3ECFB" : "transparent"
-                        Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.t; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#1F2329" }
-                        MouseArea { anchors.fill: parent; onClicked: appPanel.panelView = modelData.v }
-                    }
-                }
-                Rectangle { width: 140; height: 1; color: "#EEF0F3" }
-                Repeater {
-                    model: [ { a: "gen", t: "生成工具" }, { a: "genpipe", t: "生成流水线" }, { a: "workflow", t: "工作流" },
-                             { a: "func:automation", t: "自动化" }, { a: "func:pipeline", t: "流水线" }, { a: "func:skills", t: "技能" },
-                             { a: "settings", t: "设置" } ]
-                    delegate: Rectangle {
-                        required property var modelData
-                        width: 140; height: 30; radius: 8
-                        color: actHover.containsMouse ? "#F4F6F9" : "transparent"
-                        Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.t; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#41464F" }
-                        MouseArea { id: actHover; anchors.fill: parent; hoverEnabled: true; onClicked: { vm.closeAppPanel(); vm._dispatchEntry(modelData.a) } }
-                    }
-                }
-            }
-
-            Column {
-                anchors.left: sidebar.right
-                anchors.leftMargin: 14
-                anchors.right: parent.right
-                anchors.rightMargin: 14
-                anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                spacing: 8
-                readonly property var keys: appPanel.panelView === "recent" ? vm.recentTools
-                    : appPanel.panelView === "pinned" ? ["toolAiTranslate", "toolJsonFmt", "toolSpeedTest", "toolOcr", "toolExcel", "toolImgCompress"]
-                    : vm.catalogue.map(function(t) { return t.key })
-                Row {
-                    spacing: 8
-                    Text { text: appPanel.panelView === "recent" ? "最近使用" : appPanel.panelView === "pinned" ? "最近使用工具" : "全部工具"; font.family: AppTheme.fontFamily; font.pixelSize: 15; font.bold: true; color: "#1F2329" }
-                    Text { text: parent.parent.keys.length + " 个工具"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: "#8A8F98"; anchors.bottom: parent.bottom }
-                }
-                GridView {
-                    width: parent.width
-                    height: parent.height - 30
-                    cellWidth: width / 3
-                    cellHeight: 64
-                    clip: true
-                    model: parent.keys
-                    delegate: Item {
-                        required property var modelData
-                        width: GridView.view.cellWidth; height: 64
-                        readonly property var tool: {
-                            const found = vm.catalogue.find(function(t) { return t.key === modelData })
-                            return found ? found : { key: modelData, name: modelData, desc: "AI" }
-                        }
-                        Rectangle {
-                            anchors.fill: parent; anchors.margins: 4; radius: 10
-                            color: cardHover.containsMouse ? "#F4F6F9" : "#FAFBFC"
-                            border.color: "#EEF0F3"
-                            Column {
-                                x: 12; anchors.verticalCenter: parent.verticalCenter; width: parent.width - 24
-                                Text { width: parent.width; elide: Text.ElideRight; text: tool.name; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#1F2329" }
-                                Text { width: parent.width; elide: Text.ElideRight; text: tool.desc; font.family: AppTheme.fontFamily; font.pixelSize: 11; color: "#8A8F98" }
-                            }
-                            MouseArea { id: cardHover; anchors.fill: parent; hoverEnabled: true; onClicked: vm._openTool(tool.key) }
-                        }
-                    }
-                }
-            }
+        LauncherAllTools {
+            objectName: "allToolsPage"
+            anchors.fill: parent
+            model: vm
+            visible: !vm.appPanelOpen && vm.toolView === "allTools"
         }
 
         // A tool or function page whose screen is still being made.
@@ -343,16 +279,38 @@ FocusScope {
             id: placeholder
             objectName: "toolPlaceholder"
             anchors.fill: parent
-            visible: !vm.appPanelOpen && (vm.view === "tool" || vm.view === "func")
+            visible: !vm.appPanelOpen && (vm.view === "func" || (vm.view === "tool" && vm.toolView !== "allTools"))
             Column {
                 anchors.centerIn: parent
-                spacing: 14
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: vm.activeTitle; font.family: AppTheme.fontFamily; font.pixelSize: 18; font.bold: true; color: "#1F2329" }
+                anchors.verticalCenterOffset: -12
+                spacing: 16
+                Text {
+                    objectName: "toolPlaceholderTitle"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, placeholder.width - 80)
+                    elide: Text.ElideRight
+                    text: vm.activeTitle
+                    font.family: AppTheme.fontFamily; font.pixelSize: 18; font.bold: true; color: "#1F2329"
+                }
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 260; height: 64; radius: 12
-                    color: "#F4F6F9"
-                    Text { anchors.centerIn: parent; text: "正在加载工具..."; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#8A8F98" }
+                    width: 280; height: 72; radius: 12
+                    color: "#F7F8FA"
+                    border.color: "#EAECEF"
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        Rectangle {
+                            width: 16; height: 16; radius: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: "transparent"
+                            border.width: 2
+                            border.color: "#C9DAF8"
+                            Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.accent; x: 8; y: 0 }
+                            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible }
+                        }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: "正在加载工具..."; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#8A8F98" }
+                    }
                 }
             }
         }

@@ -75,16 +75,23 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            color: row.kind === "file" ? Qt.lighter(row.entry.color, 1.75)
-                 : row.kind === "app" ? "#E8F0FC" : "#EEF1F6"
-            Text {
+            readonly property color tone: row.kind === "file" ? (row.entry.color || "#7F8FA6")
+                                        : (row.entry.tint || AppTheme.accent)
+            color: "transparent"
+            // A light wash of the entry's own colour.
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: badge.tone
+                opacity: 0.13
+            }
+            LauncherIcon {
                 anchors.centerIn: parent
-                text: row.kind === "file" ? (row.entry.isFolder ? "DIR" : (row.entry.ext || "FILE").substring(0, 4).toUpperCase())
-                    : row.kind === "app" ? "APP" : "⚡"
-                color: row.kind === "file" ? row.entry.color : AppTheme.accent
-                font.family: AppTheme.fontFamily
-                font.pixelSize: row.kind === "action" || row.kind === "ai" ? 16 : 10
-                font.bold: true
+                width: 20; height: 20
+                name: row.kind === "file" ? (row.entry.icon || "file")
+                    : row.kind === "app" ? "app"
+                    : row.entry.icon ? row.entry.icon : row.kind === "ai" ? "sparkle" : "bolt"
+                color: badge.tone
             }
         }
 
@@ -122,19 +129,20 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            Text {
+            LauncherIcon {
                 visible: row.kind !== "file"
                 anchors.centerIn: parent
-                text: "›"
+                width: 16; height: 16
+                name: "chevron"
                 color: "#B0B6BF"
-                font.pixelSize: 20
+                lineWidth: 2
             }
             Rectangle {
                 visible: row.kind === "file"
                 anchors.fill: parent
                 radius: 8
                 color: reveal.containsMouse ? "#DDE6F5" : "transparent"
-                Text { anchors.centerIn: parent; text: "📁"; font.pixelSize: 13; color: "#5B8DEF" }
+                LauncherIcon { anchors.centerIn: parent; width: 17; height: 17; name: "folder"; color: "#5B8DEF" }
                 MouseArea {
                     id: reveal
                     anchors.fill: parent

@@ -6,7 +6,7 @@ import Kestrova
 Item {
     id: button
     width: 40; height: 40
-    property string glyph
+    property string icon
     property string tip
     property bool active: false
     property bool entered: false
@@ -31,11 +31,11 @@ Item {
         radius: 20
         color: button.active ? AppTheme.accent : mouse.containsMouse ? "#F4F6F9" : "white"
         border.color: "#E6E9EE"
-        Text {
+        LauncherIcon {
             anchors.centerIn: parent
-            text: button.glyph
+            width: 20; height: 20
+            name: button.icon
             color: button.active ? "white" : "#41464F"
-            font.pixelSize: 16
         }
     }
     MouseArea {

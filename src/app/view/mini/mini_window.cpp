@@ -11,7 +11,9 @@
 #include "app/core/ui_debug_log.h"
 #include "app/viewmodel/chat_vm.h"
 #include "host/platform/shell.h"
+#include "mini_dynamic_tools.h"
 #include "mini_records.h"
+#include "mini_tool_views.h"
 #include "mini_window_ops.h"
 
 #include <QEasingCurve>
@@ -57,7 +59,9 @@ QString toLocalPath(const QVariant& value) {
 MiniWindow::MiniWindow(QObject* parent) : MiniWindow(Deps{}, parent) {}
 
 MiniWindow::MiniWindow(Deps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {
-    _catalogue = mini::builtInCatalogue();
+    const mini::DynamicCatalogue builtIn = mini::builtInDynamicCatalogue();
+    _catalogue = builtIn.records;
+    _categories = builtIn.categories;
     _recentTools = mini::defaultRecentTools();
     QPointer<MiniWindow> self(this);
     _manager = std::make_unique<MiniWindowManager>(
@@ -164,6 +168,7 @@ void MiniWindow::start() {
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps.fallback->ensureRunningAsync();
     _deps.index->build();
+    _loadDynamicTools();
 }
 
 void MiniWindow::firstFrame() {
@@ -454,8 +459,11 @@ void MiniWindow::_rebuildRows() {
             if (r.group != lastGroup)
                 row("group", {{"text", r.group}});
             lastGroup = r.group;
-            row("action",
-                {{"title", r.name}, {"subtitle", r.desc}, {"key", r.key}, {"color", r.color}});
+            row("action", {{"title", r.name},
+                           {"subtitle", r.desc},
+                           {"key", r.key},
+                           {"color", r.color},
+                           {"tint", mini::toolTint(r.color)}});
         }
     }
     if (rows.isEmpty()) {
@@ -543,6 +551,8 @@ void MiniWindow::_openTool(const QString& key) {
     while (_recentTools.size() > kRecentMax)
         _recentTools.removeLast();
     _redraw();
+    if (!mini::hasBuiltInScreen(key) && !mini::inCatalogue(key, _catalogue))
+        _loadDynamicTools();
 }
 
 void MiniWindow::_openChat() {
@@ -626,6 +636,8 @@ void MiniWindow::_logToFile(const QString& text) {
 
 void MiniWindow::toggleAppPanel() {
     _appPanelOpen = !_appPanelOpen;
+    if (_appPanelOpen)
+        _panelView = QStringLiteral("all");
     _redraw();
     _syncWindowHeight();
 }

@@ -60,6 +60,19 @@ class MiniWindow : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList recentTools READ recentTools NOTIFY changed)
     Q_PROPERTY(QString browserAddress READ browserAddress NOTIFY changed)
     Q_PROPERTY(double windowHeight READ windowHeight NOTIFY windowHeightChanged)
+    // The body of a tool tab: browser, allTools, workflow, builtIn, runner, aiTool, placeholder.
+    Q_PROPERTY(QString toolView READ toolView NOTIFY changed)
+    Q_PROPERTY(QVariantList menuTools READ menuTools NOTIFY changed)
+    // App panel.
+    Q_PROPERTY(QString panelView READ panelView NOTIFY changed)
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
+    Q_PROPERTY(QString panelCountText READ panelCountText NOTIFY changed)
+    Q_PROPERTY(QVariantList panelTools READ panelTools NOTIFY changed)
+    Q_PROPERTY(QVariantList panelViews READ panelViews CONSTANT)
+    Q_PROPERTY(QVariantList panelActions READ panelActions CONSTANT)
+    // All-tools page.
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
+    Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY changed)
 public:
     using RpcReply = std::function<void(const std::optional<QVariantMap>&)>;
     using Rpc = std::function<void(const QString& method, const QVariantMap& params,
@@ -137,6 +150,19 @@ public:
     int fileSelection() const { return _fileSelection; }
     int appSelection() const { return _appSelection; }
     QString settingsSection() const { return _settingsSection; }
+    QString toolView() const;
+    QVariantList menuTools() const;
+    QStringList categories() const { return _categories; }
+    QVariantMap dynamicToolDetails() const { return _dynamicDetails; }
+    QString panelView() const { return _panelView; }
+    QString panelTitle() const;
+    QString panelCountText() const;
+    QVariantList panelTools() const;
+    QVariantList panelViews() const;
+    QVariantList panelActions() const;
+    QString allToolsCategory() const { return _allToolsCategory; }
+    QVariantList categoryChips() const;
+    QVariantList categoryTools() const;
 
     // Input and search.
     Q_INVOKABLE void _onInput(const QString& text);
@@ -164,6 +190,12 @@ public:
     Q_INVOKABLE void toggleAppPanel();
     Q_INVOKABLE void closeAppPanel();
     Q_INVOKABLE void toggleToolMenu();
+    Q_INVOKABLE void setPanelView(const QString& view);
+    // A sidebar action of the app panel: closes it (the dispatched entry sizes the window).
+    Q_INVOKABLE void runPanelAction(const QString& act);
+    Q_INVOKABLE void setAllToolsCategory(const QString& category);
+    // Rebuilds the catalogue from the backend's atoms, generated and registered tools.
+    Q_INVOKABLE void _loadDynamicTools();
     Q_INVOKABLE void activateTab(const QString& id);
     Q_INVOKABLE void closeTab(const QString& id);
     // Qt key code; true when the launcher handled it.
@@ -188,6 +220,8 @@ signals:
     void submitRequested(const QString& text, const QStringList& attachments);
     // The chat page should open over the launcher.
     void chatRequested();
+    // A catalogue rebuild has been applied.
+    void dynamicToolsLoaded();
 
 protected:
     void classBegin() override {}
@@ -239,6 +273,12 @@ private:
     bool _compact = true;
     QString _settingsSection = QStringLiteral("general");
     QList<mini::ToolRecord> _catalogue;
+    QStringList _categories;
+    QVariantMap _dynamicDetails;
+    // Grows with every catalogue load; a slower, older load is not applied over a newer one.
+    quint64 _toolsLoad = 0;
+    QString _panelView = QStringLiteral("all");
+    QString _allToolsCategory = QStringLiteral("catAll");
     QStringList _recentTools;
     QVariantList _rows;
 

@@ -1,0 +1,127 @@
+import QtQuick
+import Kestrova
+
+// The panel of all tools that replaces the launcher body: a sidebar with the three views and
+// the action items, and the selected view's tools as cards, three per row.
+Item {
+    id: panel
+    property MiniWindow model: null
+    readonly property var tools: model ? model.panelTools : []
+
+    Rectangle {
+        id: sidebar
+        width: 150
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        radius: 12
+        color: "#F7F8FA"
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 6
+            spacing: 2
+            Repeater {
+                model: panel.model ? panel.model.panelViews : []
+                delegate: Rectangle {
+                    required property var modelData
+                    readonly property bool selected: panel.model && panel.model.panelView === modelData.view
+                    width: parent.width; height: 32; radius: 8
+                    color: selected ? "#E3ECFB" : viewHover.containsMouse ? "#EEF1F5" : "transparent"
+                    Text {
+                        x: 12; anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.title
+                        font.family: AppTheme.fontFamily; font.pixelSize: 13
+                        font.bold: parent.selected
+                        color: parent.selected ? AppTheme.accent : "#1F2329"
+                    }
+                    MouseArea { id: viewHover; anchors.fill: parent; hoverEnabled: true; onClicked: panel.model.setPanelView(modelData.view) }
+                }
+            }
+            Item { width: parent.width; height: 9; Rectangle { y: 4; x: 8; width: parent.width - 16; height: 1; color: "#E6E9EE" } }
+            Repeater {
+                model: panel.model ? panel.model.panelActions : []
+                delegate: Rectangle {
+                    required property var modelData
+                    width: parent.width; height: 30; radius: 8
+                    color: actHover.containsMouse ? "#EEF1F5" : "transparent"
+                    LauncherIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 15; height: 15; name: modelData.icon; color: "#6B717B" }
+                    Text {
+                        x: 32; anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.title
+                        font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#41464F"
+                    }
+                    MouseArea { id: actHover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.model.runPanelAction(modelData.act) }
+                }
+            }
+        }
+    }
+
+    Item {
+        anchors.left: sidebar.right
+        anchors.leftMargin: 14
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        Row {
+            id: heading
+            x: 4; y: 2
+            spacing: 8
+            Text {
+                objectName: "panelTitle"
+                text: panel.model ? panel.model.panelTitle : ""
+                font.family: AppTheme.fontFamily; font.pixelSize: 15; font.bold: true; color: "#1F2329"
+            }
+            Text {
+                objectName: "panelCount"
+                anchors.baseline: parent.children[0].baseline
+                text: panel.model ? panel.model.panelCountText : ""
+                font.family: AppTheme.fontFamily; font.pixelSize: 12; color: "#8A8F98"
+            }
+        }
+
+        GridView {
+            id: grid
+            objectName: "panelGrid"
+            anchors.top: heading.bottom
+            anchors.topMargin: 10
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            cellWidth: Math.floor(width / 3)
+            cellHeight: 66
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: panel.tools
+            delegate: Item {
+                required property var modelData
+                width: grid.cellWidth; height: grid.cellHeight
+                Rectangle {
+                    anchors.fill: parent; anchors.margins: 4; radius: 10
+                    color: cardHover.containsMouse ? "#F4F7FC" : "white"
+                    border.color: cardHover.containsMouse ? "#C9DAF8" : "#EAECEF"
+                    Rectangle {
+                        id: badge
+                        x: 10; anchors.verticalCenter: parent.verticalCenter
+                        width: 34; height: 34; radius: 9
+                        color: "transparent"
+                        Rectangle { anchors.fill: parent; radius: parent.radius; color: modelData.tint; opacity: 0.13 }
+                        LauncherIcon { anchors.centerIn: parent; width: 19; height: 19; name: modelData.icon; color: modelData.tint }
+                    }
+                    Column {
+                        anchors.left: badge.right; anchors.leftMargin: 10
+                        anchors.right: parent.right; anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.name; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#1F2329" }
+                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.desc; font.family: AppTheme.fontFamily; font.pixelSize: 11; color: "#8A8F98" }
+                    }
+                    MouseArea { id: cardHover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.model._openTool(modelData.key) }
+                }
+            }
+        }
+    }
+}
