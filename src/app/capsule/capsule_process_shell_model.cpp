@@ -241,6 +241,8 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
         _applyData(m);
     } else if (cmd == QLatin1String("render")) {
         const QString type = textField(m, "type").value_or(QStringLiteral("idle"));
+        // What was asked for, not what it said: texts may be the user's own.
+        _trace(QStringLiteral("render ") + type);
         const std::optional<QString> textValue = textField(m, "text");
         const QString text = textValue.value_or(QString());
         const bool hasText = textValue.has_value();
@@ -252,6 +254,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _setShape(CapsuleShape::pill);
         } else if (type == QLatin1String("listening") || type == QLatin1String("voice")) {
             _voiceText = text;
+            _statusShown = false;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
         } else if (type == QLatin1String("executing") || type == QLatin1String("progress")) {
@@ -259,6 +262,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
                 hasText ? text
                         : (zh ? QStringLiteral("执行中...") : QStringLiteral("Processing..."));
             _executing = true;
+            _statusShown = false;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
         } else if (type == QLatin1String("result") || type == QLatin1String("error")) {
@@ -268,6 +272,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
                                   : (zh ? QStringLiteral("出错了") : QStringLiteral("Error"));
             _success = ok;
             _executing = false;
+            _statusShown = true;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
             _autoRevert(5);
@@ -275,6 +280,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _statusText = text;
             _success = boolField(m, "success").value_or(true);
             _executing = false;
+            _statusShown = true;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
             _autoRevert(int(numberField(m, "duration").value_or(5)));
@@ -282,6 +288,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _notifyTitle = zh ? QStringLiteral("新消息") : QStringLiteral("New Message");
             _notifyText = text;
             _success = boolField(m, "success").value_or(true);
+            _statusShown = false;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
             _autoRevert(int(numberField(m, "duration").value_or(8)));
@@ -290,6 +297,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _musicArtist = textField(m, "artist").value_or(QString());
             _musicProgress = numberField(m, "progress").value_or(0);
             _playing = boolField(m, "playing").value_or(false);
+            _statusShown = false;
             if (_displayed == CapsuleShape::line)
                 _setShape(CapsuleShape::pill);
             emit contentChanged();
@@ -336,6 +344,11 @@ void CapsuleProcessShellModel::_setExecutingAnimations(bool flow, bool breathing
 
 void CapsuleProcessShellModel::_setShape(CapsuleShape target) {
     _requested = target;
+    // An outcome is shown once; a later hover opens the pill with the overview instead.
+    if (target == CapsuleShape::line && _statusShown) {
+        _statusShown = false;
+        emit contentChanged();
+    }
     _cancelAllTimers();
     if (target == CapsuleShape::pill) {
         const bool flow = _flowRunning || _executing || _playing;
@@ -389,6 +402,9 @@ void CapsuleProcessShellModel::_resizeAndAlign(CapsuleShape target, std::functio
 QString CapsuleProcessShellModel::pillContent() const {
     if (_executing)
         return QStringLiteral("executing");
+    // The outcome of the last task is what the user waits for; it outranks the music.
+    if (_statusShown)
+        return QStringLiteral("status");
     if (_playing)
         return QStringLiteral("playing");
     if (!_voiceText.isEmpty())
@@ -396,6 +412,14 @@ QString CapsuleProcessShellModel::pillContent() const {
     if (!_notifyText.isEmpty())
         return QStringLiteral("notification");
     return QStringLiteral("overview");
+}
+
+QString CapsuleProcessShellModel::statusLine() const {
+    if (!_statusText.isEmpty())
+        return _statusText;
+    if (_success)
+        return _zh() ? QStringLiteral("已完成") : QStringLiteral("Completed");
+    return _zh() ? QStringLiteral("出错了") : QStringLiteral("Error");
 }
 
 QString CapsuleProcessShellModel::executingText() const {

@@ -34,6 +34,7 @@ class CapsuleProcessShellModel : public QObject {
     Q_PROPERTY(bool executing READ executing NOTIFY contentChanged)
     Q_PROPERTY(QString executingText READ executingText NOTIFY contentChanged)
     Q_PROPERTY(bool success READ success NOTIFY contentChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY contentChanged)
     Q_PROPERTY(QString musicTitle READ musicTitle NOTIFY contentChanged)
     Q_PROPERTY(QString musicArtist READ musicArtist NOTIFY contentChanged)
     Q_PROPERTY(double musicProgress READ musicProgressShown NOTIFY contentChanged)
@@ -99,6 +100,8 @@ public:
     bool executing() const { return _executing; }
     QString executingText() const;
     QString statusText() const { return _statusText; }
+    // The text of the "status" content: the status text, else the default for its outcome.
+    QString statusLine() const;
     bool success() const { return _success; }
     QString musicTitle() const { return _musicTitle; }
     QString musicArtist() const { return _musicArtist; }
@@ -166,6 +169,8 @@ private:
     QSizeF _targetSize{138, 23};
     bool _executing = false;
     QString _statusText;
+    // A status, result or error is on show until the capsule folds back into the line.
+    bool _statusShown = false;
     bool _success = true;
     QString _musicTitle;
     QString _musicArtist;

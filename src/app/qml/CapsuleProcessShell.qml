@@ -188,6 +188,7 @@ Item {
             sourceComponent: {
                 switch (shell.pillContent) {
                 case "executing": return executingContent
+                case "status": return statusContent
                 case "playing": return playingContent
                 case "voice": return voiceContent
                 case "notification": return notificationContent
@@ -221,6 +222,45 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 270
                 text: shell.executingText
+                color: "white"
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    // The outcome of a task: a round badge (tick or cross) and the status text.
+    Component {
+        id: statusContent
+        Row {
+            spacing: 10
+            Rectangle {
+                width: 20
+                height: 20
+                radius: 10
+                anchors.verticalCenter: parent.verticalCenter
+                color: shell.success ? "#22c55e" : "#ef4444"
+                Shape {
+                    anchors.fill: parent
+                    antialiasing: true
+                    ShapePath {
+                        strokeColor: "white"
+                        strokeWidth: 2
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        PathSvg {
+                            path: shell.success ? "M 5.5 10.5 L 8.8 13.5 L 14.5 7"
+                                                : "M 6.5 6.5 L 13.5 13.5 M 13.5 6.5 L 6.5 13.5"
+                        }
+                    }
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 268
+                text: shell.statusLine
                 color: "white"
                 font.pixelSize: 14
                 elide: Text.ElideRight

@@ -345,6 +345,46 @@ private slots:
         QCOMPARE(s->pillContent(), QStringLiteral("voice"));
     }
 
+    // An outcome shows as the status content until the capsule folds back; then a hover
+    // opens the overview again.
+    void outcomeShowsUntilTheLineReturns_data() {
+        QTest::addColumn<QVariantMap>("command");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("result") << cmd({{"cmd", "render"}, {"type", "result"}}) << true
+                                << QStringLiteral("已完成");
+        QTest::newRow("error") << cmd({{"cmd", "render"}, {"type", "error"}}) << false
+                               << QStringLiteral("出错了");
+        QTest::newRow("error with text")
+            << cmd({{"cmd", "render"}, {"type", "error"}, {"text", "连接失败"}}) << false
+            << QStringLiteral("连接失败");
+        QTest::newRow("status failed")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"text", "x"}, {"success", false}})
+            << false << QStringLiteral("x");
+        QTest::newRow("status without text")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"success", true}}) << true
+            << QStringLiteral("已完成");
+    }
+    void outcomeShowsUntilTheLineReturns() {
+        QFETCH(QVariantMap, command);
+        QFETCH(bool, success);
+        QFETCH(QString, line);
+        auto s = shell();
+        s->_onPipeCommand(cmd({{"cmd", "update_music"}, {"title", "Song"}, {"playing", true}}));
+        s->_onPipeCommand(render("executing"));
+        s->_onPipeCommand(command);
+        QCOMPARE(s->shape(), QStringLiteral("pill"));
+        QCOMPARE(s->pillContent(), QStringLiteral("status"));
+        QCOMPARE(s->success(), success);
+        QCOMPARE(s->statusLine(), line);
+        advance(5000);
+        QCOMPARE(s->shape(), QStringLiteral("line"));
+        s->_onPipeCommand(cmd({{"cmd", "update_music"}, {"playing", false}}));
+        s->pointerEntered();
+        advance(120);
+        QCOMPARE(s->pillContent(), QStringLiteral("overview"));
+    }
+
     void overviewTexts() {
         auto s = shell();
         QCOMPARE(s->clockText(), QStringLiteral("09:05"));
