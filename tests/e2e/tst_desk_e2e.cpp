@@ -1,0 +1,314 @@
+// The whole program on a real X server with a window manager, the way a user meets it: the
+// reference agent backend started by the program itself, keys typed with xdotool, files opened
+// through the desktop's opener and the capsule drawn by its own process. A small loopback
+// model service stands in for the language model so chat turns finish.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers OpenAI-style chat completions on 127.0.0.1: the launcher's intent question at once
+// with "无匹配", a chat turn after a pause long enough to see the progress pill.
+class FakeModelService : public QObject {
+public:
+    bool listen() {
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = _server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { _read(s); });
+            }
+        });
+        return _server.listen(QHostAddress::LocalHost);
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1/v1").arg(_server.serverPort());
+    }
+    // The user messages of chat turns (not intent questions) seen so far.
+    QStringList chatTurns;
+    static constexpr int kChatDelayMs = 2500;
+    static constexpr const char* kReply = "会议纪要已整理好";
+
+private:
+    void _read(QTcpSocket* s) {
+        QByteArray& buf = _buffers[s];
+        buf += s->readAll();
+        const qsizetype headEnd = buf.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        static const QRegularExpression lengthRe(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
+        const auto m = lengthRe.match(QString::fromLatin1(buf.left(headEnd)));
+        const qsizetype length = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+        if (buf.size() < headEnd + 4 + length)
+            return;
+        const QJsonObject body = QJsonDocument::fromJson(buf.mid(headEnd + 4, length)).object();
+        _buffers.remove(s);
+        const QJsonArray messages = body.value("messages").toArray();
+        const QString system =
+            messages.isEmpty() ? QString() : messages.first()["content"].toString();
+        const bool intent = system.contains(QStringLiteral("意图路由器"));
+        QString user;
+        for (const QJsonValue& v : messages)
+            if (v["role"].toString() == QLatin1String("user"))
+                user = v["content"].toString();
+        if (!intent)
+            chatTurns << user;
+        const QString content = intent ? QStringLiteral("无匹配") : QString::fromUtf8(kReply);
+        QTimer::singleShot(intent ? 0 : kChatDelayMs, s, [s, content] {
+            const QJsonObject reply{
+                {"model", "fake"},
+                {"choices",
+                 QJsonArray{QJsonObject{
+                     {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+            const QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                     "Content-Length: " +
+                     QByteArray::number(json.size()) + "\r\n\r\n" + json);
+            s->disconnectFromHost();
+        });
+    }
+
+    QTcpServer _server;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+};
+
+bool copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    if (!QDir().mkpath(to))
+        return false;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(from).relativeFilePath(path);
+        // Port files and byte-code of other runs stay behind.
+        if (rel.startsWith(QLatin1String("bridge")) || rel.contains(QLatin1String("__pycache__")))
+            continue;
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(to + '/' + rel))
+                return false;
+        } else if (!QFile::copy(path, to + '/' + rel)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pixels in `area` close to `colour`.
+int countNear(const QImage& img, const QRect& area, QColor colour, int tolerance = 40) {
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <=
+                tolerance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+class TstDeskE2e : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _tmp;
+    QString _shots;
+    QProcess _wm;
+    QProcess _desk;
+    FakeModelService _model;
+    QString _report;
+
+    QString path(const QString& rel) const { return _tmp.filePath(rel); }
+    QByteArray readAll(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray hostLog() const { return readAll(path("tmp/ks_debug.log")); }
+    QByteArray uiLog() const { return readAll(path("tmp/ks_ui_debug.log")); }
+
+    bool xdotool(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
+    QImage shot(const QString& name) {
+        const QString file = _shots + '/' + name + ".png";
+        QProcess p;
+        p.start(QStringLiteral("import"), {"-window", "root", file});
+        if (!p.waitForFinished(15000) || p.exitCode() != 0)
+            return {};
+        qInfo("screenshot: %s", qPrintable(file));
+        return QImage(file);
+    }
+
+    // Brings the launcher forward with the hotkey and waits until it was asked for the focus.
+    void summonLauncher() {
+        const qsizetype from = hostLog().size();
+        QVERIFY(xdotool({"key", "ctrl+space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().indexOf("[KS] WM_HOTKEY: id=1", from) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().indexOf("ForceForeground: level", from) >= 0, 10000);
+        // The search field takes the focus once the launcher is drawn.
+        QTest::qWait(600);
+    }
+
+private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs an X server");
+        for (const char* tool : {"openbox", "xdotool", "import", "python3"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("needs %1").arg(tool)));
+        QVERIFY(_tmp.isValid());
+        _shots = QStringLiteral(KS_E2E_SHOT_DIR);
+        QDir().mkpath(_shots);
+
+        // The program as installed: the executable with core/ beside it, so the backend's
+        // port files live in this test's folder and nobody else's backend is used.
+        for (const char* dir :
+             {"app", "home/Documents", "home/.config", "home/.local/share", "run", "tmp", "bin"})
+            QVERIFY(QDir().mkpath(path(dir)));
+        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::copy(QStringLiteral(KS_DESK_EXE), path("app/kestrova_desk")));
+        QVERIFY(QFile::setPermissions(path("app/kestrova_desk"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(copyTree(QStringLiteral(KS_CORE_DIR), path("app/core")));
+        QFile doc(path("home/Documents/quarterly-report-2026.txt"));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+        doc.write("Q4 numbers\n");
+        doc.close();
+        // The desktop's opener, as the program finds it on PATH: it only writes down what it
+        // was asked to open.
+        QFile opener(path("bin/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$KS_E2E_OPENED\"\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(_model.listen());
+
+        _wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(_wm.waitForStarted(5000));
+        QTest::qWait(500);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "TEMP",
+                                 "KESTROVA_BRIDGE_DIR", "KESTROVA_CAPSULE", "XDG_DOCUMENTS_DIR"})
+            env.remove(name);
+        env.insert("HOME", path("home"));
+        env.insert("XDG_CONFIG_HOME", path("home/.config"));
+        env.insert("XDG_DATA_HOME", path("home/.local/share"));
+        env.insert("XDG_CACHE_HOME", path("home/.cache"));
+        env.insert("XDG_RUNTIME_DIR", path("run"));
+        env.insert("TMPDIR", path("tmp"));
+        env.insert("PATH", path("bin") + ':' + env.value("PATH"));
+        env.insert("KESTROVA_BRIDGE_PORT", "0");
+        env.insert("KESTROVA_AI_BASE_URL", _model.baseUrl());
+        env.insert("KS_E2E_OPENED", path("opened.txt"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        _desk.setProcessEnvironment(env);
+        _desk.setProcessChannelMode(QProcess::MergedChannels);
+        _desk.setStandardOutputFile(path("desk.log"));
+        _desk.start(path("app/kestrova_desk"), {});
+        QVERIFY(_desk.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().contains("Capsule process ready"), 30000);
+        // Past the splash, with the backend's port file written.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("app/core/bridge/tcp_port.txt")), 30000);
+        QTest::qWait(2000);
+        QVERIFY(xdotool({"mousemove", "960", "540"}));
+    }
+
+    void cleanupTestCase() {
+        if (qEnvironmentVariableIsSet("KS_E2E_KEEP")) {
+            _tmp.setAutoRemove(false);
+            qInfo("kept %s", qPrintable(_tmp.path()));
+        }
+        if (_desk.state() != QProcess::NotRunning) {
+            _desk.terminate();
+            if (!_desk.waitForFinished(5000))
+                _desk.kill();
+            _desk.waitForFinished(3000);
+        }
+        if (_wm.state() != QProcess::NotRunning) {
+            _wm.terminate();
+            if (!_wm.waitForFinished(3000))
+                _wm.kill();
+        }
+    }
+
+    void init() {
+        if (_desk.state() != QProcess::Running)
+            QFAIL(readAll(path("desk.log")).right(3000).constData());
+    }
+
+    void cleanup() {
+        if (QTest::currentTestFailed()) {
+            qWarning("host log tail:\n%s", hostLog().right(4000).constData());
+            qWarning("ui log tail:\n%s", uiLog().right(3000).constData());
+        }
+    }
+
+    // Ctrl+Space, a file name, Enter: the file goes to the desktop's opener.
+    void typedFileNameOpensTheFile() {
+        summonLauncher();
+        shot(QStringLiteral("e2e-01-launcher"));
+        QVERIFY(xdotool({"type", "--delay", "40", "quarterly"}));
+        QTest::qWait(1500);
+        shot(QStringLiteral("e2e-02-file-result"));
+        QVERIFY(xdotool({"key", "Return"}));
+        const QString expected = path("home/Documents/quarterly-report-2026.txt");
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readAll(path("opened.txt"))).trimmed(),
+                                  expected, 10000);
+    }
+
+    // A sentence and Enter: the turn reaches the backend and its model; the capsule shows the
+    // work in progress and then the outcome.
+    void sentenceRunsAChatTurnWithCapsuleProgress() {
+        summonLauncher();
+        const qsizetype uiFrom = uiLog().size();
+        const qsizetype hostFrom = hostLog().size();
+        const QString sentence = QStringLiteral("summarize the meeting notes please");
+        QVERIFY(xdotool({"type", "--delay", "30", sentence}));
+        QVERIFY(xdotool({"key", "Return"}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(uiLog().indexOf("[capsule] render progress", uiFrom) >= 0 ||
+                                     uiLog().indexOf("[capsule] render executing", uiFrom) >= 0,
+                                 10000);
+        QTest::qWait(500);
+        const QImage progress = shot(QStringLiteral("e2e-03-capsule-progress"));
+        QTRY_VERIFY_WITH_TIMEOUT(_model.chatTurns.contains(sentence), 10000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(uiLog().indexOf("[capsule] render status", uiFrom) >= 0, 15000);
+        QTest::qWait(700);
+        const QImage outcome = shot(QStringLiteral("e2e-04-capsule-success"));
+        const QByteArray sent = hostLog().mid(hostFrom);
+        QVERIFY2(sent.contains(R"("type":"status")") && sent.contains(R"("success":true)"),
+                 sent.right(2000).constData());
+
+        // The pill at the top centre: the spinner's cyan while working, the green tick after.
+        const QRect pill((1920 - 340) / 2, 0, 340, 56);
+        QVERIFY(!outcome.isNull());
+        QVERIFY2(countNear(outcome, pill, QColor(0x22, 0xc5, 0x5e)) > 60,
+                 "no success badge in the capsule");
+        QVERIFY(!progress.isNull());
+        QCOMPARE(countNear(progress, pill, QColor(0x22, 0xc5, 0x5e)), 0);
+    }
+};
+
+QTEST_MAIN(TstDeskE2e)
+#include "tst_desk_e2e.moc"
