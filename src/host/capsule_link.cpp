@@ -4,6 +4,7 @@
 #include "host/capsule_peer.h"
 #include "host/capsule_render_command.h"
 #include "host/debug_log.h"
+#include "host/platform/child_process_guard.h"
 #include "host/window_state.h"
 
 #include <QCoreApplication>
@@ -106,8 +107,12 @@ bool CapsuleLink::_spawn() {
     _process->setWorkingDirectory(QFileInfo(program).absolutePath());
     // The capsule's own output goes where ours goes.
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus) {
+    // Tied to this process: a host that dies must not leave a capsule bar on the screen.
+    platform::ChildProcessGuard& guard = platform::childProcessGuard();
+    _process->setChildProcessModifier([&guard] { guard.prepareChild(); });
+    connect(_process, &QProcess::finished, this, [this, &guard](int code, QProcess::ExitStatus) {
         DebugLog::format("[KS] Capsule process exited, code=%d", code);
+        guard.programExited(static_cast<std::int64_t>(_pid.load()));
         emit capsuleExited(code);
     });
     _process->start();
