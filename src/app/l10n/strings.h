@@ -52,32 +52,36 @@ protected:
     using QObject::QObject;
 };
 
+// Every text of the catalogue, as each language overrides it.
+#define KS_TEXT_OVERRIDES                                                                          \
+    QString timesPerDay(const QString& a) const override;                                          \
+    QString executeQuery(const QString& a) const override;                                         \
+    QString createPipelineQuery(const QString& a) const override;                                  \
+    QString generateNamePattern(const QString& a, const QString& b) const override;                \
+    QString errorWithMsg(const QString& a) const override;                                         \
+    QString durationSecs(const QString& a) const override;                                         \
+    QString systemPromptExpert(const QString& a, const QString& b) const override;                 \
+    QString placeholderToolNeed(const QString& a) const override;                                  \
+    QString genFailedWithErr(const QString& a) const override;                                     \
+    QString toolGeneratedOk2(const QString& a) const override;                                     \
+    QString toolGeneratedWithPath(const QString& a, const QString& b) const override;              \
+    QString pipelineExecFailed(const QString& a) const override;                                   \
+    QString pipelineDagReady(const QString& a, const QString& b) const override;                   \
+    QString pipelineExecutedOk(const QString& a) const override;                                   \
+    QString humidityDetail(const QString& a, const QString& b) const override;                     \
+    QString clickToolToAddStep() const override;                                                   \
+    QString addStepClickTool() const override;                                                     \
+    QString pipelineNameHint() const override;                                                     \
+    QString clear() const override;                                                                \
+    QString workflowEditor() const override;                                                       \
+    QString save() const override;
+
 class SZh final : public S {
     Q_OBJECT
 public:
     using S::S;
     QString languageCode() const override { return QStringLiteral("zh"); }
-    QString timesPerDay(const QString& a) const override;
-    QString executeQuery(const QString& a) const override;
-    QString createPipelineQuery(const QString& a) const override;
-    QString generateNamePattern(const QString& a, const QString& b) const override;
-    QString errorWithMsg(const QString& a) const override;
-    QString durationSecs(const QString& a) const override;
-    QString systemPromptExpert(const QString& a, const QString& b) const override;
-    QString placeholderToolNeed(const QString& a) const override;
-    QString genFailedWithErr(const QString& a) const override;
-    QString toolGeneratedOk2(const QString& a) const override;
-    QString toolGeneratedWithPath(const QString& a, const QString& b) const override;
-    QString pipelineExecFailed(const QString& a) const override;
-    QString pipelineDagReady(const QString& a, const QString& b) const override;
-    QString pipelineExecutedOk(const QString& a) const override;
-    QString humidityDetail(const QString& a, const QString& b) const override;
-    QString clickToolToAddStep() const override;
-    QString addStepClickTool() const override;
-    QString pipelineNameHint() const override;
-    QString clear() const override;
-    QString workflowEditor() const override;
-    QString save() const override;
+    KS_TEXT_OVERRIDES
 };
 
 class SEn final : public S {
@@ -85,27 +89,7 @@ class SEn final : public S {
 public:
     using S::S;
     QString languageCode() const override { return QStringLiteral("en"); }
-    QString timesPerDay(const QString& a) const override;
-    QString executeQuery(const QString& a) const override;
-    QString createPipelineQuery(const QString& a) const override;
-    QString generateNamePattern(const QString& a, const QString& b) const override;
-    QString errorWithMsg(const QString& a) const override;
-    QString durationSecs(const QString& a) const override;
-    QString systemPromptExpert(const QString& a, const QString& b) const override;
-    QString placeholderToolNeed(const QString& a) const override;
-    QString genFailedWithErr(const QString& a) const override;
-    QString toolGeneratedOk2(const QString& a) const override;
-    QString toolGeneratedWithPath(const QString& a, const QString& b) const override;
-    QString pipelineExecFailed(const QString& a) const override;
-    QString pipelineDagReady(const QString& a, const QString& b) const override;
-    QString pipelineExecutedOk(const QString& a) const override;
-    QString humidityDetail(const QString& a, const QString& b) const override;
-    QString clickToolToAddStep() const override;
-    QString addStepClickTool() const override;
-    QString pipelineNameHint() const override;
-    QString clear() const override;
-    QString workflowEditor() const override;
-    QString save() const override;
+    KS_TEXT_OVERRIDES
 };
 
 // Loads the catalogue for a root screen's locale.
