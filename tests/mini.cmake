@@ -11,3 +11,6 @@ ks_add_test(tst_shell_linux SOURCES app/view/mini/tst_shell_linux.cpp LIBS kestr
 # all-tools page, against the fake backend.
 ks_add_test(tst_mini_tools SOURCES app/view/mini/tst_mini_tools.cpp LIBS kestrova_app)
 target_include_directories(tst_mini_tools PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)
+# The launcher view in an offscreen window: clicks, keys and the window height.
+ks_add_test(tst_launcher_view SOURCES app/view/mini/tst_launcher_view.cpp LIBS kestrova_app)
+target_include_directories(tst_launcher_view PRIVATE ${PROJECT_SOURCE_DIR}/src/app/view/mini)

@@ -147,13 +147,20 @@ FocusScope {
                     onClicked: { vm._onInput(""); field.forceActiveFocus() }
                 }
                 ToolButton {
+                    id: menuButton
+                    objectName: "toolMenuButton"
                     width: 28; height: 28
-                    background: Rectangle { radius: 8; color: vm.toolMenuOpen ? "#E3ECFB" : parent.hovered ? "#E4E7EC" : "transparent" }
+                    background: Rectangle { radius: 8; color: vm.toolMenuOpen ? "#E3ECFB" : menuButton.hovered ? "#E4E7EC" : "transparent" }
                     contentItem: Item {
                         LauncherIcon { anchors.centerIn: parent; width: 18; height: 18; name: "menu"; color: vm.toolMenuOpen ? AppTheme.accent : "#6B717B" }
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.text: "全部工具"
+                    // Beside the button, never over it (see LauncherRoundButton).
+                    ToolTip {
+                        visible: menuButton.hovered
+                        text: "全部工具"
+                        x: -implicitWidth - 8
+                        y: (menuButton.height - implicitHeight) / 2
+                    }
                     onClicked: vm.toggleToolMenu()
                 }
             }
@@ -173,6 +180,7 @@ FocusScope {
         }
         LauncherRoundButton {
             id: appsButton
+            objectName: "appsButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             icon: "apps"

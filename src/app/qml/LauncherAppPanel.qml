@@ -92,7 +92,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             cellWidth: Math.floor(width / 3)
-            cellHeight: 66
+            cellHeight: 60
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: panel.tools

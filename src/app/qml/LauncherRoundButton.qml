@@ -45,6 +45,12 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
-    ToolTip.visible: mouse.containsMouse && tip.length > 0
-    ToolTip.text: tip
+    // The 64 px bar has no room above or below its controls, and a tip laid over its own
+    // button swallows the click: it stands to the left instead.
+    ToolTip {
+        visible: mouse.containsMouse && button.tip.length > 0
+        text: button.tip
+        x: -implicitWidth - 8
+        y: (button.height - implicitHeight) / 2
+    }
 }

@@ -236,7 +236,8 @@ QString MiniWindow::activeTitle() const {
     const QString key = _manager->tag();
     if (key == QLatin1String("settings"))
         return QStringLiteral("设置");
-    return key;
+    // The text table's name where it has one; an unknown key stands for itself.
+    return mini::l10n(key);
 }
 
 QVariantList MiniWindow::catalogueList() const {
