@@ -196,7 +196,8 @@ bool MiniWindow::showResults() const {
 }
 
 bool MiniWindow::isCompact() const {
-    return _text.trimmed().isEmpty() && !_appPanelOpen && view() != WView::tool &&
+    // The tool menu hangs under the search bar: the 64 px bar would cut it off entirely.
+    return _text.trimmed().isEmpty() && !_appPanelOpen && !_toolMenuOpen && view() != WView::tool &&
            view() != WView::func && !_manager->hasTag();
 }
 

@@ -398,6 +398,24 @@ private slots:
         QCOMPARE(_ops->bounds.last(), QRectF(600, 254, 720, 64));
     }
 
+    // The tool menu needs the sheet: in the 64 px bar nothing of it would show.
+    void theToolMenuOpensTheSheet() {
+        makeVm(true);
+        QVERIFY(_vm->compact());
+        _vm->toggleToolMenu();
+        QVERIFY(!_vm->compact());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+        _vm->toggleToolMenu();
+        QVERIFY(_vm->compact());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kCompactHeight));
+        // Typing closes the menu; clearing then returns to the bar.
+        _vm->toggleToolMenu();
+        _vm->_onInput("j");
+        QVERIFY(!_vm->toolMenuOpen());
+        _vm->_onInput("");
+        QVERIFY(_vm->compact());
+    }
+
     void escapeOrder() {
         makeVm(true);
         noApps();
