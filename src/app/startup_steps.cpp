@@ -7,11 +7,7 @@
 namespace ks {
 
 void StartupSteps::startCapsuleDataProvider(QObject* context, std::function<void()> next) {
-    // WORKAROUND: the launcher registers the provider's texts when it starts; until the real
-    // launcher replaces the stand-in, its Chinese texts are registered here.
-    CapsuleDataProvider::setTranslator([](const QString& key, const QStringList&) {
-        return CapsuleDataProvider::launcherTextZh(key);
-    });
+    // The provider's texts come from the launcher, which registered them when it started.
     QPointer<QObject> guard(context);
     CapsuleDataProvider::instance().start([guard, next] {
         if (guard && next)

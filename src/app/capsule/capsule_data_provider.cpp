@@ -255,30 +255,6 @@ QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVaria
             {QStringLiteral("weather"), weather}};
 }
 
-QString CapsuleDataProvider::launcherTextZh(const QString& key) {
-    static const QHash<QString, QString> kTexts{
-        {QStringLiteral("cityBeijing"), QStringLiteral("北京")},
-        {QStringLiteral("weatherClear"), QStringLiteral("晴")},
-        {QStringLiteral("weatherPartlyCloudy"), QStringLiteral("多云")},
-        {QStringLiteral("weatherCloudy"), QStringLiteral("多云")},
-        {QStringLiteral("weatherOvercast"), QStringLiteral("阴")},
-        {QStringLiteral("weatherFog"), QStringLiteral("雾")},
-        {QStringLiteral("weatherRime"), QStringLiteral("雾凇")},
-        {QStringLiteral("weatherDrizzle"), QStringLiteral("毛毛雨")},
-        {QStringLiteral("weatherLightRain"), QStringLiteral("小雨")},
-        {QStringLiteral("weatherModerateRain"), QStringLiteral("中雨")},
-        {QStringLiteral("weatherHeavyRain"), QStringLiteral("大雨")},
-        {QStringLiteral("weatherLightSnow"), QStringLiteral("小雪")},
-        {QStringLiteral("weatherModerateSnow"), QStringLiteral("中雪")},
-        {QStringLiteral("weatherHeavySnow"), QStringLiteral("大雪")},
-        {QStringLiteral("weatherShowers"), QStringLiteral("阵雨")},
-        {QStringLiteral("weatherHeavyShowers"), QStringLiteral("大阵雨")},
-        {QStringLiteral("weatherThunderstorm"), QStringLiteral("雷阵雨")},
-        {QStringLiteral("weatherThunderstormHail"), QStringLiteral("雷阵雨伴冰雹")},
-    };
-    return kTexts.value(key, key);
-}
-
 QString CapsuleDataProvider::_text(const QString& key) {
     if (const Translator& t = translatorRef())
         return t(key, {});

@@ -58,9 +58,6 @@ public:
     // in `error`).
     static QVariantMap parseWeather(const QByteArray& body, QString* error);
     static QVariantMap demoWeather();
-    // The launcher's Chinese texts for the keys used here (city and weather descriptions);
-    // any other key is returned as it is.
-    static QString launcherTextZh(const QString& key);
     static QVariantMap updateCommand(const QString& city, const QVariantMap& weather);
 
 signals:

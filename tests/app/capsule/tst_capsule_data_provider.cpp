@@ -3,6 +3,7 @@
 #include "app/capsule/capsule_data_provider.h"
 #include "app/core/native_window.h"
 #include "app/core/settings.h"
+#include "app/view/mini/mini_catalogue.h"
 #include "channel/method_channel.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
@@ -106,8 +107,9 @@ private slots:
                                               .toMap();
                              reply(_sendAnswer);
                          });
-        CapsuleDataProvider::setTranslator([](const QString& key, const QStringList&) {
-            return CapsuleDataProvider::launcherTextZh(key);
+        // The launcher's texts, as the running program registers them.
+        CapsuleDataProvider::setTranslator([](const QString& key, const QStringList& args) {
+            return mini::capsuleText(key, QVariantList(args.begin(), args.end()));
         });
     }
 
