@@ -3,6 +3,7 @@
 #include "app/core/stream_subscriber.h"
 #include "app/core/ui_debug_log.h"
 #include "app/viewmodel/chat_vm.h"
+#include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
@@ -50,15 +51,11 @@ public:
 class TstRpcConnection : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* _dir = nullptr;
-    test::ScopedEnv* _env = nullptr;
-    StreamSubscriber* _subscriber = nullptr;
-    RpcConnection* _connection = nullptr;
-    FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::BackendRig> _rig;
 
     // Waits until the backend has seen `count` requests in all.
     bool waitForRequests(int count) {
-        return QTest::qWaitFor([&] { return _backend->requests().size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return _rig->backend.requests().size() >= count; }, 5000);
     }
     QByteArray uiLog() const {
         QFile f(UiDebugLog::filePath());
@@ -67,35 +64,20 @@ class TstRpcConnection : public QObject {
 
 private slots:
     void init() {
-        _dir = new QTemporaryDir;
-        _env = new test::ScopedEnv;
-        _env->set("TEMP", _dir->filePath("tmp"));
-        _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
-        _subscriber = new StreamSubscriber;
-        _connection = new RpcConnection(*_subscriber);
-        _backend = new FakeBackend;
-        QVERIFY(_backend->start());
-        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
+        _rig = std::make_unique<test::BackendRig>();
+        QVERIFY(_rig->start());
     }
-    void cleanup() {
-        delete _connection;
-        delete _backend;
-        delete _subscriber;
-        delete _env;
-        delete _dir;
-        KSSettings::resetForTesting();
-    }
+    void cleanup() { _rig.reset(); }
 
     void requestLineHasMembersInProtocolOrder() {
-        _connection->configure(_backend->port());
-        _backend->respond("m.one", {{"ok", true}});
-        auto a = call(*_connection, "m.one");
-        auto b = call(*_connection, "m.two", {{"text", "青梭 \"x\""}});
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.respond("m.one", {{"ok", true}});
+        auto a = call(_rig->connection, "m.one");
+        auto b = call(_rig->connection, "m.two", {{"text", "青梭 \"x\""}});
         QTRY_VERIFY(a->done && b->done);
-        QCOMPARE(_backend->requests().at(0).line,
+        QCOMPARE(_rig->backend.requests().at(0).line,
                  j("{'jsonrpc':'2.0','id':1,'method':'m.one','params':{}}"));
-        QCOMPARE(_backend->requests().at(1).line,
+        QCOMPARE(_rig->backend.requests().at(1).line,
                  QString("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"m.two\","
                          "\"params\":{\"text\":\"青梭 \\\"x\\\"\"}}")
                      .toUtf8());
@@ -108,33 +90,33 @@ private slots:
     }
 
     void idsStartAtOneAndContinueAfterReconnect() {
-        _connection->configure(_backend->port());
-        _backend->respond("m", {{"ok", true}});
-        auto a = call(*_connection, "m");
-        auto b = call(*_connection, "m");
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.respond("m", {{"ok", true}});
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m");
         QTRY_VERIFY(a->done && b->done);
-        _backend->closeClients();
-        QTRY_VERIFY(!_connection->isConnected());
-        auto c = call(*_connection, "m");
+        _rig->backend.closeClients();
+        QTRY_VERIFY(!_rig->connection.isConnected());
+        auto c = call(_rig->connection, "m");
         QTRY_VERIFY(c->done);
         QVERIFY(c->result.response);
-        QCOMPARE(_backend->connectionsAccepted(), 2);
+        QCOMPARE(_rig->backend.connectionsAccepted(), 2);
         QList<int> ids;
-        for (const auto& r : _backend->requests())
+        for (const auto& r : _rig->backend.requests())
             ids << r.id.toInt();
         QCOMPARE(ids, QList<int>({1, 2, 3}));
-        QCOMPARE(_backend->requests().at(2).client, 2);
+        QCOMPARE(_rig->backend.requests().at(2).client, 2);
     }
 
     void responsesInOneChunkInAnyOrder() {
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
-        auto b = call(*_connection, "m");
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m");
         QVERIFY(waitForRequests(2));
-        const auto reqs = _backend->requests();
-        _backend->sendRaw(_backend->responseLine(reqs[1].id, {{"who", "second"}}) +
-                          _backend->responseLine(reqs[0].id, {{"who", "first"}}));
+        const auto reqs = _rig->backend.requests();
+        _rig->backend.sendRaw(_rig->backend.responseLine(reqs[1].id, {{"who", "second"}}) +
+                              _rig->backend.responseLine(reqs[0].id, {{"who", "first"}}));
         QTRY_VERIFY(a->done && b->done);
         QCOMPARE(a->result.response->value("who").toString(), QString("first"));
         QCOMPARE(b->result.response->value("who").toString(), QString("second"));
@@ -150,63 +132,65 @@ private slots:
     void responseSplitOverChunksAndCrLf() {
         QFETCH(int, pieceSize);
         QFETCH(QByteArray, eol);
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        _backend->setLineEnding(eol);
-        auto a = call(*_connection, "m");
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        _rig->backend.setLineEnding(eol);
+        auto a = call(_rig->connection, "m");
         QVERIFY(waitForRequests(1));
         const QString reply = QString::fromUtf8("本地执行 · 数据不出域");
-        _backend->sendInPieces(
-            _backend->responseLine(_backend->requests()[0].id, {{"reply", reply}}), pieceSize, 2);
+        _rig->backend.sendInPieces(
+            _rig->backend.responseLine(_rig->backend.requests()[0].id, {{"reply", reply}}),
+            pieceSize, 2);
         QTRY_VERIFY(a->done);
         QCOMPARE(a->result.response->value("reply").toString(), reply);
     }
 
     void unknownIdIgnoredUnlessItCarriesAMethod() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
         QVERIFY(waitForRequests(1));
-        _backend->sendRaw(j("{'jsonrpc':'2.0','id':999,'ok':true}\n"
-                            "{'jsonrpc':'2.0','id':998,'method':'x.event','params':{'n':1}}\n"));
+        _rig->backend.sendRaw(
+            j("{'jsonrpc':'2.0','id':999,'ok':true}\n"
+              "{'jsonrpc':'2.0','id':998,'method':'x.event','params':{'n':1}}\n"));
         QTRY_COMPARE(rec.seen.size(), 1);
         QCOMPARE(rec.seen[0].value("n").toInt(), 1);
         QVERIFY(!a->done);
-        QCOMPARE(_connection->pendingCount(), 1);
-        _backend->reply(_backend->requests()[0], {{"ok", true}});
+        QCOMPARE(_rig->connection.pendingCount(), 1);
+        _rig->backend.reply(_rig->backend.requests()[0], {{"ok", true}});
         QTRY_VERIFY(a->done);
     }
 
     void notificationsNeedObjectParams() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->respond("m", {{"ok", true}});
-        auto a = call(*_connection, "m");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.respond("m", {{"ok", true}});
+        auto a = call(_rig->connection, "m");
         QTRY_VERIFY(a->done);
-        _backend->notify("x.event", QVariantList{1, 2});
-        _backend->notify("x.event", QVariant());
-        _backend->notify("x.event", QString("text"));
-        _backend->sendRaw("[1,2]\n42\n\n   \n");
-        _backend->notify("x.event", QVariantMap{{"last", true}});
+        _rig->backend.notify("x.event", QVariantList{1, 2});
+        _rig->backend.notify("x.event", QVariant());
+        _rig->backend.notify("x.event", QString("text"));
+        _rig->backend.sendRaw("[1,2]\n42\n\n   \n");
+        _rig->backend.notify("x.event", QVariantMap{{"last", true}});
         QTRY_COMPARE(rec.seen.size(), 1);
         QCOMPARE(rec.seen[0], QVariantMap({{"last", true}}));
     }
 
     void malformedLinesAreDroppedAndTheNextOneWorks() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
         QVERIFY(waitForRequests(1));
-        _backend->sendRaw("{not json\n");
+        _rig->backend.sendRaw("{not json\n");
         // Malformed UTF-8 decodes with replacement characters instead of losing the line.
-        _backend->sendRaw(j("{'method':'x.event','params':{'t':'a") + char(0xff) +
-                          QByteArray("b\"}}\n"));
-        _backend->reply(_backend->requests()[0], {{"ok", true}});
+        _rig->backend.sendRaw(j("{'method':'x.event','params':{'t':'a") + char(0xff) +
+                              QByteArray("b\"}}\n"));
+        _rig->backend.reply(_rig->backend.requests()[0], {{"ok", true}});
         QTRY_VERIFY(a->done);
         QVERIFY(a->result.response);
         QTRY_COMPARE(rec.seen.size(), 1);
@@ -217,15 +201,15 @@ private slots:
         FakeBackend other;
         QVERIFY(other.start());
         other.respond("m", {{"from", "other"}});
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
-        auto b = call(*_connection, "m", {}, std::chrono::milliseconds(60000));
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m", {}, std::chrono::milliseconds(60000));
         QVERIFY(waitForRequests(2));
-        _connection->configure(_backend->port()); // same port: nothing happens
-        QVERIFY(_connection->isConnected());
-        _connection->configure(other.port());
-        auto c = call(*_connection, "m");
+        _rig->connection.configure(_rig->backend.port()); // same port: nothing happens
+        QVERIFY(_rig->connection.isConnected());
+        _rig->connection.configure(other.port());
+        auto c = call(_rig->connection, "m");
         QTRY_VERIFY(a->done && b->done && c->done);
         QCOMPARE(a->result.error, QString("connection reset"));
         QCOMPARE(b->result.error, QString("connection reset"));
@@ -238,8 +222,8 @@ private slots:
         FakeBackend other;
         QVERIFY(other.start());
         other.respond("m", {{"from", "other"}});
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->hold("m");
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.hold("m");
         std::optional<QVariantMap> first{QVariantMap{{"unset", true}}}, second;
         bool firstDone = false, secondDone = false;
         vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
@@ -248,7 +232,7 @@ private slots:
         });
         QVERIFY(waitForRequests(1));
         // The backend restarted elsewhere and rewrote its port file.
-        _backend->writeTcpPortFile(QByteArray::number(other.port()));
+        _rig->backend.writeTcpPortFile(QByteArray::number(other.port()));
         vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
             second = r;
             secondDone = true;
@@ -256,77 +240,77 @@ private slots:
         QTRY_VERIFY(firstDone && secondDone);
         QVERIFY(!first);
         QCOMPARE(second->value("from").toString(), QString("other"));
-        QCOMPARE(_connection->port(), int(other.port()));
+        QCOMPARE(_rig->connection.port(), int(other.port()));
     }
 
     void closeFailsWaitingCallsAndTrailingLineOnlyCompletesARequest() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
-        auto b = call(*_connection, "m");
-        auto c = call(*_connection, "m");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m");
+        auto c = call(_rig->connection, "m");
         QVERIFY(waitForRequests(3));
-        const auto reqs = _backend->requests();
+        const auto reqs = _rig->backend.requests();
         // A notification cut short by the close is never dispatched; a request's answer is.
-        _backend->sendRaw(_backend->responseLine(reqs[0].id, {{"n", 1}}));
-        _backend->sendRaw(j("{'method':'x.event','params':{}}\n"));
-        _backend->sendRaw(_backend->responseLine(reqs[2].id, {{"n", 3}}).trimmed());
-        _backend->closeClients();
+        _rig->backend.sendRaw(_rig->backend.responseLine(reqs[0].id, {{"n", 1}}));
+        _rig->backend.sendRaw(j("{'method':'x.event','params':{}}\n"));
+        _rig->backend.sendRaw(_rig->backend.responseLine(reqs[2].id, {{"n", 3}}).trimmed());
+        _rig->backend.closeClients();
         QTRY_VERIFY(a->done && b->done && c->done);
         QCOMPARE(a->result.response->value("n").toInt(), 1);
         QCOMPARE(c->result.response->value("n").toInt(), 3);
         QVERIFY(!b->result.response);
         QCOMPARE(b->result.error, QString("connection closed"));
         QCOMPARE(rec.seen.size(), 1);
-        QVERIFY(!_connection->isConnected());
-        QCOMPARE(_connection->pendingCount(), 0);
+        QVERIFY(!_rig->connection.isConnected());
+        QCOMPARE(_rig->connection.pendingCount(), 0);
     }
 
     void trailingNotificationWithoutLfIsNotDispatched() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
         QVERIFY(waitForRequests(1));
-        _backend->sendRaw(j("{'method':'x.event','params':{}}"));
-        _backend->closeClients();
+        _rig->backend.sendRaw(j("{'method':'x.event','params':{}}"));
+        _rig->backend.closeClients();
         QTRY_VERIFY(a->done);
         QCOMPARE(a->result.error, QString("connection closed"));
         QCOMPARE(rec.seen.size(), 0);
     }
 
     void abruptDropFailsWaitingCallsAndNextCallReconnects() {
-        _connection->configure(_backend->port());
-        _backend->hold("m");
-        auto a = call(*_connection, "m");
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
         QVERIFY(waitForRequests(1));
-        _backend->abortClients();
+        _rig->backend.abortClients();
         QTRY_VERIFY(a->done);
         QVERIFY(!a->result.response && !a->result.raised);
         QVERIFY(a->result.error == "connection closed" || a->result.error == "connection reset");
-        _backend->respond("m", {{"ok", true}});
-        auto b = call(*_connection, "m");
+        _rig->backend.respond("m", {{"ok", true}});
+        auto b = call(_rig->connection, "m");
         QTRY_VERIFY(b->done);
         QVERIFY(b->result.response);
     }
 
     void timeoutYieldsNothingAndALateAnswerIsIgnored() {
         Recorder rec;
-        _subscriber->on("x.event", &rec, &Recorder::onNotify);
-        _connection->configure(_backend->port());
-        _backend->hold("slow");
-        auto a = call(*_connection, "slow", {}, std::chrono::milliseconds(50));
-        auto patient = call(*_connection, "slow");
+        _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("slow");
+        auto a = call(_rig->connection, "slow", {}, std::chrono::milliseconds(50));
+        auto patient = call(_rig->connection, "slow");
         QTRY_VERIFY(a->done);
         QCOMPARE(a->result.error, QString("RPC slow timeout"));
-        QCOMPARE(_connection->pendingCount(), 1);
+        QCOMPARE(_rig->connection.pendingCount(), 1);
         // The late answer matches nothing pending and has no method: dropped.
-        const auto reqs = _backend->requests();
-        _backend->sendRaw(_backend->responseLine(reqs[0].id, {{"late", true}}));
-        _backend->reply(reqs[1], {{"ok", true}});
+        const auto reqs = _rig->backend.requests();
+        _rig->backend.sendRaw(_rig->backend.responseLine(reqs[0].id, {{"late", true}}));
+        _rig->backend.reply(reqs[1], {{"ok", true}});
         QTRY_VERIFY(patient->done);
         QVERIFY(patient->result.response);
         QCOMPARE(rec.seen.size(), 0);
@@ -337,23 +321,23 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 deadPort = closed.serverPort();
         closed.close();
-        _connection->configure(deadPort);
-        auto a = call(*_connection, "m");
-        auto b = call(*_connection, "m"); // waits for the same attempt
+        _rig->connection.configure(deadPort);
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m"); // waits for the same attempt
         QTRY_VERIFY(a->done && b->done);
         QVERIFY(a->result.raised && b->result.raised);
         QVERIFY(!a->result.error.isEmpty());
-        QCOMPARE(_connection->lastId(), 0);
-        _connection->configure(_backend->port());
-        _backend->respond("m", {{"ok", true}});
-        auto c = call(*_connection, "m");
+        QCOMPARE(_rig->connection.lastId(), 0);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.respond("m", {{"ok", true}});
+        auto c = call(_rig->connection, "m");
         QTRY_VERIFY(c->done);
-        QCOMPARE(_backend->requests().at(0).id.toInt(), 1);
+        QCOMPARE(_rig->backend.requests().at(0).id.toInt(), 1);
     }
 
     void callRpcLogsAndNeverRaises() {
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->respond("m.ok", {{"ok", true}});
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.respond("m.ok", {{"ok", true}});
         std::optional<QVariantMap> got;
         bool done = false;
         vm.callRpc("m.ok", {}, std::nullopt, this, [&](const auto& r) {
@@ -363,14 +347,14 @@ private slots:
         QTRY_VERIFY(done);
         QVERIFY(got);
         QVERIFY(uiLog().contains(
-            QString("[callRpc] m.ok port=%1 result={").arg(_backend->port()).toUtf8()));
+            QString("[callRpc] m.ok port=%1 result={").arg(_rig->backend.port()).toUtf8()));
         QVERIFY(uiLog().contains(j("'ok':true")));
 
         // Nothing listens any more: the failure becomes an EXCEPTION line and no response.
-        const quint16 port = _backend->port();
-        _backend->stop();
-        _backend->writeTcpPortFile(QByteArray::number(port));
-        QTRY_VERIFY(!_connection->isConnected());
+        const quint16 port = _rig->backend.port();
+        _rig->backend.stop();
+        _rig->backend.writeTcpPortFile(QByteArray::number(port));
+        QTRY_VERIFY(!_rig->connection.isConnected());
         done = false;
         vm.callRpc("m.dead", {}, std::nullopt, this, [&](const auto& r) {
             got = r;
@@ -382,8 +366,8 @@ private slots:
     }
 
     void callRpcLogsNullWhenTheCallYieldsNothing() {
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->hold("m");
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.hold("m");
         bool done = false;
         vm.callRpc("m", {}, std::chrono::milliseconds(30), this, [&](const auto& r) {
             QVERIFY(!r);
@@ -391,25 +375,25 @@ private slots:
         });
         QTRY_VERIFY(done);
         QVERIFY(uiLog().contains(
-            QString("[callRpc] m port=%1 result=null").arg(_backend->port()).toUtf8()));
+            QString("[callRpc] m port=%1 result=null").arg(_rig->backend.port()).toUtf8()));
     }
 
     void resultIsDroppedWhenTheContextIsGone() {
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->respond("m", {{"ok", true}}, 20);
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.respond("m", {{"ok", true}}, 20);
         auto* screen = new QObject;
         bool called = false;
         vm.callRpc("m", {}, std::nullopt, screen, [&](const auto&) { called = true; });
         delete screen;
-        auto after = call(*_connection, "m");
+        auto after = call(_rig->connection, "m");
         QTRY_VERIFY(after->done);
         QVERIFY(!called);
     }
 
     void rpcFailsOnTimeoutWhileCallRpcKeepsWaiting() {
-        ChatVm vm(*_connection, *_subscriber);
+        ChatVm vm(_rig->connection, _rig->subscriber);
         vm.setRpcTimeout(std::chrono::milliseconds(100));
-        _backend->hold("slow");
+        _rig->backend.hold("slow");
         QString error;
         bool patientDone = false;
         std::optional<QVariantMap> patient{QVariantMap{}};
@@ -420,14 +404,14 @@ private slots:
         vm.rpc(
             "slow", {}, this, [](const QVariantMap&) { QFAIL("no answer expected"); },
             [&](const QString& e) { error = e; });
-        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 1);
-        QCOMPARE(_subscriber->handlerCount("command.confirm_request"), 1);
+        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 1);
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 1);
         QTRY_COMPARE(error, QString("连接失败"));
         // The handlers come off again once the strict call is over.
-        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 0);
-        QCOMPARE(_subscriber->handlerCount("command.confirm_request"), 0);
+        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 0);
         QVERIFY(!patientDone);
-        _backend->closeClients();
+        _rig->backend.closeClients();
         QTRY_VERIFY(patientDone);
         QVERIFY(!patient);
     }
@@ -449,8 +433,8 @@ private slots:
     void rpcRaisesTheErrorMember() {
         QFETCH(QVariantMap, members);
         QFETCH(QString, expected);
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->respond("m", members);
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.respond("m", members);
         bool done = false;
         QString error;
         vm.rpc(
@@ -464,14 +448,14 @@ private slots:
     }
 
     void rpcRaisesTheConnectFailure() {
-        ChatVm vm(*_connection, *_subscriber);
-        _backend->stop();
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        _rig->backend.stop();
         QString error;
         vm.rpc(
             "m", {}, this, [](const QVariantMap&) {}, [&](const QString& e) { error = e; });
         QTRY_VERIFY(!error.isEmpty());
         QVERIFY(error != "连接失败");
-        QCOMPARE(_subscriber->handlerCount("thinking.thinking_step"), 0);
+        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
     }
 };
 

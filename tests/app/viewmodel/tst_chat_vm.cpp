@@ -3,6 +3,7 @@
 #include "app/core/stream_subscriber.h"
 #include "app/viewmodel/chat_vm.h"
 #include "app/viewmodel/vm_labels.h"
+#include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
@@ -18,23 +19,19 @@ using test::FakeBackend;
 class TstChatVm : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* _dir = nullptr;
-    test::ScopedEnv* _env = nullptr;
-    StreamSubscriber* _subscriber = nullptr;
-    RpcConnection* _connection = nullptr;
-    FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     ChatVm* _vm = nullptr;
 
     // A view model on the event loop's timers, or on a clock the test moves by hand.
     void makeVm(bool manualClock) {
         delete _vm;
-        _vm = new ChatVm(*_connection, *_subscriber,
+        _vm = new ChatVm(_rig->connection, _rig->subscriber,
                          manualClock ? static_cast<TimerSource*>(_clock) : TimerSource::system());
     }
     void routeNowhere() {
-        _backend->respond("intent.route",
-                          {{"ok", true}, {"intent", ""}, {"confidence", 0.0}, {"atom_hint", ""}});
+        _rig->backend.respond(
+            "intent.route", {{"ok", true}, {"intent", ""}, {"confidence", 0.0}, {"atom_hint", ""}});
     }
     // A round trip on the same connection: whatever the backend wrote before its answer has
     // been handled by then, and whatever the view model wrote before has reached the backend.
@@ -44,7 +41,8 @@ class TstChatVm : public QObject {
         return QTest::qWaitFor([&] { return done; }, 5000);
     }
     bool waitFor(const QString& method, int count = 1) {
-        return QTest::qWaitFor([&] { return _backend->requestsFor(method).size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return _rig->backend.requestsFor(method).size() >= count; },
+                               5000);
     }
     // Sends one request and waits until it has ended (tool opened, or the turn answered).
     bool runRequest(const QString& text) {
@@ -61,7 +59,7 @@ class TstChatVm : public QObject {
     // Starts a turn whose chat.send the backend holds.
     bool startHeldTurn(const QString& text = "hi") {
         routeNowhere();
-        _backend->hold("chat.send");
+        _rig->backend.hold("chat.send");
         _vm->send(text);
         return waitFor("chat.send");
     }
@@ -69,17 +67,9 @@ class TstChatVm : public QObject {
 
 private slots:
     void init() {
-        _dir = new QTemporaryDir;
-        _env = new test::ScopedEnv;
-        _env->set("TEMP", _dir->filePath("tmp"));
-        _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
-        _subscriber = new StreamSubscriber;
-        _connection = new RpcConnection(*_subscriber);
-        _backend = new FakeBackend;
-        QVERIFY(_backend->start());
-        _backend->respond("test.barrier", {{"ok", true}});
-        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
+        _rig = std::make_unique<test::BackendRig>();
+        QVERIFY(_rig->start());
+        _rig->backend.respond("test.barrier", {{"ok", true}});
         _clock = new test::ManualTimerSource;
         makeVm(false);
     }
@@ -87,18 +77,13 @@ private slots:
         delete _vm;
         _vm = nullptr;
         delete _clock;
-        delete _connection;
-        delete _backend;
-        delete _subscriber;
-        delete _env;
-        delete _dir;
+        _rig.reset();
         VmLabels::setTranslator({});
-        KSSettings::resetForTesting();
     }
 
     void blankTextCountsOnlyWithAnAttachment() {
         routeNowhere();
-        _backend->respond("chat.send", {{"ok", true}, {"reply", "好的"}});
+        _rig->backend.respond("chat.send", {{"ok", true}, {"reply", "好的"}});
         _vm->send("   \n ");
         QVERIFY(_vm->messages().isEmpty());
         _vm->send("  ", {QString("shot.png")});
@@ -108,7 +93,7 @@ private slots:
         QTRY_VERIFY(_vm->messages().size() == 2 && lastStatus() == MsgStatus::success);
         QVERIFY(!_vm->busy());
         QCOMPARE(_vm->messages()[1].text, QString("好的"));
-        const auto reqs = _backend->requests();
+        const auto reqs = _rig->backend.requests();
         QCOMPARE(reqs.size(), 2);
         QCOMPARE(reqs[0].method, QString("intent.route"));
         QCOMPARE(reqs[0].params, QVariantMap({{"text", ""}}));
@@ -137,14 +122,14 @@ private slots:
         QFETCH(int, toolRequests);
         QFETCH(int, failedTurns);
         QFETCH(int, expected);
-        _backend->respondWith("intent.route", [](const FakeBackend::Request& r) {
+        _rig->backend.respondWith("intent.route", [](const FakeBackend::Request& r) {
             const bool tool = r.params.value("text").toString().startsWith("tool");
             return QVariantMap{{"ok", true},
                                {"intent", tool ? "翻译" : ""},
                                {"confidence", tool ? 0.9 : 0.0},
                                {"atom_hint", tool ? "translate" : ""}};
         });
-        _backend->respondWith("chat.send", [](const FakeBackend::Request& r) {
+        _rig->backend.respondWith("chat.send", [](const FakeBackend::Request& r) {
             const QString message = r.params.value("message").toString();
             if (message.startsWith("fail"))
                 return QVariantMap{{"ok", false}, {"error", "不行"}};
@@ -156,7 +141,7 @@ private slots:
             QVERIFY(runRequest(QString("fail %1").arg(i)));
         QVERIFY(runRequest("now"));
         const QVariantList history =
-            _backend->requestsFor("chat.send").last().params.value("history").toList();
+            _rig->backend.requestsFor("chat.send").last().params.value("history").toList();
         QCOMPARE(history.size(), expected);
         QCOMPARE(history.last(), QVariant(QVariantMap{{"role", "user"}, {"content", "now"}}));
         // Oldest first: the window starts six messages in once there are 26.
@@ -196,8 +181,8 @@ private slots:
     void intentRoutingNeedsAConfidentCompleteMatch() {
         QFETCH(QVariantMap, answer);
         QFETCH(bool, opensTool);
-        _backend->respond("intent.route", answer);
-        _backend->respond("chat.send", {{"ok", true}, {"reply", "聊天"}});
+        _rig->backend.respond("intent.route", answer);
+        _rig->backend.respond("chat.send", {{"ok", true}, {"reply", "聊天"}});
         QSignalSpy matches(_vm, &ChatVm::intentMatchChanged);
         QVERIFY(runRequest("帮我翻译"));
         QVERIFY(barrier());
@@ -207,14 +192,14 @@ private slots:
             QCOMPARE(_vm->intentMatch()->intent, QString("翻译"));
             QCOMPARE(_vm->messages().last().text, QString("已为您打开工具：翻译"));
             QCOMPARE(lastStatus(), MsgStatus::success);
-            QVERIFY(_backend->requestsFor("chat.send").isEmpty());
+            QVERIFY(_rig->backend.requestsFor("chat.send").isEmpty());
             _vm->clearIntentMatch();
             QVERIFY(!_vm->intentMatch());
             QVERIFY(!_vm->intentMatchValue().isValid());
         } else {
             QCOMPARE(matches.size(), 0);
             QVERIFY(!_vm->intentMatch());
-            QCOMPARE(_backend->requestsFor("chat.send").size(), 1);
+            QCOMPARE(_rig->backend.requestsFor("chat.send").size(), 1);
             QCOMPARE(_vm->messages().last().text, QString("聊天"));
         }
     }
@@ -249,7 +234,7 @@ private slots:
         makeVm(true);
         QVERIFY(startHeldTurn());
         QCOMPARE(lastStatus(), MsgStatus::thinking);
-        _backend->notify("thinking.thinking_step", params);
+        _rig->backend.notify("thinking.thinking_step", params);
         QVERIFY(barrier());
         if (executesAtOnce) {
             QCOMPARE(lastStatus(), MsgStatus::executing);
@@ -266,12 +251,12 @@ private slots:
     void notificationsReachTheViewModelOnlyDuringAStrictCall() {
         makeVm(true);
         routeNowhere();
-        _backend->respond("chat.send", {{"ok", true}});
+        _rig->backend.respond("chat.send", {{"ok", true}});
         _vm->send("hi");
         QVERIFY(waitFor("chat.send"));
-        QTRY_COMPARE(_subscriber->handlerCount("thinking.thinking_step"), 0);
-        QCOMPARE(_subscriber->handlerCount("command.confirm_request"), 0);
-        _backend->notify("command.confirm_request", QVariantMap{{"pattern_key", "k"}});
+        QTRY_COMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 0);
+        _rig->backend.notify("command.confirm_request", QVariantMap{{"pattern_key", "k"}});
         QVERIFY(barrier());
         QVERIFY(!_vm->pendingConfirmation());
     }
@@ -281,27 +266,27 @@ private slots:
         _vm->setConfirmTimeout(30);
         QVERIFY(startHeldTurn());
         QSignalSpy pending(_vm, &ChatVm::pendingConfirmationChanged);
-        _backend->notify("command.confirm_request",
-                         QVariantMap{{"command", "rm -rf build"},
-                                     {"description", "清理"},
-                                     {"pattern_key", "k1"},
-                                     {"pattern_keys", QVariantList{"k1"}}});
+        _rig->backend.notify("command.confirm_request",
+                             QVariantMap{{"command", "rm -rf build"},
+                                         {"description", "清理"},
+                                         {"pattern_key", "k1"},
+                                         {"pattern_keys", QVariantList{"k1"}}});
         QVERIFY(barrier());
         QCOMPARE(_vm->pendingConfirmation()->patternKey, QString("k1"));
         QCOMPARE(_vm->pendingConfirmationValue().toMap().value("patternKey").toString(),
                  QString("k1"));
         _clock->advanceTo(15000);
-        _backend->notify("command.confirm_request",
-                         QVariantMap{{"command", "x"}, {"pattern_key", "k2"}});
+        _rig->backend.notify("command.confirm_request",
+                             QVariantMap{{"command", "x"}, {"pattern_key", "k2"}});
         QVERIFY(barrier());
         QCOMPARE(_vm->pendingConfirmation()->patternKey, QString("k2"));
         // The first request's 30 s are over, but the second one started them again.
         _clock->advanceTo(44999);
         QVERIFY(barrier());
-        QVERIFY(_backend->requestsFor("command.confirm_pending").isEmpty());
+        QVERIFY(_rig->backend.requestsFor("command.confirm_pending").isEmpty());
         _clock->advanceTo(45000);
         QVERIFY(waitFor("command.confirm_pending"));
-        QCOMPARE(_backend->requestsFor("command.confirm_pending")[0].params,
+        QCOMPARE(_rig->backend.requestsFor("command.confirm_pending")[0].params,
                  QVariantMap({{"choice", "deny"},
                               {"pattern_key", "k2"},
                               {"session", "default"},
@@ -310,7 +295,7 @@ private slots:
         QCOMPARE(pending.size(), 3);
         _clock->advanceTo(200000);
         QVERIFY(barrier());
-        QCOMPARE(_backend->requestsFor("command.confirm_pending").size(), 1);
+        QCOMPARE(_rig->backend.requestsFor("command.confirm_pending").size(), 1);
     }
 
     void confirmationRequestFilters_data() {
@@ -334,26 +319,26 @@ private slots:
         QFETCH(bool, accepted);
         makeVm(true);
         QVERIFY(startHeldTurn());
-        _backend->notify("command.confirm_request", params);
+        _rig->backend.notify("command.confirm_request", params);
         QVERIFY(barrier());
         QCOMPARE(bool(_vm->pendingConfirmation()), accepted);
         _clock->advanceTo(60000);
         QVERIFY(barrier());
-        QCOMPARE(_backend->requestsFor("command.confirm_pending").size(), accepted ? 1 : 0);
+        QCOMPARE(_rig->backend.requestsFor("command.confirm_pending").size(), accepted ? 1 : 0);
         if (accepted)
             QCOMPARE(
-                _backend->requestsFor("command.confirm_pending")[0].params.value("pattern_key"),
+                _rig->backend.requestsFor("command.confirm_pending")[0].params.value("pattern_key"),
                 params.value("pattern_key").toString());
     }
 
     void aNewTurnCancelsThePendingConfirmationSilently() {
         makeVm(true);
         QVERIFY(startHeldTurn("first"));
-        _backend->notify("command.confirm_request", QVariantMap{{"pattern_key", "k"}});
+        _rig->backend.notify("command.confirm_request", QVariantMap{{"pattern_key", "k"}});
         QVERIFY(barrier());
         QVERIFY(_vm->pendingConfirmation());
-        _backend->reply(_backend->requestsFor("chat.send")[0], {{"ok", true}});
-        QTRY_VERIFY(_subscriber->handlerCount("thinking.thinking_step") == 0);
+        _rig->backend.reply(_rig->backend.requestsFor("chat.send")[0], {{"ok", true}});
+        QTRY_VERIFY(_rig->subscriber.handlerCount("thinking.thinking_step") == 0);
         _clock->advanceTo(80);
         QVERIFY(!_vm->busy());
         _vm->send("second");
@@ -361,7 +346,7 @@ private slots:
         QVERIFY(!_vm->pendingConfirmation());
         _clock->advanceTo(120000);
         QVERIFY(barrier());
-        QVERIFY(_backend->requestsFor("command.confirm_pending").isEmpty());
+        QVERIFY(_rig->backend.requestsFor("command.confirm_pending").isEmpty());
     }
 
     void answerTexts_data() {
@@ -387,7 +372,7 @@ private slots:
         QFETCH(bool, success);
         QFETCH(QString, text);
         routeNowhere();
-        _backend->respond("chat.send", answer);
+        _rig->backend.respond("chat.send", answer);
         QSignalSpy busy(_vm, &ChatVm::busyChanged);
         QVERIFY(runRequest("问题"));
         QCOMPARE(busy.size(), 2);
@@ -397,7 +382,7 @@ private slots:
 
     void translatorHookWithChineseFallback() {
         routeNowhere();
-        _backend->respond("chat.send", {{"ok", true}});
+        _rig->backend.respond("chat.send", {{"ok", true}});
         VmLabels::setTranslator([](const QString& key, const QStringList& args) {
             return key == "vmDone" ? VmLabels::english(key, args) : QString();
         });
@@ -412,11 +397,11 @@ private slots:
 
     void connectionFailuresEndTheTurnWithTheError() {
         routeNowhere();
-        _backend->hold("chat.send");
+        _rig->backend.hold("chat.send");
         _vm->send("hi");
         QVERIFY(waitFor("chat.send"));
         QVERIFY(_vm->busy());
-        _backend->closeClients();
+        _rig->backend.closeClients();
         QTRY_VERIFY(!_vm->busy());
         QCOMPARE(lastStatus(), MsgStatus::error);
         QCOMPARE(_vm->messages().last().text, QString("连接失败：连接失败"));
@@ -427,10 +412,10 @@ private slots:
         QCOMPARE(_vm->messages().last().text, QString("连接失败：连接失败"));
 
         // No backend at all: routing yields nothing, the turn cannot connect.
-        const quint16 port = _backend->port();
-        _backend->stop();
-        _backend->writeTcpPortFile(QByteArray::number(port));
-        QTRY_VERIFY(!_connection->isConnected());
+        const quint16 port = _rig->backend.port();
+        _rig->backend.stop();
+        _rig->backend.writeTcpPortFile(QByteArray::number(port));
+        QTRY_VERIFY(!_rig->connection.isConnected());
         QVERIFY(runRequest("third"));
         QCOMPARE(lastStatus(), MsgStatus::error);
         QVERIFY(_vm->messages().last().text.startsWith("连接失败："));
@@ -443,7 +428,7 @@ private slots:
         _vm->send("second");
         QCOMPARE(_vm->messages().size(), 2);
         QVERIFY(barrier());
-        QCOMPARE(_backend->requestsFor("intent.route").size(), 1);
+        QCOMPARE(_rig->backend.requestsFor("intent.route").size(), 1);
     }
 };
 

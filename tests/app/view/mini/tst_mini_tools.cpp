@@ -7,6 +7,7 @@
 #include "mini_tool_views.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
@@ -55,12 +56,8 @@ QVariantMap listing(const QVariant& items) {
 class TstMiniTools : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* _dir = nullptr;
-    test::ScopedEnv* _env = nullptr;
-    StreamSubscriber* _subscriber = nullptr;
-    RpcConnection* _connection = nullptr;
     ChatVm* _chat = nullptr;
-    FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     QuietOps* _ops = nullptr;
@@ -85,15 +82,15 @@ class TstMiniTools : public QObject {
         _vm->start();
     }
     void scriptBackendTools() {
-        _backend->respond(
+        _rig->backend.respond(
             "atom.list",
             listing(QVariantList{
                 QVariantMap{{"name", "dir_list"}, {"category", "catFile"}, {"desc", "列出目录"}},
                 QVariantMap{{"name", "toolOcr"}, {"desc", "duplicate of a built-in"}},
                 QVariantMap{{"name", "zip_extract"}, {"description", "解压"}}}));
-        _backend->respond("auto_tool.list",
-                          listing(QVariantList{QVariantMap{{"name", "我的工具"}}}));
-        _backend->respond(
+        _rig->backend.respond("auto_tool.list",
+                              listing(QVariantList{QVariantMap{{"name", "我的工具"}}}));
+        _rig->backend.respond(
             "tool.list",
             listing(QVariantList{
                 QVariantMap{{"name", "dir_list"},
@@ -109,17 +106,9 @@ class TstMiniTools : public QObject {
 
 private slots:
     void init() {
-        _dir = new QTemporaryDir;
-        _env = new test::ScopedEnv;
-        _env->set("TEMP", _dir->filePath("tmp"));
-        _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
-        _subscriber = new StreamSubscriber;
-        _connection = new RpcConnection(*_subscriber);
-        _backend = new FakeBackend;
-        QVERIFY(_backend->start());
-        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
-        _chat = new ChatVm(*_connection, *_subscriber);
+        _rig = std::make_unique<test::BackendRig>();
+        QVERIFY(_rig->start());
+        _chat = new ChatVm(_rig->connection, _rig->subscriber);
         _clock = new test::ManualTimerSource;
         _shell = new platform::fake::FakeShell;
         _ops = new QuietOps;
@@ -131,12 +120,7 @@ private slots:
         delete _shell;
         delete _clock;
         delete _chat;
-        delete _connection;
-        delete _backend;
-        delete _subscriber;
-        delete _env;
-        delete _dir;
-        KSSettings::resetForTesting();
+        _rig.reset();
     }
 
     // ---- the rebuild itself ---------------------------------------------------------------
@@ -233,20 +217,20 @@ private slots:
         scriptBackendTools();
         makeVm();
         load();
-        QCOMPARE(_backend->requestsFor("atom.list").size(), 1);
+        QCOMPARE(_rig->backend.requestsFor("atom.list").size(), 1);
         _vm->_openTool("toolOcr");
         _vm->_openTool("csv_merge");
         QTest::qWait(50);
-        QCOMPARE(_backend->requestsFor("atom.list").size(), 1);
+        QCOMPARE(_rig->backend.requestsFor("atom.list").size(), 1);
         QSignalSpy loaded(_vm, &MiniWindow::dynamicToolsLoaded);
         _vm->_openTool("just_generated");
         QVERIFY(loaded.wait(5000));
-        QCOMPARE(_backend->requestsFor("atom.list").size(), 2);
-        QCOMPARE(_backend->requestsFor("tool.list").size(), 2);
+        QCOMPARE(_rig->backend.requestsFor("atom.list").size(), 2);
+        QCOMPARE(_rig->backend.requestsFor("tool.list").size(), 2);
     }
 
     void aBackendThatIsDownKeepsTheBuiltInCatalogue() {
-        _backend->stop();
+        _rig->backend.stop();
         makeVm();
         load();
         QCOMPARE(_vm->catalogue(), mini::builtInCatalogue());
@@ -254,9 +238,9 @@ private slots:
     }
 
     void aBackendAnsweringGarbageKeepsTheBuiltInCatalogue() {
-        _backend->respond("atom.list", {{"error", QVariantMap{{"message", "boom"}}}});
-        _backend->respond("auto_tool.list", {{"ok", true}, {"items", "nonsense"}});
-        _backend->respond("tool.list", {{"result", QVariantList{1, 2}}});
+        _rig->backend.respond("atom.list", {{"error", QVariantMap{{"message", "boom"}}}});
+        _rig->backend.respond("auto_tool.list", {{"ok", true}, {"items", "nonsense"}});
+        _rig->backend.respond("tool.list", {{"result", QVariantList{1, 2}}});
         makeVm();
         load();
         QCOMPARE(_vm->catalogue(), mini::builtInCatalogue());
@@ -344,7 +328,7 @@ private slots:
         _vm->setAllToolsCategory("catData");
         QCOMPARE(field(_vm->categoryTools(), "key"), QStringList{"csv_merge"});
         // A reload whose categories no longer hold the selected one falls back to every tool.
-        _backend->respond("tool.list", listing(QVariantList{}));
+        _rig->backend.respond("tool.list", listing(QVariantList{}));
         load();
         QCOMPARE(_vm->allToolsCategory(), QString("catAll"));
     }

@@ -8,6 +8,7 @@
 #include "host/platform/fake/fake_shell.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
@@ -53,12 +54,8 @@ void touch(const QString& path) {
 class TstMiniWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* _dir = nullptr;
-    test::ScopedEnv* _env = nullptr;
-    StreamSubscriber* _subscriber = nullptr;
-    RpcConnection* _connection = nullptr;
     ChatVm* _chat = nullptr;
-    FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     LocalFileIndex* _index = nullptr;
     EverythingSearch* _fallback = nullptr;
@@ -68,7 +65,7 @@ class TstMiniWindow : public QObject {
     int _closes = 0;
     QList<QPair<QString, QStringList>> _submits;
 
-    QString docs() const { return _dir->filePath("home/Documents"); }
+    QString docs() const { return _rig->dir.filePath("home/Documents"); }
 
     void makeVm(bool indexReady) {
         if (indexReady) {
@@ -123,28 +120,20 @@ class TstMiniWindow : public QObject {
         _vm->_onInput(text);
         _clock->advanceTo(_clock->now() + MiniWindow::kSearchDelayMs);
     }
-    void noApps() { _backend->respond("app.search", {{"ok", true}, {"apps", QVariantList{}}}); }
+    void noApps() { _rig->backend.respond("app.search", {{"ok", true}, {"apps", QVariantList{}}}); }
 
 private slots:
     void init() {
-        _dir = new QTemporaryDir;
-        _env = new test::ScopedEnv;
-        _env->set("TEMP", _dir->filePath("tmp"));
-        _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        QDir().mkpath(_dir->filePath("tmp"));
-        KSSettings::resetForTesting();
-        _subscriber = new StreamSubscriber;
-        _connection = new RpcConnection(*_subscriber);
-        _backend = new FakeBackend;
-        QVERIFY(_backend->start());
-        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
-        _chat = new ChatVm(*_connection, *_subscriber);
+        _rig = std::make_unique<test::BackendRig>();
+        QDir().mkpath(_rig->dir.filePath("tmp"));
+        QVERIFY(_rig->start());
+        _chat = new ChatVm(_rig->connection, _rig->subscriber);
         _clock = new test::ManualTimerSource;
         for (const char* name :
              {"rep_notes.txt", "report_2024.pdf", "report_final.docx", "other.txt"})
             touch(QDir(docs()).filePath(name));
         LocalFileIndex::Config ic;
-        ic.indexFile = _dir->filePath("local/Kestrova/file_index.json");
+        ic.indexFile = _rig->dir.filePath("local/Kestrova/file_index.json");
         ic.roots = {docs()};
         ic.excludedNames = FileSearchPaths::excludedNames();
         _index = new LocalFileIndex(ic);
@@ -163,27 +152,22 @@ private slots:
         delete _index;
         delete _clock;
         delete _chat;
-        delete _connection;
-        delete _backend;
-        delete _subscriber;
-        delete _env;
-        delete _dir;
-        KSSettings::resetForTesting();
+        _rig.reset();
     }
 
     void typingSearchesAfterTheDelayAndShowsCards() {
         makeVm(true);
-        _backend->respond(
+        _rig->backend.respond(
             "app.search",
             {{"ok", true},
              {"apps", QVariantList{QVariantMap{{"name", "Reporter"},
                                                {"path", "/usr/share/applications/rep.desktop"}}}}});
         _vm->_onInput("report");
         QCOMPARE(_vm->view(), WView::search);
-        QVERIFY(_backend->requestsFor("app.search").isEmpty());
+        QVERIFY(_rig->backend.requestsFor("app.search").isEmpty());
         _clock->advanceTo(MiniWindow::kSearchDelayMs);
         QTRY_VERIFY(!_vm->searching());
-        const auto req = _backend->requestsFor("app.search");
+        const auto req = _rig->backend.requestsFor("app.search");
         QCOMPARE(req.size(), 1);
         QCOMPARE(req.first().params.value("limit").toInt(), 10);
         QCOMPARE(req.first().params.value("query").toString(), QString("report"));
@@ -212,17 +196,17 @@ private slots:
 
     void aSlowEarlierSearchNeverReplacesALaterOne() {
         makeVm(true);
-        _backend->hold("app.search");
+        _rig->backend.hold("app.search");
         type("rep");
-        QTRY_COMPARE(_backend->requestsFor("app.search").size(), 1);
+        QTRY_COMPARE(_rig->backend.requestsFor("app.search").size(), 1);
         type("report");
-        QTRY_COMPARE(_backend->requestsFor("app.search").size(), 2);
-        const auto requests = _backend->requestsFor("app.search");
-        _backend->reply(requests.at(1), {{"ok", true}, {"apps", QVariantList{}}});
+        QTRY_COMPARE(_rig->backend.requestsFor("app.search").size(), 2);
+        const auto requests = _rig->backend.requestsFor("app.search");
+        _rig->backend.reply(requests.at(1), {{"ok", true}, {"apps", QVariantList{}}});
         QTRY_VERIFY(!_vm->searching());
         QCOMPARE(_vm->fileResults().size(), 2);
         // The answer for "rep" arrives last and is dropped.
-        _backend->reply(
+        _rig->backend.reply(
             requests.at(0),
             {{"ok", true}, {"apps", QVariantList{QVariantMap{{"name", "rep"}, {"path", "/x"}}}}});
         bool done = false;
@@ -250,7 +234,7 @@ private slots:
         QCOMPARE(_closes, 1);
         // The timer of that text does not search a second time.
         _clock->advanceTo(_clock->now() + 1000);
-        QCOMPARE(_backend->requestsFor("app.search").size(), 2);
+        QCOMPARE(_rig->backend.requestsFor("app.search").size(), 2);
     }
 
     void enterWithoutFilesSubmitsTheTrimmedText() {
@@ -285,9 +269,9 @@ private slots:
         QCOMPARE(_ops->bounds.size(), 1);
         QCOMPARE(_ops->bounds.last().height(), 64.0);
         // The search timers of the sent text never fire a search afterwards.
-        const auto searches = _backend->requestsFor("app.search").size();
+        const auto searches = _rig->backend.requestsFor("app.search").size();
         _clock->advanceTo(_clock->now() + 1000);
-        QCOMPARE(_backend->requestsFor("app.search").size(), searches);
+        QCOMPARE(_rig->backend.requestsFor("app.search").size(), searches);
     }
 
     // Text sent from a tool view (attachments) keeps the tool open.
@@ -328,23 +312,23 @@ private slots:
         QFETCH(QString, text);
         makeVm(true);
         noApps();
-        _backend->respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", "x"}}}});
+        _rig->backend.respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", "x"}}}});
         type(text);
         _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
         QTRY_VERIFY(!_vm->searching());
-        QVERIFY(_backend->requestsFor("ai.chat").isEmpty());
+        QVERIFY(_rig->backend.requestsFor("ai.chat").isEmpty());
         QVERIFY(!_vm->aiThinking());
     }
 
     void aiSuggestionBecomesACard() {
         makeVm(true);
         noApps();
-        _backend->respond("ai.chat",
-                          {{"ok", true}, {"result", QVariantMap{{"text", " JSON 格式化 "}}}});
+        _rig->backend.respond("ai.chat",
+                              {{"ok", true}, {"result", QVariantMap{{"text", " JSON 格式化 "}}}});
         type("整理一下这段数据");
         _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
         QTRY_COMPARE(_vm->aiSuggestion(), QString("JSON 格式化"));
-        const auto req = _backend->requestsFor("ai.chat").first().params;
+        const auto req = _rig->backend.requestsFor("ai.chat").first().params;
         QCOMPARE(req.value("tool").toString(), QString("意图路由"));
         const QVariantList messages = req.value("messages").toList();
         const QString system = messages.at(0).toMap().value("content").toString();
@@ -363,15 +347,15 @@ private slots:
     void anAiAnswerForAnOlderTextIsDropped() {
         makeVm(true);
         noApps();
-        _backend->hold("ai.chat");
+        _rig->backend.hold("ai.chat");
         type("整理一下这段数据");
         _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
-        QTRY_COMPARE(_backend->requestsFor("ai.chat").size(), 1);
+        QTRY_COMPARE(_rig->backend.requestsFor("ai.chat").size(), 1);
         QVERIFY(_vm->aiThinking());
         type("整理一下");
         QVERIFY(!_vm->aiThinking());
-        _backend->reply(_backend->requestsFor("ai.chat").first(),
-                        {{"ok", true}, {"result", QVariantMap{{"text", "测速"}}}});
+        _rig->backend.reply(_rig->backend.requestsFor("ai.chat").first(),
+                            {{"ok", true}, {"result", QVariantMap{{"text", "测速"}}}});
         QTRY_VERIFY(!_vm->searching());
         bool done = false;
         _chat->callRpc("barrier", {}, std::nullopt, this, [&](const auto&) { done = true; });
@@ -500,7 +484,7 @@ private slots:
 
     void safeRpcToastsEnvelopeErrors() {
         makeVm(true);
-        _backend->respond("x.fail", {{"error", QVariantMap{{"message", "boom"}}}});
+        _rig->backend.respond("x.fail", {{"error", QVariantMap{{"message", "boom"}}}});
         std::optional<QVariantMap> got = QVariantMap{};
         bool done = false;
         _vm->safeRpc("x.fail", {}, "标题", std::nullopt, [&](const auto& r) {
@@ -509,7 +493,7 @@ private slots:
         });
         QTRY_VERIFY(done);
         QVERIFY(!got);
-        QFile log(QDir(_dir->filePath("tmp")).filePath("ks_ui_debug.log"));
+        QFile log(QDir(_rig->dir.filePath("tmp")).filePath("ks_ui_debug.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
         QVERIFY(text.contains("[voice] envelope error: boom"));
@@ -517,14 +501,14 @@ private slots:
 
     void voiceRoutesTheRecognisedText() {
         makeVm(true);
-        _backend->respond("voice.recognize",
-                          {{"result", QVariantMap{{"ok", true}, {"text", "打开测速"}}}}, 50);
-        _backend->respond("intent.route", {{"result", QVariantMap{{"atom_hint", "测速"}}}});
+        _rig->backend.respond("voice.recognize",
+                              {{"result", QVariantMap{{"ok", true}, {"text", "打开测速"}}}}, 50);
+        _rig->backend.respond("intent.route", {{"result", QVariantMap{{"atom_hint", "测速"}}}});
         _vm->_startVoiceRecognize();
         QVERIFY(_vm->voiceListening());
         _vm->_startVoiceRecognize(); // a second press while listening does nothing
         QTRY_VERIFY(!_vm->voiceListening());
-        QCOMPARE(_backend->requestsFor("voice.recognize").size(), 1);
+        QCOMPARE(_rig->backend.requestsFor("voice.recognize").size(), 1);
         QCOMPARE(_ops->commands.size(), 3);
         QCOMPARE(_ops->commands.at(0).value("type").toString(), QString("voice"));
         QCOMPARE(_ops->commands.at(0).value("text").toString(), QString("正在聆听..."));
@@ -535,7 +519,8 @@ private slots:
 
     void voiceWithoutSpeechReportsIt() {
         makeVm(true);
-        _backend->respond("voice.recognize", {{"result", QVariantMap{{"ok", true}, {"text", ""}}}});
+        _rig->backend.respond("voice.recognize",
+                              {{"result", QVariantMap{{"ok", true}, {"text", ""}}}});
         _vm->_startVoiceRecognize();
         QTRY_VERIFY(!_vm->voiceListening());
         QCOMPARE(_ops->commands.last().value("text").toString(), QString("未识别到语音内容"));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/core/rpc_connection.h"
+#include "app/core/stream_subscriber.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QTemporaryDir>
+
+namespace ks::test {
+
+// What a test of backend calls stands on: per-user folders (TEMP, LOCALAPPDATA) in a fresh
+// temporary folder with settings reloaded from there, a fake agent backend whose port file
+// the program finds, and the stream subscriber and connection that talk to it. Members go in
+// reverse order: the connection before the backend it talks to, the environment last.
+class BackendRig {
+public:
+    BackendRig();
+    ~BackendRig();
+    BackendRig(const BackendRig&) = delete;
+    BackendRig& operator=(const BackendRig&) = delete;
+
+    // Starts the backend and points the program's port discovery at it.
+    bool start();
+
+    QTemporaryDir dir;
+    ScopedEnv env;
+    StreamSubscriber subscriber;
+    FakeBackend backend;
+    RpcConnection connection{subscriber};
+};
+
+} // namespace ks::test
