@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -274,6 +275,26 @@ private slots:
         const QString expected = path("home/Documents/quarterly-report-2026.txt");
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readAll(path("opened.txt"))).trimmed(),
                                   expected, 10000);
+    }
+
+    // Escape folds the launcher away, and so does the user going to another program once the
+    // launcher has been up for a moment.
+    void escapeAndFocusLossFoldTheLauncher() {
+        summonLauncher();
+        qsizetype from = hostLog().size();
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().indexOf("[KS] hideOffScreen", from) >= 0, 10000);
+
+        summonLauncher();
+        QTest::qWait(1700); // past the grace period after placement
+        from = hostLog().size();
+        QWindow other;
+        other.setTitle(QStringLiteral("Another program"));
+        other.setGeometry(100, 100, 300, 200);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().indexOf("[KS] hideOffScreen", from) >= 0, 10000);
     }
 
     // A sentence and Enter: the turn reaches the backend and its model; the capsule shows the
