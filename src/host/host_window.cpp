@@ -1,6 +1,5 @@
 #include "host/host_window.h"
 
-#include "channel/method_channel.h"
 #include "host/backend_launcher.h"
 #include "host/capsule_link.h"
 #include "host/card_behaviour.h"
@@ -61,7 +60,6 @@ HostWindow::~HostWindow() {
     _behaviour.reset();
     // Channels first so no queued call reaches a half-destroyed window.
     _windowChannel.reset();
-    _standInChannels.clear();
     _capsuleLink.reset();
     _window.reset();
     _engine.reset();
@@ -211,13 +209,6 @@ void HostWindow::_createMediaChannel() {
     _mediaBridge = std::make_unique<MediaBridge>(_hub, platform::createMediaSessions());
 }
 
-void HostWindow::_addStandInChannel(const QString& name) {
-    auto channel = std::make_unique<MethodChannel>(_hub, name, ChannelSide::Host);
-    channel->setMethodCallHandler(
-        this, [](const MethodCall&, const Reply& reply) { reply(MethodResult::notImplemented()); });
-    _standInChannels.push_back(std::move(channel));
-}
-
 void HostWindow::shutdown() {
     if (_shutDown)
         return;
@@ -254,9 +245,6 @@ void HostWindow::shutdown() {
     _state->cardExpanded = false;
     _state->escHeld = false;
     _state->hotkeyChannelReady = false;
-    for (const auto& channel : _standInChannels)
-        channel->clearMethodCallHandler();
-    _standInChannels.clear();
     if (_behaviour)
         _behaviour->closeChannel();
     _windowChannel.reset();

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
-#include <vector>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -19,7 +18,6 @@ class CapsuleLink;
 class CardBehaviour;
 class ChannelHub;
 class MediaBridge;
-class MethodChannel;
 class WindowChannel;
 class WindowState;
 
@@ -89,7 +87,6 @@ private:
     void _armFocusRetry(int ms);
     void _onFocusRetry();
     void _onResized();
-    void _addStandInChannel(const QString& name);
 
     ProcessRole _role;
     ChannelHub* _hub;
@@ -106,7 +103,6 @@ private:
     std::unique_ptr<QQmlEngine> _engine;
     std::unique_ptr<QQuickWindow> _window;
     std::unique_ptr<WindowChannel> _windowChannel;
-    std::vector<std::unique_ptr<MethodChannel>> _standInChannels;
     // kestrova/smtc (main role); declared last so it goes first, ending the media thread.
     std::unique_ptr<MediaBridge> _mediaBridge;
 };
