@@ -12,6 +12,7 @@
 #include "app/viewmodel/chat_vm.h"
 #include "host/platform/fake/fake_shell.h"
 #include "support/fake_backend.h"
+#include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
 #include "view/mini/mini_window.h"
 #include "view/mini/mini_window_ops.h"
@@ -30,16 +31,6 @@
 using namespace ks;
 
 namespace {
-
-class NoWindow final : public MiniWindowOps {
-public:
-    void desktopBounds(std::function<void(const QVariantMap&)> done) override { done({}); }
-    void setWindowBounds(double, double, double, double,
-                         std::function<void(const QString&)>) override {}
-    void setWindowSize(double, double) override {}
-    void setBlurGuard(int) override {}
-    void sendCapsuleCommand(const QVariantMap&) override {}
-};
 
 double pct(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -87,12 +78,10 @@ int main(int argc, char** argv) {
     test::ManualTimerSource clock;
     EverythingSearch fallback({{}, 1, 50}, EverythingSystem::create());
     platform::fake::FakeShell shell;
-    NoWindow window;
+    test::NullMiniWindowOps window;
     MiniWindow::Deps deps;
     deps.timers = &clock;
-    deps.rpc = [&chat](const QString& m, const QVariantMap& p, auto t, QObject* ctx, auto done) {
-        chat.callRpc(m, p, t, ctx, done);
-    };
+    deps.rpc = test::rpcThrough(&chat);
     deps.index = &index;
     deps.fallback = &fallback;
     deps.shell = &shell;

@@ -9,6 +9,7 @@
 #include "mini_window_ops.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
+#include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
 
@@ -20,16 +21,6 @@ using namespace ks;
 using test::FakeBackend;
 
 namespace {
-
-class QuietOps final : public MiniWindowOps {
-public:
-    void desktopBounds(std::function<void(const QVariantMap&)> done) override { done({}); }
-    void setWindowBounds(double, double, double, double,
-                         std::function<void(const QString&)>) override {}
-    void setWindowSize(double, double) override {}
-    void setBlurGuard(int) override {}
-    void sendCapsuleCommand(const QVariantMap&) override {}
-};
 
 QStringList keysOf(const QList<mini::ToolRecord>& records) {
     QStringList out;
@@ -60,17 +51,13 @@ class TstMiniTools : public QObject {
     std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
-    QuietOps* _ops = nullptr;
+    test::NullMiniWindowOps* _ops = nullptr;
     MiniWindow* _vm = nullptr;
 
     void makeVm() {
         MiniWindow::Deps deps;
         deps.timers = _clock;
-        deps.rpc = [this](const QString& m, const QVariantMap& p,
-                          std::optional<std::chrono::milliseconds> t, QObject* ctx,
-                          MiniWindow::RpcReply done) {
-            _chat->callRpc(m, p, t, ctx, done);
-        };
+        deps.rpc = test::rpcThrough(_chat);
         deps.shell = _shell;
         deps.window = _ops;
         deps.close = [] {
@@ -111,7 +98,7 @@ private slots:
         _chat = new ChatVm(_rig->connection, _rig->subscriber);
         _clock = new test::ManualTimerSource;
         _shell = new platform::fake::FakeShell;
-        _ops = new QuietOps;
+        _ops = new test::NullMiniWindowOps;
     }
     void cleanup() {
         delete _vm;

@@ -10,6 +10,7 @@
 #include "mini_window_ops.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
+#include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
 
@@ -76,11 +77,7 @@ class TstMiniWindow : public QObject {
         }
         MiniWindow::Deps deps;
         deps.timers = _clock;
-        deps.rpc = [this](const QString& m, const QVariantMap& p,
-                          std::optional<std::chrono::milliseconds> t, QObject* ctx,
-                          MiniWindow::RpcReply done) {
-            _chat->callRpc(m, p, t, ctx, done);
-        };
+        deps.rpc = test::rpcThrough(_chat);
         deps.index = _index;
         deps.fallback = _fallback;
         deps.shell = _shell;
