@@ -55,6 +55,22 @@ bool FocusState::_dispatch() {
     return _d.dispatchCollapse && _d.dispatchCollapse();
 }
 
+void FocusState::_collapse(std::uint64_t now, const char* failedLine) {
+    WindowState& s = *_d.state;
+    if (_dispatch()) {
+        s.collapseDispatched = true;
+        s.lastCollapseAt = now;
+    } else {
+        // collapse_dispatched stays false, so the poll tries again.
+        DebugLog::line(failedLine);
+    }
+}
+
+void FocusState::_extendGuardForCapsule(std::uint64_t now) {
+    _d.state->blurGuard = now + kCapsuleGuardMs;
+    _d.state->collapseDispatched = false;
+}
+
 void FocusState::onActivated() {
     DebugLog::line("[KS] WM_ACTIVATE: GAINED focus");
     _d.state->everActivated = true;
@@ -92,8 +108,7 @@ void FocusState::onDeactivated(platform::WindowHandle gained, Layer layer) {
     }
     if (_isCapsule(gained)) {
         DebugLog::line("[KS] WM_ACTIVATE: capsule process gained focus, extending blur_guard");
-        s.blurGuard = now + kCapsuleGuardMs;
-        s.collapseDispatched = false;
+        _extendGuardForCapsule(now);
         return;
     }
     if (s.collapseDispatched)
@@ -106,15 +121,10 @@ void FocusState::onDeactivated(platform::WindowHandle gained, Layer layer) {
                                    "guard=%llu now=%llu diff=%lld",
                          static_cast<unsigned long long>(guard),
                          static_cast<unsigned long long>(now), signedDiff(guard, now));
-        if (_dispatch()) {
-            s.collapseDispatched = true;
-            s.lastCollapseAt = now;
-        } else {
-            DebugLog::line(handler ? "[KS] WM_ACTIVATE MessageHandler: esc_collapse dispatch "
-                                     "FAILED, will retry in poll"
-                                   : "[KS] WM_ACTIVATE: esc_collapse dispatch FAILED (channel not "
-                                     "ready), will retry in poll");
-        }
+        _collapse(now, handler ? "[KS] WM_ACTIVATE MessageHandler: esc_collapse dispatch "
+                                 "FAILED, will retry in poll"
+                               : "[KS] WM_ACTIVATE: esc_collapse dispatch FAILED (channel not "
+                                 "ready), will retry in poll");
         return;
     }
     DebugLog::format("[KS] WM_ACTIVATE: skip collapse: card=%d blur_hide=%d voice=%d",
@@ -139,12 +149,7 @@ void FocusState::onApplicationActive(bool active) {
     if (grace || s.collapseDispatched || !s.cardExpanded || !s.blurHide)
         return;
     DebugLog::line("[KS] WM_ACTIVATEAPP: dispatching esc_collapse");
-    if (_dispatch()) {
-        s.collapseDispatched = true;
-        s.lastCollapseAt = now;
-    } else {
-        DebugLog::line("[KS] WM_ACTIVATEAPP: esc_collapse dispatch FAILED, will retry in poll");
-    }
+    _collapse(now, "[KS] WM_ACTIVATEAPP: esc_collapse dispatch FAILED, will retry in poll");
 }
 
 void FocusState::pollOnce() {
@@ -167,8 +172,7 @@ void FocusState::pollOnce() {
     }
     if (_isCapsule(fg)) {
         if (!s.cardExpanded) {
-            s.blurGuard = now + kCapsuleGuardMs;
-            s.collapseDispatched = false;
+            _extendGuardForCapsule(now);
             DebugLog::line("[KS] BLUR_POLL: capsule has focus, extending blur_guard");
         } else {
             const std::uint64_t lastGrab = s.lastGrabAt;
@@ -181,8 +185,7 @@ void FocusState::pollOnce() {
                 else
                     forceForeground(self);
             }
-            s.blurGuard = now + kCapsuleGuardMs;
-            s.collapseDispatched = false;
+            _extendGuardForCapsule(now);
         }
         s.pollHadFocus = false;
         return;
@@ -212,12 +215,7 @@ void FocusState::pollOnce() {
                              "diff=%lld",
                              static_cast<unsigned long long>(guard),
                              static_cast<unsigned long long>(now), signedDiff(guard, now));
-            if (_dispatch()) {
-                s.collapseDispatched = true;
-                s.lastCollapseAt = now;
-            } else {
-                DebugLog::line("[KS] BLUR_POLL: esc_collapse dispatch FAILED, will retry");
-            }
+            _collapse(now, "[KS] BLUR_POLL: esc_collapse dispatch FAILED, will retry");
         }
     }
     s.pollHadFocus = false;

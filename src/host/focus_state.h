@@ -63,6 +63,10 @@ private:
     bool _inGrace(std::uint64_t now) const;
     bool _isCapsule(platform::WindowHandle w) const;
     bool _dispatch();
+    // Sends esc_collapse and records it; logs `failedLine` when it could not be sent.
+    void _collapse(std::uint64_t now, const char* failedLine);
+    // The capsule took the focus: that is the user working with it, not leaving.
+    void _extendGuardForCapsule(std::uint64_t now);
 
     Deps _d;
 };
