@@ -2,6 +2,8 @@
 // reference agent backend started by the program itself, keys typed with xdotool, files opened
 // through the desktop's opener and the capsule drawn by its own process. A small loopback
 // model service stands in for the language model so chat turns finish.
+#include "support/fake_http_server.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,79 +13,50 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
 
 // Answers OpenAI-style chat completions on 127.0.0.1: the launcher's intent question at once
 // with "无匹配", a chat turn after a pause long enough to see the progress pill.
-class FakeModelService : public QObject {
+class FakeModelService {
 public:
-    bool listen() {
-        connect(&_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = _server.nextPendingConnection()) {
-                s->setParent(this);
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { _read(s); });
-            }
-        });
-        return _server.listen(QHostAddress::LocalHost);
-    }
-    QString baseUrl() const {
-        return QStringLiteral("http://127.0.0.1:%1/v1").arg(_server.serverPort());
-    }
-    // The user messages of chat turns (not intent questions) seen so far.
-    QStringList chatTurns;
     static constexpr int kChatDelayMs = 2500;
     static constexpr const char* kReply = "会议纪要已整理好";
 
-private:
-    void _read(QTcpSocket* s) {
-        QByteArray& buf = _buffers[s];
-        buf += s->readAll();
-        const qsizetype headEnd = buf.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        static const QRegularExpression lengthRe(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
-        const auto m = lengthRe.match(QString::fromLatin1(buf.left(headEnd)));
-        const qsizetype length = m.hasMatch() ? m.captured(1).toLongLong() : 0;
-        if (buf.size() < headEnd + 4 + length)
-            return;
-        const QJsonObject body = QJsonDocument::fromJson(buf.mid(headEnd + 4, length)).object();
-        _buffers.remove(s);
-        const QJsonArray messages = body.value("messages").toArray();
-        const QString system =
-            messages.isEmpty() ? QString() : messages.first()["content"].toString();
-        const bool intent = system.contains(QStringLiteral("意图路由器"));
-        QString user;
-        for (const QJsonValue& v : messages)
-            if (v["role"].toString() == QLatin1String("user"))
-                user = v["content"].toString();
-        if (!intent)
-            chatTurns << user;
-        const QString content = intent ? QStringLiteral("无匹配") : QString::fromUtf8(kReply);
-        QTimer::singleShot(intent ? 0 : kChatDelayMs, s, [s, content] {
+    bool listen() {
+        _http.respondWith([this](const ks::test::FakeHttpServer::Request& r) {
+            const QJsonArray messages = QJsonDocument::fromJson(r.body)["messages"].toArray();
+            const QString system =
+                messages.isEmpty() ? QString() : messages.first()["content"].toString();
+            const bool intent = system.contains(QStringLiteral("意图路由器"));
+            QString user;
+            for (const QJsonValue& v : messages)
+                if (v["role"].toString() == QLatin1String("user"))
+                    user = v["content"].toString();
+            if (!intent)
+                chatTurns << user;
+            const QString content = intent ? QStringLiteral("无匹配") : QString::fromUtf8(kReply);
             const QJsonObject reply{
                 {"model", "fake"},
                 {"choices",
                  QJsonArray{QJsonObject{
                      {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
-            const QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                     "Content-Length: " +
-                     QByteArray::number(json.size()) + "\r\n\r\n" + json);
-            s->disconnectFromHost();
+            return ks::test::FakeHttpServer::Answer{
+                200, QJsonDocument(reply).toJson(QJsonDocument::Compact),
+                intent ? 0 : kChatDelayMs};
         });
+        return _http.listen();
     }
+    QString baseUrl() const { return _http.base() + QStringLiteral("/v1"); }
+    // The user messages of chat turns (not intent questions) seen so far.
+    QStringList chatTurns;
 
-    QTcpServer _server;
-    QHash<QTcpSocket*, QByteArray> _buffers;
+private:
+    ks::test::FakeHttpServer _http;
 };
 
 bool copyTree(const QString& from, const QString& to) {

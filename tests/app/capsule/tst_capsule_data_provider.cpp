@@ -5,6 +5,7 @@
 #include "app/core/settings.h"
 #include "app/view/mini/mini_catalogue.h"
 #include "channel/method_channel.h"
+#include "support/fake_http_server.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
 
@@ -12,7 +13,6 @@
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -20,43 +20,6 @@
 using namespace ks;
 
 namespace {
-
-// Answers every request with one scripted status and body, and remembers the request lines.
-class FakeHttpServer : public QObject {
-public:
-    FakeHttpServer() {
-        connect(&_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = _server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
-            }
-        });
-        QVERIFY(_server.listen(QHostAddress::LocalHost));
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
-    void answer(int status, const QByteArray& body) {
-        _status = status;
-        _body = body;
-    }
-    QStringList requests;
-
-private:
-    void _read(QTcpSocket* socket) {
-        QByteArray& buffer = _buffers[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
-        socket->write("HTTP/1.1 " + QByteArray::number(_status) +
-                      " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(_body.size()) + "\r\nConnection: close\r\n\r\n" + _body);
-        socket->disconnectFromHost();
-    }
-    QTcpServer _server;
-    QHash<QTcpSocket*, QByteArray> _buffers;
-    int _status = 200;
-    QByteArray _body;
-};
 
 const char* kQuery = "?latitude=39.9042&longitude=116.4074"
                      "&current=temperature_2m,relative_humidity_2m,weather_code"
@@ -70,7 +33,7 @@ class TstCapsuleDataProvider : public QObject {
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<test::ScopedEnv> _env;
     std::unique_ptr<ChannelHub> _hub;
-    std::unique_ptr<FakeHttpServer> _http;
+    std::unique_ptr<test::FakeHttpServer> _http;
     QList<QVariantMap> _sent; // decoded sendCapsuleCommand texts
     MethodResult _sendAnswer = MethodResult::success();
 
@@ -92,7 +55,8 @@ private slots:
         _env = std::make_unique<test::ScopedEnv>();
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
         KSSettings::resetForTesting();
-        _http = std::make_unique<FakeHttpServer>();
+        _http = std::make_unique<test::FakeHttpServer>();
+        QVERIFY(_http->listen());
         KSSettings::setSvcWeatherUrl(_http->base() + "/v1/forecast");
         _hub = std::make_unique<ChannelHub>();
         NativeWindow::attach(_hub.get());
