@@ -8,6 +8,8 @@ import os
 import re
 import time
 
+from . import jsonutil
+
 MAX_TEXT = 2 * 1024 * 1024
 
 
@@ -17,7 +19,7 @@ class AtomError(ValueError):
 
 class Atom:
     def __init__(self, atom_id, name, description, category, params, required, run,
-                 keywords=(), weak_keywords=(), english=()):
+                 keywords=(), weak_keywords=(), english=(), uses_model=False):
         self.atom_id = atom_id
         self.name = name
         self.description = description
@@ -28,6 +30,8 @@ class Atom:
         self.keywords = tuple(keywords)
         self.weak_keywords = tuple(weak_keywords)
         self.english = tuple(english)
+        # Runs call the model endpoint, so they wait on a server we do not control.
+        self.uses_model = uses_model
 
     def schema(self):
         props = {}
@@ -137,8 +141,8 @@ def _find_replace(args, ctx):
 
 def _json_format(args, ctx):
     try:
-        value = json.loads(args["text"])
-    except ValueError as e:
+        value = jsonutil.loads(args["text"])
+    except jsonutil.JsonError as e:
         raise AtomError("不是有效的 JSON：%s" % e)
     indent = args["indent"]
     if indent < 0 or indent > 8:
@@ -322,7 +326,7 @@ ATOMS = [
          ["text"], _translate,
          keywords=("翻译", "译成", "译为", "翻成"),
          weak_keywords=("英文", "中文", "日文", "英语"),
-         english=("translate", "translation")),
+         english=("translate", "translation"), uses_model=True),
 ]
 
 BY_ID = {a.atom_id: a for a in ATOMS}

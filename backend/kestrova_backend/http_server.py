@@ -2,22 +2,34 @@
 
 The pages post to /api/run/<tool>. Because any web page in a browser on this machine
 could try to post there too, a run needs a JSON body (which a foreign page cannot send
-without a CORS preflight we never grant), a loopback Host header (no DNS rebinding)
-and, when the browser names one, our own Origin.
+without a CORS preflight we never grant), a loopback Host header (no DNS rebinding),
+when the browser names one, our own Origin, and the backend's token as a bearer token
+(any local user can reach loopback; only ours can read the token file). The pages carry
+no token themselves: whoever opens one passes it in the URL fragment (#token=…), which
+never reaches a server or a log.
+
+Every request must arrive whole within a deadline, and only so many connections are
+served at once, so half-sent requests cannot pile up threads.
 """
 
+import hmac
 import html
 import json
 import logging
+import socket
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from . import atoms
+from . import atoms, jsonutil
 
 log = logging.getLogger("kestrova.http")
 
 MAX_BODY = 4 * 1024 * 1024
+# Seconds a client has to deliver one request (line, headers and body) over loopback.
+REQUEST_DEADLINE = 10.0
+MAX_CONNECTIONS = 32
 
 CSP = ("default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
        "connect-src 'self'; form-action 'self'; base-uri 'none'")
@@ -40,13 +52,18 @@ ul{padding-left:20px} a{color:#4a90d9}
 
 SCRIPT = """
 const form=document.getElementById('f'),out=document.getElementById('out'),btn=document.getElementById('run');
+const hashToken=new URLSearchParams(location.hash.slice(1)).get('token');
+if(hashToken){ sessionStorage.setItem('kestrovaToken',hashToken); history.replaceState(null,'',location.pathname+location.search); }
+const token=sessionStorage.getItem('kestrovaToken')||'';
 form.addEventListener('submit',async ev=>{
-  ev.preventDefault();btn.disabled=true;out.className='';out.textContent='运行中…';
+  ev.preventDefault();
+  if(!token){ out.className='err'; out.textContent='错误：缺少访问令牌，请从青梭中打开此页面'; return; }
+  btn.disabled=true;out.className='';out.textContent='运行中…';
   const args={};
   for(const el of form.elements){ if(!el.name) continue;
     args[el.name]= el.type==='checkbox' ? el.checked : el.value; }
   try{
-    const r=await fetch(form.dataset.action,{method:'POST',headers:{'Content-Type':'application/json'},body:JSON.stringify({args})});
+    const r=await fetch(form.dataset.action,{method:'POST',headers:{'Content-Type':'application/json','Authorization':'Bearer '+token},body:JSON.stringify({args})});
     const j=await r.json();
     if(j.ok){ const res=j.result; out.textContent=(res && typeof res.text==='string')?res.text:JSON.stringify(res,null,2); }
     else { out.className='err'; out.textContent='错误：'+(j.error||'运行失败'); }
@@ -98,6 +115,28 @@ def render_not_found(name):
 class ToolPageHandler(BaseHTTPRequestHandler):
     server_version = "KestrovaTools/1"
     protocol_version = "HTTP/1.1"
+    _deadline_key = None
+
+    def setup(self):
+        # Bounds each single read; the deadline below bounds the whole request.
+        self.timeout = self.server.request_deadline
+        super().setup()
+
+    def handle_one_request(self):
+        self._arm_deadline()
+        try:
+            super().handle_one_request()
+        finally:
+            self._disarm_deadline()
+
+    def _arm_deadline(self):
+        self._deadline_key = self.server.deadlines.arm(self.connection, self.server.request_deadline)
+
+    def _disarm_deadline(self):
+        """Called once the request is read: running a tool may take longer than reading it."""
+        key, self._deadline_key = self._deadline_key, None
+        if key is not None:
+            self.server.deadlines.disarm(key)
 
     def log_message(self, fmt, *args):
         log.info("http %s", fmt % args)
@@ -115,12 +154,19 @@ class ToolPageHandler(BaseHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Referrer-Policy", "no-referrer")
         self.send_header("Cache-Control", "no-store")
+        if self.close_connection:
+            self.send_header("Connection", "close")
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
 
     def _json(self, status, obj):
-        self._send(status, json.dumps(obj, ensure_ascii=False), "application/json; charset=utf-8")
+        try:
+            text = json.dumps(obj, ensure_ascii=False, allow_nan=False)
+        except ValueError:
+            log.exception("http: answer not representable as JSON")
+            status, text = 500, json.dumps({"ok": False, "error": "工具结果中含有非有限数值"}, ensure_ascii=False)
+        self._send(status, text, "application/json; charset=utf-8")
 
     def _host_ok(self):
         if (self.headers.get("Host") or "").lower() in self._allowed_hosts():
@@ -138,7 +184,19 @@ class ToolPageHandler(BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.do_GET()
 
+    def _token_ok(self):
+        expected = self.server.token
+        if expected is None:
+            return True
+        scheme, _, value = (self.headers.get("Authorization") or "").partition(" ")
+        if scheme.lower() == "bearer" and hmac.compare_digest(value.strip().encode("utf-8"),
+                                                               expected.encode("utf-8")):
+            return True
+        self._json(401, {"ok": False, "error": "缺少或错误的访问令牌：请从青梭中打开工具页面"})
+        return False
+
     def do_GET(self):
+        self._disarm_deadline()
         if not self._host_ok():
             return
         prefix, name = self._route()
@@ -158,6 +216,9 @@ class ToolPageHandler(BaseHTTPRequestHandler):
         self._send(200, render_tool_page(atom, action), "text/html; charset=utf-8")
 
     def do_POST(self):
+        # Until the body has been read, an early answer must end the connection: the unread
+        # body would otherwise be parsed as the next request.
+        self.close_connection = True
         if not self._host_ok():
             return
         path = urllib.parse.urlsplit(self.path).path
@@ -168,6 +229,8 @@ class ToolPageHandler(BaseHTTPRequestHandler):
         if origin is not None and urllib.parse.urlsplit(origin).netloc.lower() not in self._allowed_hosts():
             self._json(403, {"ok": False, "error": "拒绝来自其他网页的请求"})
             return
+        if not self._token_ok():
+            return
         if (self.headers.get("Content-Type") or "").split(";")[0].strip().lower() != "application/json":
             self._json(415, {"ok": False, "error": "请求体必须是 application/json"})
             return
@@ -177,12 +240,19 @@ class ToolPageHandler(BaseHTTPRequestHandler):
             length = -1
         if length < 0 or length > MAX_BODY:
             self._json(413, {"ok": False, "error": "请求体过大或长度无效"})
-            self.close_connection = True
             return
+        data = self.rfile.read(length)
+        self._disarm_deadline()
+        if len(data) < length:
+            return
+        self.close_connection = False
         try:
-            body = json.loads(self.rfile.read(length).decode("utf-8") or "{}")
-        except (UnicodeDecodeError, ValueError):
+            body = jsonutil.loads(data.decode("utf-8") or "{}")
+        except UnicodeDecodeError:
             self._json(400, {"ok": False, "error": "请求体不是有效的 JSON"})
+            return
+        except jsonutil.JsonError as e:
+            self._json(400, {"ok": False, "error": "请求体不是有效的 JSON：%s" % e})
             return
         args = body.get("args", {}) if isinstance(body, dict) else None
         atom = atoms.find(urllib.parse.unquote(path[len("/api/run/"):]))
@@ -201,12 +271,77 @@ class ToolPageHandler(BaseHTTPRequestHandler):
         self._json(200, {"ok": True, "result": result})
 
 
+class DeadlineWatch:
+    """One thread that ends every connection whose request is not read in time.
+
+    A timer thread per request would double the threads a flood of slow clients costs.
+    """
+
+    TICK = 0.1
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._armed = {}
+        self._next_key = 0
+        self._thread = threading.Thread(target=self._watch, name="http-deadlines", daemon=True)
+        self._thread.start()
+
+    def arm(self, sock, seconds):
+        with self._lock:
+            self._next_key += 1
+            self._armed[self._next_key] = (time.monotonic() + seconds, sock)
+            return self._next_key
+
+    def disarm(self, key):
+        with self._lock:
+            self._armed.pop(key, None)
+
+    def _watch(self):
+        while True:
+            time.sleep(self.TICK)
+            now = time.monotonic()
+            with self._lock:
+                expired = [k for k, (deadline, _) in self._armed.items() if deadline <= now]
+                socks = [self._armed.pop(k)[1] for k in expired]
+            for sock in socks:
+                log.info("http: request not complete in time, connection closed")
+                try:
+                    sock.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+
 class ToolHttpServer(ThreadingHTTPServer):
     daemon_threads = True
+    # A burst of connections is refused or served quickly; it must not sit in SYN retries.
+    request_queue_size = 64
 
-    def __init__(self, backend, port=0):
+    def __init__(self, backend, port=0, token=None, request_deadline=REQUEST_DEADLINE,
+                 max_connections=MAX_CONNECTIONS):
         self.backend = backend
+        self.token = token
+        self.request_deadline = request_deadline
+        self._slots = threading.BoundedSemaphore(max_connections)
+        self.deadlines = DeadlineWatch()
         super().__init__(("127.0.0.1", port), ToolPageHandler)
+
+    def process_request(self, request, client_address):
+        if not self._slots.acquire(blocking=False):
+            # Full: refuse at once rather than queue a thread per waiting client.
+            log.warning("http: too many connections, refusing one")
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self._slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._slots.release()
 
     def start(self):
         t = threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.2}, name="http", daemon=True)

@@ -3,9 +3,13 @@
 import ipaddress
 import json
 import os
+import socket
+import time
 import urllib.error
 import urllib.parse
 import urllib.request
+
+from . import jsonutil
 
 NOT_CONFIGURED = (
     "未配置模型服务。请把设置项 ai_base_url 设为兼容 OpenAI 接口的地址"
@@ -15,6 +19,8 @@ NOT_CONFIGURED = (
 )
 
 MAX_REPLY_CHARS = 200000
+MAX_REPLY_BYTES = 8 * 1024 * 1024
+DEFAULT_TIMEOUT = 120.0
 
 
 class LlmError(Exception):
@@ -52,10 +58,8 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
             "本地模式已开启（数据不出域），不会把对话发送到本机以外的模型服务 %s。"
             "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
     if timeout is None:
-        try:
-            timeout = float(os.environ.get("KESTROVA_AI_TIMEOUT", "120"))
-        except ValueError:
-            timeout = 120.0
+        timeout = configured_timeout()
+    deadline = time.monotonic() + timeout
     url = base_url.rstrip("/") + "/chat/completions"
     body = {"messages": messages, "stream": False}
     if model:
@@ -70,7 +74,7 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     opener = urllib.request.build_opener(*handlers)
     try:
         with opener.open(request, timeout=timeout) as response:
-            raw = response.read(8 * 1024 * 1024)
+            raw = _read_until(response, deadline)
     except urllib.error.HTTPError as e:
         detail = ""
         try:
@@ -87,12 +91,14 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
         raise LlmError(_redact(msg, api_key))
     except (urllib.error.URLError, OSError) as e:
         reason = getattr(e, "reason", e)
+        if isinstance(reason, (TimeoutError, socket.timeout)):
+            raise LlmError("模型服务 %s 在 %.0f 秒内没有回复，已放弃本次请求" % (parts.netloc, timeout))
         raise LlmError(_redact("无法连接模型服务 %s：%s" % (parts.netloc, reason), api_key))
     try:
-        payload = json.loads(raw.decode("utf-8"))
+        payload = jsonutil.loads(raw.decode("utf-8"))
         choice = payload["choices"][0]
         content = choice["message"]["content"]
-    except (ValueError, KeyError, IndexError, TypeError):
+    except (ValueError, KeyError, IndexError, TypeError, AttributeError):
         raise LlmError("模型服务的回复格式无法识别（不是 chat/completions 的格式）")
     if content is None:
         content = ""
@@ -102,4 +108,30 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
             content = "".join(p.get("text", "") for p in content if isinstance(p, dict))
         except TypeError:
             content = str(content)
-    return content[:MAX_REPLY_CHARS], payload.get("model") or model
+    used = payload.get("model")
+    return content[:MAX_REPLY_CHARS], used if isinstance(used, str) and used else model
+
+
+def configured_timeout():
+    """Seconds one model request may take in all: KESTROVA_AI_TIMEOUT, else 120."""
+    try:
+        value = float(os.environ.get("KESTROVA_AI_TIMEOUT", "") or DEFAULT_TIMEOUT)
+    except ValueError:
+        return DEFAULT_TIMEOUT
+    return value if 0 < value <= 3600 else DEFAULT_TIMEOUT
+
+
+def _read_until(response, deadline):
+    """The reply body, read in pieces so a server that trickles bytes still hits the deadline."""
+    chunks = []
+    size = 0
+    while size < MAX_REPLY_BYTES:
+        if time.monotonic() > deadline:
+            raise TimeoutError("deadline passed")
+        # read1 returns after one receive; read(n) would wait for all n bytes.
+        chunk = response.read1(min(65536, MAX_REPLY_BYTES - size))
+        if not chunk:
+            break
+        chunks.append(chunk)
+        size += len(chunk)
+    return b"".join(chunks)

@@ -89,6 +89,15 @@ class Backend:
 
     # ------------------------------------------------------------ dispatch
 
+    def uses_model(self, method, params):
+        """Whether the call waits on the model endpoint (and so runs on the model pool)."""
+        if method in MODEL_METHODS:
+            return True
+        if method == "tool.run":
+            atom = atoms.find(params.get("name"))
+            return atom is not None and atom.uses_model
+        return False
+
     def handle(self, method, params, notify):
         handler = METHODS.get(method)
         if handler is None:
@@ -554,6 +563,8 @@ def voice_recognize(b, params, notify):
     message = "本后端暂不支持语音识别：缺少麦克风采集与语音识别模块。"
     return _fail(message, result={"ok": False, "error": message})
 
+
+MODEL_METHODS = ("chat.send", "ai.chat")
 
 METHODS = {
     "bridge.ready": bridge_ready,

@@ -57,20 +57,44 @@ def mask_secret(value):
     return "****" + value[-4:]
 
 
+INT_RANGE = (1, 3600)
+
+
+def _fits(key, value):
+    """Whether a stored value has the type (and range) `set` would have accepted for key."""
+    default = DEFAULTS[key]
+    if isinstance(default, bool):
+        return isinstance(value, bool)
+    if isinstance(default, int):
+        return (isinstance(value, int) and not isinstance(value, bool)
+                and INT_RANGE[0] <= value <= INT_RANGE[1])
+    return isinstance(value, str) and len(value) <= MAX_TEXT
+
+
+def effective(key, stored):
+    """The value a reader gets: the stored one when it fits its key, else the default.
+
+    The file is hand-editable; one wrong-typed value must not break every caller of that
+    key until someone fixes it. The stored value is left as it is.
+    """
+    if key not in DEFAULTS:
+        return stored
+    return stored if stored is not None and _fits(key, stored) else DEFAULTS[key]
+
+
 class Settings:
     def __init__(self, path):
         self._store = JsonStore(path, dict)
 
     def get(self, key):
-        stored = self._store.read(lambda d: d.get(key))
-        return DEFAULTS.get(key) if stored is None else stored
+        return effective(key, self._store.read(lambda d: d.get(key)))
 
     def all_masked(self):
         """Every setting with its effective value; secrets masked."""
         def snapshot(d):
             out = {}
-            for key, default in DEFAULTS.items():
-                value = d.get(key, default)
+            for key in DEFAULTS:
+                value = effective(key, d.get(key))
                 out[key] = mask_secret(value) if key in SECRET_KEYS else value
             return out
         values = self._store.read(snapshot)
@@ -88,8 +112,8 @@ class Settings:
         elif isinstance(default, int):
             if isinstance(value, bool) or not isinstance(value, int):
                 raise SettingsError("设置项 %s 需要整数" % key)
-            if not 1 <= value <= 3600:
-                raise SettingsError("设置项 %s 超出范围（1 到 3600 秒）" % key)
+            if not INT_RANGE[0] <= value <= INT_RANGE[1]:
+                raise SettingsError("设置项 %s 超出范围（%d 到 %d 秒）" % ((key,) + INT_RANGE))
         else:
             if not isinstance(value, str):
                 raise SettingsError("设置项 %s 需要文本" % key)

@@ -1,9 +1,19 @@
 """Per-user data folder and crash-safe JSON files."""
 
-import json
+import logging
 import os
 import tempfile
 import threading
+import time
+
+from . import jsonutil
+
+log = logging.getLogger("kestrova.storage")
+
+TEMP_PREFIX = ".tmp-"
+# A write replaces its file within milliseconds; a temporary file this old was left by a
+# process killed mid-write, not by a writer still at work in another instance.
+STALE_TEMP_SECONDS = 2.0
 
 
 def data_dir():
@@ -29,7 +39,7 @@ def atomic_write_text(path, text, mode=0o600):
     """Replace `path` whole, so a crash leaves either the old or the new content, never half."""
     folder = os.path.dirname(os.path.abspath(path))
     os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".tmp-", dir=folder)
+    fd, tmp = tempfile.mkstemp(prefix=TEMP_PREFIX, dir=folder)
     try:
         with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
@@ -46,6 +56,31 @@ def atomic_write_text(path, text, mode=0o600):
         except OSError:
             pass
         raise
+
+
+def remove_stale_temp_files(folder, min_age=STALE_TEMP_SECONDS):
+    """Delete what killed writes left behind in `folder`; returns how many went."""
+    removed = 0
+    now = time.time()
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return 0
+    for name in names:
+        if not name.startswith(TEMP_PREFIX):
+            continue
+        path = os.path.join(folder, name)
+        try:
+            st = os.lstat(path)
+            if not os.path.isfile(path) or os.path.islink(path) or now - st.st_mtime < min_age:
+                continue
+            os.unlink(path)
+            removed += 1
+        except OSError as e:
+            log.warning("cannot remove leftover %s: %s", path, e)
+    if removed:
+        log.info("removed %d leftover temporary file(s) in %s", removed, folder)
+    return removed
 
 
 class JsonStore:
@@ -66,14 +101,14 @@ class JsonStore:
             return
         try:
             with open(self.path, "r", encoding="utf-8") as f:
-                data = json.load(f)
+                data = jsonutil.loads_lenient(f.read())
             expected = type(self._default_factory())
             if not isinstance(data, expected):
                 raise ValueError("unexpected top-level type")
             self._data = data
         except FileNotFoundError:
             self._data = self._default_factory()
-        except (OSError, ValueError):
+        except (OSError, ValueError, RecursionError):
             try:
                 os.replace(self.path, self.path + ".corrupt")
             except OSError:
@@ -96,7 +131,7 @@ class JsonStore:
             self._load()
             try:
                 result = fn(self._data)
-                text = json.dumps(self._data, ensure_ascii=False, separators=(",", ":"))
+                text = jsonutil.dumps(self._data)
                 atomic_write_text(self.path, text)
             except BaseException:
                 self._data = None

@@ -63,7 +63,7 @@ class BackendProcess:
         self.stderr_path = os.path.join(self.root, "stderr-%d.log" % time.monotonic_ns())
 
     def start(self):
-        for name in ("tcp_port.txt", "http_port.txt"):
+        for name in ("tcp_port.txt", "http_port.txt", "token"):
             try:
                 os.unlink(os.path.join(self.bridge, name))
             except OSError:
@@ -74,6 +74,9 @@ class BackendProcess:
                                      stderr=self._stderr)
         self.tcp_port = int(wait_for_file(os.path.join(self.bridge, "tcp_port.txt")))
         self.http_port = int(wait_for_file(os.path.join(self.bridge, "http_port.txt")))
+        # Written before the port files, so it is there once they are.
+        with open(os.path.join(self.bridge, "token"), "r", encoding="utf-8") as f:
+            self.token = f.read().strip()
         return self
 
     def alive(self):
@@ -100,13 +103,20 @@ class BackendProcess:
             shutil.rmtree(self.root, ignore_errors=True)
 
     def client(self):
-        return RpcClient(self.tcp_port)
+        return RpcClient(self.tcp_port, self.token)
+
+    def auth_headers(self):
+        return {"Authorization": "Bearer " + self.token}
 
 
 class RpcClient:
-    """Speaks the line protocol; collects responses by id and notifications in order."""
+    """Speaks the line protocol; collects responses by id and notifications in order.
 
-    def __init__(self, port):
+    With a token, the connection is opened the way every client must open it: a first
+    request carrying the token, answered before the client is handed out.
+    """
+
+    def __init__(self, port, token=None):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
         self.sock.settimeout(None)
         self._lock = threading.Condition()
@@ -118,6 +128,12 @@ class RpcClient:
         self.closed = False
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
+        if token is not None:
+            hello = {"jsonrpc": "2.0", "id": "hello", "method": "bridge.ready", "params": {}, "token": token}
+            self.send_raw((json.dumps(hello) + "\n").encode("utf-8"))
+            self.wait("hello")
+            with self._lock:
+                self.events.clear()
 
     def _read(self):
         buf = b""

@@ -99,24 +99,36 @@ class ToolsTest(unittest.TestCase):
     def test_page_form_runs_the_tool(self):
         origin = "http://127.0.0.1:%d" % self.backend.http_port
         body = json.dumps({"args": {"text": "x\nx\ny", "ignore_case": False}})
-        status, _, reply = http_request(self.backend.http_port, "POST", "/api/run/dedupe_lines", body,
-                                        {"Content-Type": "application/json", "Origin": origin})
+        headers = {"Content-Type": "application/json", "Origin": origin}
+        headers.update(self.backend.auth_headers())
+        status, _, reply = http_request(self.backend.http_port, "POST", "/api/run/dedupe_lines", body, headers)
         self.assertEqual(status, 200)
         self.assertEqual(json.loads(reply)["result"]["text"], "x\ny")
 
     def test_page_runs_refuse_requests_from_elsewhere(self):
         port = self.backend.http_port
         body = json.dumps({"args": {"text": "x"}})
+        bearer = self.backend.auth_headers()["Authorization"]
+        json_type = {"Content-Type": "application/json"}
+        # Every case but the missing or wrong token carries the right one, so each fails for
+        # its own reason.
         cases = [
-            ({"Content-Type": "application/json", "Origin": "http://evil.example"}, None, 403),
-            ({"Content-Type": "text/plain"}, None, 415),
-            ({"Content-Type": "application/x-www-form-urlencoded"}, None, 415),
-            ({"Content-Type": "application/json"}, "evil.example:%d" % port, 421),
+            (dict(json_type, Origin="http://evil.example", Authorization=bearer), None, 403),
+            ({"Content-Type": "text/plain", "Authorization": bearer}, None, 415),
+            ({"Content-Type": "application/x-www-form-urlencoded", "Authorization": bearer}, None, 415),
+            (dict(json_type, Authorization=bearer), "evil.example:%d" % port, 421),
+            (json_type, None, 401),
+            (dict(json_type, Authorization="Bearer " + "0" * 64), None, 401),
+            (dict(json_type, Authorization=self.backend.token), None, 401),
+            (dict(json_type, Authorization=bearer + "0"), None, 401),
         ]
         for headers, host, expected in cases:
-            with self.subTest(headers=headers, host=host):
-                status, _, _ = http_request(port, "POST", "/api/run/word_count", body, headers, host=host)
+            with self.subTest(headers=sorted(headers), host=host, expected=expected):
+                status, _, reply = http_request(port, "POST", "/api/run/word_count", body, headers, host=host)
                 self.assertEqual(status, expected)
+                self.assertNotIn(self.backend.token, reply)
+        status, _, _ = http_request(port, "POST", "/api/run/word_count", body, dict(json_type, Authorization=bearer))
+        self.assertEqual(status, 200)
         status, _, _ = http_request(port, "GET", "/builtin/word_count", host="rebind.example:%d" % port)
         self.assertEqual(status, 421)
 

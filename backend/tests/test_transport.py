@@ -6,7 +6,7 @@ import socket
 import time
 import unittest
 
-from tests.support import BACKEND_DIR, BackendProcess, FakeModelServer, RpcClient
+from tests.support import BACKEND_DIR, BackendProcess, FakeModelServer
 
 
 class TransportTest(unittest.TestCase):
@@ -110,11 +110,11 @@ class TransportTest(unittest.TestCase):
 
     def test_abrupt_disconnects_do_not_stop_the_server(self):
         # Half a line, then gone.
-        c1 = RpcClient(self.backend.tcp_port)
+        c1 = self.backend.client()
         c1.send_raw(b'{"jsonrpc":"2.0","id":1,"meth')
         c1.close()
         # A slow request in flight, then gone before the answer can be written.
-        c2 = RpcClient(self.backend.tcp_port)
+        c2 = self.backend.client()
         c2.request("chat.send", {"message": "你好", "history": []})
         c2.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
         c2.close()   # RST instead of FIN
@@ -130,7 +130,8 @@ class TransportTest(unittest.TestCase):
         self.client.call("knowledge.add", {"title": "多行", "content": "第一行\n第二行"})
         s = socket.create_connection(("127.0.0.1", self.backend.tcp_port), timeout=5)
         try:
-            s.sendall(b'{"jsonrpc":"2.0","id":1,"method":"knowledge.list","params":{}}\n')
+            s.sendall(b'{"jsonrpc":"2.0","id":1,"method":"knowledge.list","params":{},"token":"%s"}\n'
+                      % self.backend.token.encode())
             data = b""
             while not data.endswith(b"\n"):
                 data += s.recv(65536)
