@@ -62,6 +62,30 @@ void FakeBackend::_writePortFile(const QString& name, const QByteArray& content)
         file.write(content);
 }
 
+void FakeBackend::requireToken(const QByteArray& token) {
+    _requiredToken = token;
+    writeTokenFile(token + '\n');
+}
+
+void FakeBackend::writeTokenFile(const QByteArray& content) {
+    _writePortFile(QStringLiteral("token"), content);
+    QFile::setPermissions(_bridge.filePath(QStringLiteral("token")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool FakeBackend::_admit(QTcpSocket* client, const QString& token) {
+    if (_requiredToken.isEmpty() || _admitted.value(client))
+        return true;
+    if (token.toUtf8() == _requiredToken) {
+        _admitted[client] = true;
+        return true;
+    }
+    ++_rejected;
+    client->abort();
+    client->deleteLater();
+    return false;
+}
+
 void FakeBackend::respond(const QString& method, const QVariantMap& members, int delayMs) {
     respondWith(
         method, [members](const Request&) { return members; }, delayMs);
@@ -102,16 +126,20 @@ void FakeBackend::_onNewConnection() {
         connect(client, &QObject::destroyed, this, [this, client] {
             _buffers.remove(client);
             _clientNumbers.remove(client);
+            _admitted.remove(client);
         });
         emit clientConnected();
     }
 }
 
 void FakeBackend::_onReadyRead(QTcpSocket* client) {
-    QByteArray& buffer = _buffers[client];
-    buffer += client->readAll();
+    QPointer<QTcpSocket> alive(client);
+    _buffers[client] += client->readAll();
     qsizetype lf;
-    while ((lf = buffer.indexOf('\n')) >= 0) {
+    // A client turned away is aborted at once; the rest of its bytes are not read.
+    while (alive && client->state() != QAbstractSocket::UnconnectedState &&
+           (lf = _buffers[client].indexOf('\n')) >= 0) {
+        QByteArray& buffer = _buffers[client];
         const QByteArray line = buffer.left(lf);
         buffer.remove(0, lf + 1);
         _handleLine(client, line);
@@ -122,8 +150,12 @@ void FakeBackend::_handleLine(QTcpSocket* client, const QByteArray& line) {
     const QJsonObject message = QJsonDocument::fromJson(line).object();
     Request request{message.value(QLatin1String("id")).toVariant(),
                     message.value(QLatin1String("method")).toString(),
-                    message.value(QLatin1String("params")).toObject().toVariantMap(), line,
-                    _clientNumbers.value(client)};
+                    message.value(QLatin1String("params")).toObject().toVariantMap(),
+                    line,
+                    _clientNumbers.value(client),
+                    message.value(QLatin1String("token")).toString()};
+    if (!_admit(client, request.token))
+        return;
     _requests << request;
     emit requestReceived(request.method);
 

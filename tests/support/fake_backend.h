@@ -21,6 +21,8 @@ namespace ks::test {
 // (members merged into {"jsonrpc", "id"}, optionally after a delay), or is held until the
 // test answers it — in any order. Unscripted methods get a JSON-RPC "method not found"
 // error. Tests can also push notifications, raw or chunked bytes, and close or drop clients.
+// Like the reference backend it can demand a token: then it writes the token file beside its
+// port files and closes, unanswered, every connection whose first request does not carry it.
 class FakeBackend : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
         QVariantMap params;
         QByteArray line;
         int client = 0; // 1 for the first connection accepted, and so on
+        QString token;  // the request's "token" member, empty when it has none
     };
     // Members of the answer to a request, or nothing to hold it.
     using Responder = std::function<std::optional<QVariantMap>(const Request&)>;
@@ -47,6 +50,12 @@ public:
     QString bridgeDir() const { return _bridge.path(); }
     void writeTcpPortFile(const QByteArray& content);
     void setHttpPort(int port);
+    // From now on every new connection must present `token` first; writes it to the token file.
+    void requireToken(const QByteArray& token);
+    // The token file's content as given (e.g. a token this backend does not accept).
+    void writeTokenFile(const QByteArray& content);
+    // Connections closed because their first request lacked the right token.
+    int rejectedClients() const { return _rejected; }
 
     void respond(const QString& method, const QVariantMap& members, int delayMs = 0);
     void respondWith(const QString& method, Responder responder, int delayMs = 0);
@@ -84,6 +93,7 @@ private:
     void _onNewConnection();
     void _onReadyRead(QTcpSocket* client);
     void _handleLine(QTcpSocket* client, const QByteArray& line);
+    bool _admit(QTcpSocket* client, const QString& token);
     void _writeTo(QTcpSocket* client, const QByteArray& bytes);
     void _writePortFile(const QString& name, const QByteArray& content);
 
@@ -92,6 +102,9 @@ private:
     QList<QPointer<QTcpSocket>> _clients;
     QHash<QTcpSocket*, QByteArray> _buffers;
     QHash<QTcpSocket*, int> _clientNumbers;
+    QHash<QTcpSocket*, bool> _admitted;
+    QByteArray _requiredToken;
+    int _rejected = 0;
     QHash<QString, Script> _scripts;
     QList<Request> _requests;
     QByteArray _eol = "\n";

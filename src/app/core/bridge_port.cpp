@@ -14,6 +14,8 @@ namespace ks {
 namespace {
 
 constexpr int kWalkUpSteps = 8;
+// A 256-bit token in hex is 64 characters; anything near this size is not a token.
+constexpr qint64 kMaxTokenBytes = 1024;
 
 bool isValidPort(qint64 value) {
     return value >= 1 && value <= 65535;
@@ -103,9 +105,9 @@ std::optional<int> BridgePort::readPortFile(const QString& path, QString* error)
     return int(value);
 }
 
-int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
+void BridgePort::_forEachPortFile(const QString& exeDir, const QString& cwd,
+                                  const VisitPort& visit) {
     QSet<QString> tried;
-    std::optional<int> found;
     _forEachCandidate(exeDir, cwd, [&](const QString& folder) {
         if (folder.isEmpty() || tried.contains(folder))
             return false;
@@ -114,15 +116,63 @@ int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
         if (!QFileInfo::exists(path))
             return false;
         QString error;
-        found = readPortFile(path, &error);
-        if (!found)
+        const std::optional<int> port = readPortFile(path, &error);
+        if (!port) {
             qCWarning(lcRpc).noquote() << "skipping port file" << path << '-' << error;
-        return found.has_value();
+            return false;
+        }
+        return visit(folder, *port);
+    });
+}
+
+int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
+    std::optional<int> found;
+    _forEachPortFile(exeDir, cwd, [&](const QString&, int port) {
+        found = port;
+        return true;
     });
     if (found)
         return *found;
     const int fromSetting = KSSettings::bridgeHttpPort();
-    return isValidPort(fromSetting) ? fromSetting : kDefaultPort;
+    return isValidPort(fromSetting) ? fromSetting : kNoPort;
+}
+
+BridgeToken BridgePort::tokenFor(int port, const QString& exeDir, const QString& cwd) {
+    BridgeToken token;
+    _forEachPortFile(exeDir, cwd, [&](const QString& folder, int found) {
+        if (found != port)
+            return false;
+        const QString path = join(folder, QStringLiteral("token"));
+        if (QFileInfo::exists(path))
+            token = readTokenFile(path);
+        return true;
+    });
+    return token;
+}
+
+BridgeToken BridgePort::tokenFor(int port) {
+    return tokenFor(port, exeFolder(), QDir::currentPath());
+}
+
+BridgeToken BridgePort::readTokenFile(const QString& path) {
+    const auto unreadable = [&](const QString& why) {
+        return BridgeToken{
+            BridgeToken::State::unreadable, {}, QStringLiteral("%1: %2").arg(path, why)};
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    const QByteArray raw = file.read(kMaxTokenBytes + 1);
+    if (raw.size() > kMaxTokenBytes)
+        return unreadable(QStringLiteral("too long for a token"));
+    const QByteArray text = raw.trimmed();
+    if (text.isEmpty())
+        return unreadable(QStringLiteral("empty"));
+    for (const char c : text) {
+        if (c < '!' || c > '~')
+            return unreadable(QStringLiteral("not a token"));
+    }
+    return BridgeToken{BridgeToken::State::present, text, {}};
 }
 
 int BridgePort::getPort() {

@@ -1,5 +1,6 @@
 #include "app/core/rpc_connection.h"
 
+#include "app/core/bridge_port.h"
 #include "app/core/ks_log.h"
 #include "app/core/rpc_log.h"
 #include "app/core/stream_subscriber.h"
@@ -25,16 +26,26 @@ QByteArray jsonString(const QString& text) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-// The request line with its members in protocol order, which QJsonObject would sort away.
-QByteArray requestLine(qint64 id, const QString& method, const QVariantMap& params) {
+// The request line with its members in protocol order, which QJsonObject would sort away;
+// the token, when one is due, comes last.
+QByteArray requestLine(qint64 id, const QString& method, const QVariantMap& params,
+                       const std::optional<QByteArray>& token) {
     QByteArray line = R"({"jsonrpc":"2.0","id":)";
     line += QByteArray::number(id);
     line += R"(,"method":)";
     line += jsonString(method);
     line += R"(,"params":)";
     line += QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
+    if (token) {
+        line += R"(,"token":)";
+        line += jsonString(QString::fromLatin1(*token));
+    }
     line += "}\n";
     return line;
+}
+
+bool isValidPort(int port) {
+    return port >= 1 && port <= 65535;
 }
 
 QString preview(const QByteArray& bytes) {
@@ -93,6 +104,11 @@ void RpcConnection::_ensureConnected(ConnectWaiter ready) {
     _connectWaiters.push_back(std::move(ready));
     if (_connecting)
         return;
+    if (const QString refusal = _prepareCredentials(); !refusal.isEmpty()) {
+        KSLog::w(QStringLiteral("RPC: %1").arg(refusal));
+        _releaseConnectWaiters(refusal);
+        return;
+    }
     _connecting = true;
     _attempt = new QTcpSocket(this);
     _connectTimer = new QTimer(this);
@@ -105,6 +121,33 @@ void RpcConnection::_ensureConnected(ConnectWaiter ready) {
     });
     _connectTimer->start(kConnectTimeout);
     _attempt->connectToHost(_host, quint16(_port));
+}
+
+QString RpcConnection::_prepareCredentials() {
+    _token.reset();
+    if (!isValidPort(_port))
+        return QStringLiteral("no agent backend (no port file, no bridge_http_port setting)");
+    BridgeToken token = BridgePort::tokenFor(_port);
+    switch (token.state) {
+    case BridgeToken::State::absent:
+        return {};
+    case BridgeToken::State::present:
+        _token = std::move(token.value);
+        return {};
+    case BridgeToken::State::unreadable:
+        // Without it the backend would refuse us anyway; connecting would only tell a
+        // stranger on that port that we are here.
+        return QStringLiteral("backend token unreadable (%1)").arg(token.error);
+    }
+    return {};
+}
+
+void RpcConnection::_releaseConnectWaiters(const QString& error) {
+    // Waiters run in arrival order; each checks for itself whether a socket is there, since
+    // an earlier one may already have dropped it again.
+    const auto waiters = std::exchange(_connectWaiters, {});
+    for (const auto& ready : waiters)
+        ready(error);
 }
 
 void RpcConnection::_finishConnect(const QString& error) {
@@ -122,11 +165,7 @@ void RpcConnection::_finishConnect(const QString& error) {
         socket->deleteLater();
     }
     _connecting = false;
-    // Waiters run in arrival order; each checks for itself whether a socket is there, since
-    // an earlier one may already have dropped it again.
-    const auto waiters = std::exchange(_connectWaiters, {});
-    for (const auto& ready : waiters)
-        ready(error);
+    _releaseConnectWaiters(error);
 }
 
 void RpcConnection::_attach(QTcpSocket* socket) {
@@ -155,7 +194,7 @@ void RpcConnection::_sendRequest(const QString& method, const QVariantMap& param
     }
     QTimer* timer = slot.timer;
     _pending.emplace(id, std::move(slot));
-    _socket->write(requestLine(id, method, params));
+    _socket->write(requestLine(id, method, params, std::exchange(_token, std::nullopt)));
     _socket->flush();
     if (timer)
         timer->start(*timeout);
@@ -253,6 +292,7 @@ void RpcConnection::_onDone() {
         return;
     QTcpSocket* socket = std::exchange(_socket, nullptr);
     ++_generation;
+    _token.reset();
     socket->disconnect(this);
     socket->deleteLater();
     // A last line without its LF still answers a waiting request, but is never dispatched.
@@ -282,9 +322,7 @@ void RpcConnection::_disconnect() {
         _connectTimer->deleteLater();
         _connectTimer = nullptr;
         _connecting = false;
-        const auto waiters = std::exchange(_connectWaiters, {});
-        for (const auto& ready : waiters)
-            ready(kConnectionReset);
+        _releaseConnectWaiters(kConnectionReset);
     }
     if (_socket) {
         QTcpSocket* socket = std::exchange(_socket, nullptr);
@@ -293,6 +331,7 @@ void RpcConnection::_disconnect() {
         socket->deleteLater();
     }
     ++_generation;
+    _token.reset();
     _buffer.clear();
     _failPending(kConnectionReset);
 }

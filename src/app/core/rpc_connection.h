@@ -33,6 +33,9 @@ struct RpcCallResult {
 // The process's single line-delimited JSON-RPC 2.0 connection to the agent backend on
 // 127.0.0.1. Opened by the first call that needs it, it lives until the peer closes it, a
 // socket error occurs or the port changes; there is no reconnect timer and no heartbeat.
+// When a token file stands beside the port file that names the port, the first request on
+// every new connection carries its text as a top-level "token" member; a backend that rejects
+// it closes the connection, which fails the waiting calls like a backend that is gone.
 // Everything runs on the owning thread's event loop.
 class RpcConnection : public QObject {
     Q_OBJECT
@@ -74,7 +77,9 @@ private:
     using ConnectWaiter = std::function<void(const QString& error)>;
 
     void _ensureConnected(ConnectWaiter ready);
+    QString _prepareCredentials();
     void _finishConnect(const QString& error);
+    void _releaseConnectWaiters(const QString& error);
     void _sendRequest(const QString& method, const QVariantMap& params, Timeout timeout, Slot slot);
     void _attach(QTcpSocket* socket);
     void _onData();
@@ -90,6 +95,8 @@ private:
     QString _host = QStringLiteral("127.0.0.1");
     int _port = 0;
     QTcpSocket* _socket = nullptr;
+    // The token the next request on this connection presents; spent by that request.
+    std::optional<QByteArray> _token;
     QByteArray _buffer;
     qint64 _lastId = 0;
     std::map<qint64, Slot> _pending; // ids only grow, so this is insertion order

@@ -5,15 +5,19 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace ks;
 
 // The backend link against the real reference backend, started from the build's core folder
-// as the host would, with private bridge and data folders.
+// as the host would, with private bridge and data folders. The backend turns away every
+// connection that does not present the token it writes beside its port file, so each call
+// that succeeds here shows that the program presents it.
 class TstBackendLink : public QObject {
     Q_OBJECT
 
@@ -25,6 +29,11 @@ class TstBackendLink : public QObject {
     ChatVm* _vm = nullptr;
 
     QString bridge() const { return _dir.filePath("bridge"); }
+    bool writeToken(const QByteArray& content) {
+        QFile f(bridge() + "/token");
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(content) == content.size();
+    }
     QString failureContext() {
         return QString::fromUtf8(_backend.readAllStandardError().right(4000));
     }
@@ -117,6 +126,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(_vm->intentMatch().has_value(), 10000);
         QCOMPARE(_vm->intentMatch()->atomHint, QString("json_format"));
         QCOMPARE(_vm->messages().last().text, "已为您打开工具：" + _vm->intentMatch()->intent);
+    }
+
+    void connectionWithoutTheTokenIsClosed() {
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, quint16(_vm->_getPort()));
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"settings.get_all\",\"params\":{}}\n");
+        QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QAbstractSocket::UnconnectedState, 10000);
+        const QByteArray answer = raw.readAll();
+        QVERIFY2(!answer.contains("\"settings\""), answer.constData());
+        QVERIFY2(answer.contains("-32001"), answer.constData());
+    }
+
+    void aTokenTheBackendRejectsFailsLikeNoBackend() {
+        QFile tokenFile(bridge() + "/token");
+        QVERIFY(tokenFile.open(QIODevice::ReadOnly));
+        const QByteArray real = tokenFile.readAll();
+        tokenFile.close();
+        QVERIFY(!real.trimmed().isEmpty());
+        const QByteArray stale = QByteArray(64, '0') + '\n';
+        QVERIFY(writeToken(stale));
+        // A fresh connection reads the token anew; this one is turned away.
+        RpcConnection fresh(_subscriber);
+        ChatVm vm(fresh, _subscriber);
+        std::optional<QVariantMap> response{QVariantMap{}};
+        bool done = false;
+        vm.callRpc("bridge.ready", {}, std::chrono::milliseconds(10000), this, [&](const auto& r) {
+            response = r;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(writeToken(real));
+        QVERIFY(!response);
     }
 
     void chatTurnWithoutAModelReportsTheBackendsError() {

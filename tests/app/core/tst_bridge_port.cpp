@@ -106,9 +106,12 @@ private slots:
         QTest::newRow("ninth step is not") << "" << QStringList{"up8=9999"} << 4321 << 4321;
         QTest::newRow("all invalid then setting")
             << "env" << QStringList{"env=0", "exe=70000", "cwd=x"} << 4321 << 4321;
-        QTest::newRow("no file, no setting") << "" << QStringList{} << -1 << 9876;
-        QTest::newRow("setting zero") << "" << QStringList{} << 0 << 9876;
-        QTest::newRow("setting out of range") << "" << QStringList{} << 70000 << 9876;
+        // No well-known fallback port: whatever listened there would be trusted.
+        QTest::newRow("no file, no setting") << "" << QStringList{} << -1 << BridgePort::kNoPort;
+        QTest::newRow("setting zero") << "" << QStringList{} << 0 << BridgePort::kNoPort;
+        QTest::newRow("setting out of range")
+            << "" << QStringList{} << 70000 << BridgePort::kNoPort;
+        QTest::newRow("former default is not special") << "" << QStringList{} << 9876 << 9876;
     }
     void portFilePrecedence() {
         QFETCH(QString, envValue);
@@ -135,7 +138,77 @@ private slots:
         put("exe", "tcp_port.txt", "2223");
         QCOMPARE(BridgePort::getPort(exe(), cwd()), 2223);
         QFile::remove(folder("exe") + "/tcp_port.txt");
-        QCOMPARE(BridgePort::getPort(exe(), cwd()), 9876);
+        QCOMPARE(BridgePort::getPort(exe(), cwd()), BridgePort::kNoPort);
+    }
+
+    // The token that counts is the one beside the port file naming the port connected to.
+    void tokenBesideThePortFileUsed_data() {
+        QTest::addColumn<QStringList>("ports");  // "place=port"
+        QTest::addColumn<QStringList>("tokens"); // "place=content"
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("state"); // BridgeToken::State
+        QTest::addColumn<QByteArray>("value");
+
+        const int absent = int(BridgeToken::State::absent);
+        const int present = int(BridgeToken::State::present);
+        const int unreadable = int(BridgeToken::State::unreadable);
+        const QString hex(64, 'a');
+        QTest::newRow("beside the port file, newline trimmed")
+            << QStringList{"exe=2222"} << QStringList{"exe=" + hex + "\n"} << 2222 << present
+            << hex.toLatin1();
+        QTest::newRow("CR LF and blanks trimmed")
+            << QStringList{"exe=2222"} << QStringList{"exe=  tok-1\r\n"} << 2222 << present
+            << QByteArray("tok-1");
+        QTest::newRow("no token file: a backend without tokens")
+            << QStringList{"exe=2222"} << QStringList{} << 2222 << absent << QByteArray();
+        QTest::newRow("token in another folder does not count")
+            << QStringList{"exe=2222"} << QStringList{"cwd=" + hex} << 2222 << absent
+            << QByteArray();
+        QTest::newRow("the folder whose file names the port")
+            << QStringList{"exe=2222", "cwd=3333"} << QStringList{"exe=aaa", "cwd=ccc"} << 3333
+            << present << QByteArray("ccc");
+        QTest::newRow("port from the setting has no token")
+            << QStringList{} << QStringList{"exe=" + hex} << 4321 << absent << QByteArray();
+        QTest::newRow("empty token file") << QStringList{"exe=2222"} << QStringList{"exe= \n"}
+                                          << 2222 << unreadable << QByteArray();
+        QTest::newRow("control characters") << QStringList{"exe=2222"} << QStringList{"exe=ab\tcd"}
+                                            << 2222 << unreadable << QByteArray();
+        QTest::newRow("not ASCII") << QStringList{"exe=2222"} << QStringList{"exe=令牌"} << 2222
+                                   << unreadable << QByteArray();
+        QTest::newRow("far too long")
+            << QStringList{"exe=2222"} << QStringList{"exe=" + QString(5000, 'a')} << 2222
+            << unreadable << QByteArray();
+    }
+    void tokenBesideThePortFileUsed() {
+        QFETCH(QStringList, ports);
+        QFETCH(QStringList, tokens);
+        QFETCH(int, port);
+        QFETCH(int, state);
+        QFETCH(QByteArray, value);
+        for (const QString& file : ports) {
+            const int eq = file.indexOf('=');
+            put(file.left(eq), "tcp_port.txt", file.mid(eq + 1).toUtf8());
+        }
+        for (const QString& file : tokens) {
+            const int eq = file.indexOf('=');
+            put(file.left(eq), "token", file.mid(eq + 1).toUtf8());
+        }
+        const BridgeToken token = BridgePort::tokenFor(port, exe(), cwd());
+        QCOMPARE(int(token.state), state);
+        QCOMPARE(token.value, value);
+        if (token.state == BridgeToken::State::unreadable)
+            QVERIFY(!token.error.isEmpty());
+    }
+
+    void unreadableTokenFile() {
+        put("exe", "tcp_port.txt", "2222");
+        put("exe", "token", "secret");
+        QFile::setPermissions(folder("exe") + "/token", QFileDevice::WriteOwner);
+        if (QFile probe(folder("exe") + "/token"); probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root)");
+        const BridgeToken token = BridgePort::tokenFor(2222, exe(), cwd());
+        QCOMPARE(token.state, BridgeToken::State::unreadable);
+        QVERIFY(token.value.isEmpty());
     }
 
     void httpPortFileIsTheFirstThatExists() {

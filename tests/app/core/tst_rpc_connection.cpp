@@ -1,3 +1,4 @@
+#include "app/core/bridge_port.h"
 #include "app/core/rpc_connection.h"
 #include "app/core/settings.h"
 #include "app/core/stream_subscriber.h"
@@ -445,6 +446,78 @@ private slots:
             });
         QTRY_VERIFY(done);
         QCOMPARE(error, expected);
+    }
+
+    void tokenGoesWithTheFirstRequestOfEveryConnection() {
+        const QByteArray token = QByteArray(32, 'k').toHex();
+        _rig->backend.requireToken(token);
+        _rig->backend.respond("m", {{"ok", true}});
+        _rig->connection.configure(_rig->backend.port());
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m");
+        QTRY_VERIFY(a->done && b->done);
+        QVERIFY(a->result.response && b->result.response);
+        _rig->backend.closeClients();
+        QTRY_VERIFY(!_rig->connection.isConnected());
+        auto c = call(_rig->connection, "m");
+        QTRY_VERIFY(c->done);
+        QVERIFY(c->result.response);
+
+        const auto reqs = _rig->backend.requests();
+        QCOMPARE(reqs.size(), 3);
+        QCOMPARE(reqs[0].line,
+                 j("{'jsonrpc':'2.0','id':1,'method':'m','params':{},'token':'") + token + "\"}");
+        QCOMPARE(reqs[1].token, QString());
+        QCOMPARE(reqs[2].client, 2);
+        QCOMPARE(reqs[2].token, QString::fromLatin1(token));
+        QCOMPARE(_rig->backend.rejectedClients(), 0);
+    }
+
+    void rejectedTokenFailsLikeNoBackend() {
+        const QByteArray stale("a-token-from-another-run");
+        _rig->backend.requireToken("the-token-of-this-run");
+        _rig->backend.writeTokenFile(stale + "\n");
+        _rig->backend.respond("m", {{"ok", true}});
+        ChatVm vm(_rig->connection, _rig->subscriber);
+        std::optional<QVariantMap> got{QVariantMap{}};
+        bool done = false;
+        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
+            got = r;
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(!got);
+        QString error;
+        vm.rpc(
+            "m", {}, this, [](const QVariantMap&) { QFAIL("the backend refused us"); },
+            [&](const QString& e) { error = e; });
+        QTRY_COMPARE(error, QString("连接失败"));
+        QCOMPARE(_rig->backend.rejectedClients(), 2);
+        QVERIFY(_rig->backend.requests().isEmpty());
+        QVERIFY(!uiLog().contains(stale));
+    }
+
+    void noPortOrUnreadableTokenFailsWithoutConnecting_data() {
+        QTest::addColumn<bool>("withPort");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("no port file, no setting") << false << "no agent backend";
+        QTest::newRow("token file unreadable") << true << "token";
+    }
+    void noPortOrUnreadableTokenFailsWithoutConnecting() {
+        QFETCH(bool, withPort);
+        QFETCH(QString, errorPart);
+        _rig->backend.writeTokenFile(" \n");
+        if (withPort)
+            _rig->connection.configure(_rig->backend.port());
+        else
+            _rig->connection.configure(BridgePort::kNoPort);
+        auto a = call(_rig->connection, "m");
+        QTRY_VERIFY(a->done);
+        QVERIFY(a->result.raised);
+        QVERIFY2(a->result.error.contains(errorPart), qPrintable(a->result.error));
+        QVERIFY(!a->result.response);
+        QTest::qWait(50);
+        QCOMPARE(_rig->backend.connectionsAccepted(), 0);
     }
 
     void rpcRaisesTheConnectFailure() {
