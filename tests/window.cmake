@@ -7,3 +7,4 @@ ks_add_test(tst_single_instance SOURCES host/tst_single_instance.cpp LIBS kestro
 ks_add_test(tst_x11_window SOURCES host/tst_x11_window.cpp LIBS kestrova_host X11)
 target_compile_definitions(tst_x11_window PRIVATE KS_DESK_EXE="$<TARGET_FILE:kestrova_desk>")
 add_dependencies(tst_x11_window kestrova_desk)
+ks_add_test(tst_autostart SOURCES app/core/tst_autostart.cpp LIBS kestrova_app)

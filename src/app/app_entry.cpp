@@ -100,6 +100,7 @@ void startMain(const AppContext& context) {
         NativeWindow::setBlurHide(KSSettings::blurHide());
         window->show();
         AppTray::setup(window, isZh());
+        StartupSteps::syncAutostart(window);
     });
 }
 

@@ -1,8 +1,12 @@
 #include "app/startup_steps.h"
 
 #include "app/capsule/capsule_data_provider.h"
+#include "app/core/autostart_preference.h"
+#include "app/viewmodel/chat_vm.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <memory>
 
 namespace ks {
 
@@ -13,6 +17,20 @@ void StartupSteps::startCapsuleDataProvider(QObject* context, std::function<void
         if (guard && next)
             next();
     });
+}
+
+void StartupSteps::syncAutostart(QObject* context) {
+    ChatVm* vm = ChatVm::instance();
+    if (!vm)
+        return;
+    using namespace std::chrono_literals;
+    vm->callRpc(QStringLiteral("settings.get_all"), {}, 10s, context,
+                [](const std::optional<QVariantMap>& answer) {
+                    if (!answer)
+                        return;
+                    const std::unique_ptr<platform::Autostart> autostart = platform::createAutostart();
+                    AutostartPreference(*autostart, QCoreApplication::applicationFilePath()).apply(*answer);
+                });
 }
 
 } // namespace ks

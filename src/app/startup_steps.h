@@ -12,6 +12,9 @@ public:
     // Starts the capsule data provider and continues with `next` once its first refresh has
     // been attempted (at least two seconds), whatever its outcome.
     static void startCapsuleDataProvider(QObject* context, std::function<void()> next);
+    // Asks the backend for its preferences and registers or removes the start at log-in to
+    // match `auto_start`. Nothing changes when the backend does not answer.
+    static void syncAutostart(QObject* context);
 };
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "host/backend_locator.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace ks {
 
@@ -37,7 +38,13 @@ QString BackendLocator::findCoreFolder(const QString& exeDir) {
 }
 
 QString BackendLocator::bridgeFolder(const QString& coreDir) {
-    return coreDir + QStringLiteral("/bridge");
+    const QFileInfo core(coreDir);
+    const QFileInfo inside(coreDir + QStringLiteral("/bridge"));
+    if ((inside.isDir() && inside.isWritable()) || (!inside.exists() && core.isWritable()))
+        return coreDir + QStringLiteral("/bridge");
+    // Qt makes the runtime folder (0700, the user's own) when XDG_RUNTIME_DIR is not set.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/kestrova/bridge");
 }
 
 QString BackendLocator::chooseInterpreter(const QString& coreDir) {

@@ -15,7 +15,9 @@ public:
     // The first folder D/core holding the bridge script, D running from `exeDir` upwards to
     // the root (examined last). Empty when none is found or `exeDir` is empty.
     static QString findCoreFolder(const QString& exeDir);
-    // The bridge folder of a core folder, published to every child as KESTROVA_BRIDGE_DIR.
+    // The bridge folder of a core folder, published to every child as KESTROVA_BRIDGE_DIR:
+    // `bridge` inside it, unless the core folder is installed where this user cannot write
+    // (a system package); then `kestrova/bridge` in the user's runtime folder.
     static QString bridgeFolder(const QString& coreDir);
     // The interpreter for both backend programs: the core folder's virtual environment, else
     // the interpreter shipped in core/runtime, else the bare name, found on the search path

@@ -7,6 +7,7 @@
 #include "host/platform/fake/fake_window_system.h"
 #include "host/window_state.h"
 #include "host/wm_log.h"
+#include "support/platform_metatypes.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -234,8 +235,6 @@ private slots:
         QCOMPARE(_desk.windows[host.handle()].focusCount, 1 + 3);
     }
 };
-
-Q_DECLARE_METATYPE(ks::platform::Rect)
 
 QTEST_MAIN(TstHostWindow)
 #include "tst_host_window.moc"

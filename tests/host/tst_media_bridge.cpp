@@ -2,6 +2,7 @@
 #include "host/debug_log.h"
 #include "host/media_bridge.h"
 #include "host/platform/fake/media_sessions_fake.h"
+#include "support/platform_metatypes.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -12,9 +13,6 @@
 using namespace ks;
 using namespace ks::platform;
 using ks::platform::fake::FakeMediaSessions;
-
-Q_DECLARE_METATYPE(ks::platform::MediaCommand)
-Q_DECLARE_METATYPE(ks::platform::PlaybackStatus)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "host/platform/linux/mpris_player_state.h"
 #include "host/platform/media_sessions.h"
+#include "support/platform_metatypes.h"
 #include "support/test_env.h"
 
 #include <QDBusVariant>
@@ -8,8 +9,6 @@
 
 using namespace ks::platform;
 using namespace ks::platform::linux_impl;
-
-Q_DECLARE_METATYPE(ks::platform::PlaybackStatus)
 
 class TstMprisPlayerState : public QObject {
     Q_OBJECT

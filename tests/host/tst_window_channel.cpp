@@ -6,6 +6,7 @@
 #include "host/platform/fake/fake_window_system.h"
 #include "host/window_channel.h"
 #include "host/window_state.h"
+#include "support/platform_metatypes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_DECLARE_METATYPE(ks::platform::Rect)
 
 namespace QTest {
 template <> char* toString(const ks::platform::Rect& r) {
@@ -101,7 +100,8 @@ class TstWindowChannel : public QObject {
     std::string onlyCapsuleCommand() {
         const std::vector<std::string> sent = _capsule->takeAll();
         if (sent.size() != 1)
-            return "<" + std::to_string(sent.size()) + " commands>";
+            // Built with append: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O2.
+            return std::string("<").append(std::to_string(sent.size())).append(" commands>");
         return sent.front();
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -27,3 +28,7 @@ QString capsuleModeName(CapsuleMode mode);
 QString pillStateName(PillState state);
 
 } // namespace ks
+
+// Declared beside the enums so every user sees the same metatype before its first use.
+Q_DECLARE_METATYPE(ks::CapsuleMode)
+Q_DECLARE_METATYPE(ks::PillState)

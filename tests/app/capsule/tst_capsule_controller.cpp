@@ -16,9 +16,6 @@
 
 using namespace ks;
 
-Q_DECLARE_METATYPE(ks::CapsuleMode)
-Q_DECLARE_METATYPE(ks::PillState)
-
 namespace {
 
 QStringList g_warnings;
