@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -31,6 +33,42 @@ QByteArray utf8Head(const QByteArray& text, qsizetype limit) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.left(end);
+}
+
+// What a media update sets in the capsule; a newer update replaces a waiting older one only
+// when it sets everything the older one did.
+enum MediaField : unsigned {
+    kTitle = 1,
+    kArtist = 2,
+    kProgress = 4,
+    kPlaying = 8,
+    kMusicRender = 16, // the whole track state, and the pill if the bar is a line
+};
+
+// Zero when the message is not a media update.
+unsigned mediaFields(const std::string& json) {
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), qsizetype(json.size())))
+            .object();
+    const QString cmd = o.value(QLatin1String("cmd")).toString();
+    if (cmd == QLatin1String("render"))
+        return o.value(QLatin1String("type")).toString() == QLatin1String("music")
+                   ? (kTitle | kArtist | kProgress | kPlaying | kMusicRender)
+                   : 0u;
+    if (cmd == QLatin1String("update_progress"))
+        return o.contains(QLatin1String("progress")) ? unsigned(kProgress) : 0u;
+    if (cmd != QLatin1String("update_music"))
+        return 0;
+    unsigned fields = 0;
+    if (o.contains(QLatin1String("title")))
+        fields |= kTitle;
+    if (o.contains(QLatin1String("artist")))
+        fields |= kArtist;
+    if (o.contains(QLatin1String("progress")))
+        fields |= kProgress;
+    if (o.contains(QLatin1String("playing")))
+        fields |= kPlaying;
+    return fields;
 }
 
 } // namespace
@@ -156,6 +194,9 @@ void CapsuleLink::_onNewConnection() {
         _server->close();
         connect(socket, &QLocalSocket::readyRead, this, &CapsuleLink::_onReadyRead);
         connect(socket, &QLocalSocket::disconnected, this, &CapsuleLink::_onDisconnected);
+        // A capsule that stopped reading leaves messages in the queue; they go on as it
+        // catches up.
+        connect(socket, &QLocalSocket::bytesWritten, this, &CapsuleLink::_flush);
         DebugLog::line("[KS] Capsule pipe connected");
         DebugLog::line("[KS] Capsule pipe listen thread started");
         emit clientConnected();
@@ -221,31 +262,77 @@ void CapsuleLink::adoptQueued(const std::vector<std::string>& messages) {
 }
 
 void CapsuleLink::_enqueue(std::string json) {
+    // Parsed before taking the lock: another thread may be waiting on it.
+    const unsigned fields = mediaFields(json);
     std::lock_guard lock(_queueMutex);
+    if (fields != 0) {
+        // Newest wins, so a capsule that catches up does not replay stale track states.
+        for (auto it = _queue.begin(); it != _queue.end();) {
+            const unsigned older = mediaFields(*it);
+            if (older != 0 && (older & ~fields) == 0) {
+                _queueBytes -= it->size();
+                it = _queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    _queueBytes += json.size();
     _queue.push_back(std::move(json));
-    while (_queue.size() > kQueueLimit)
+    while (_queue.size() > kQueueLimit || _queueBytes > kQueueByteLimit) {
+        _queueBytes -= _queue.front().size();
         _queue.pop_front();
+    }
 }
 
 void CapsuleLink::_dropQueue() {
     std::lock_guard lock(_queueMutex);
     _queue.clear();
+    _queueBytes = 0;
+}
+
+std::size_t CapsuleLink::queuedBytes() {
+    std::lock_guard lock(_queueMutex);
+    return _queueBytes;
 }
 
 void CapsuleLink::_flush() {
-    if (!_client || _phase != Phase::Connected || !_active)
+    // Writing and flushing may report bytesWritten or a dead peer on this very stack; the
+    // outer call goes on with what is left.
+    if (_flushing)
         return;
-    std::lock_guard lock(_queueMutex);
-    while (!_queue.empty()) {
-        const std::string& m = _queue.front();
-        const auto length = static_cast<quint32>(m.size());
-        const QByteArray prefix = CapsuleFrame::lengthPrefix(length);
-        const bool w1 = _client->write(prefix) == prefix.size();
-        const bool w2 = _client->write(m.data(), qint64(m.size())) == qint64(m.size());
-        DebugLog::format("[KS] PipeWrite: w1=%d w2=%d len=%u", w1 ? 1 : 0, w2 ? 1 : 0, length);
-        _queue.pop_front();
+    _flushing = true;
+    const auto usable = [this] {
+        return _client && _phase == Phase::Connected && _active;
+    };
+    while (usable()) {
+        while (usable() && _client->bytesToWrite() < kSocketBacklogLimit) {
+            std::string m;
+            {
+                // Never held across a write: a write error ends in _dropQueue on this stack.
+                std::lock_guard lock(_queueMutex);
+                if (_queue.empty())
+                    break;
+                m = std::move(_queue.front());
+                _queue.pop_front();
+                _queueBytes -= m.size();
+            }
+            const auto length = static_cast<quint32>(m.size());
+            const QByteArray prefix = CapsuleFrame::lengthPrefix(length);
+            const bool w1 = _client->write(prefix) == prefix.size();
+            const bool w2 =
+                usable() && _client->write(m.data(), qint64(m.size())) == qint64(m.size());
+            DebugLog::format("[KS] PipeWrite: w1=%d w2=%d len=%u", w1 ? 1 : 0, w2 ? 1 : 0, length);
+        }
+        if (!usable())
+            break;
+        const qint64 before = _client->bytesToWrite();
+        _client->flush();
+        if (!usable() || _client->bytesToWrite() >= kSocketBacklogLimit ||
+            _client->bytesToWrite() == before || queuedBytes() == 0)
+            break;
     }
-    _client->flush();
+    _flushing = false;
 }
 
 void CapsuleLink::_dispatch(const QByteArray& body) {

@@ -41,8 +41,13 @@ public:
         int terminateWaitMs = 2000;
     };
 
-    // Messages waiting for the capsule to connect; the oldest go first beyond this.
+    // Messages waiting for the capsule (not connected yet, or not reading); the oldest go
+    // first beyond either bound.
     static constexpr std::size_t kQueueLimit = 256;
+    static constexpr std::size_t kQueueByteLimit = 1024 * 1024;
+    // Bytes the socket may hold unwritten before messages stay in the queue, where media
+    // updates can still be coalesced and the byte bound holds.
+    static constexpr qint64 kSocketBacklogLimit = 256 * 1024;
     static constexpr int kBlurGuardOnSpawnMs = 15000;
 
     CapsuleLink(ChannelHub* hub, WindowState* state, Options options, QObject* parent = nullptr);
@@ -63,6 +68,8 @@ public:
     qint64 processId() const { return _pid.load(); }
     bool isConnected() const { return _phase == Phase::Connected; }
     bool isActive() const { return _active.load(); }
+    // Bytes of the messages waiting in the queue (not yet handed to the socket).
+    std::size_t queuedBytes();
 
     // The capsule's environment: `base` without KESTROVA_CAPSULE, plus KESTROVA_CAPSULE=1.
     static QProcessEnvironment capsuleEnvironment(const QProcessEnvironment& base);
@@ -99,8 +106,10 @@ private:
     std::atomic<bool> _active{false};
     std::atomic<bool> _open{false}; // sends are queued, not dropped
     std::atomic<qint64> _pid{0};
+    bool _flushing = false;
     std::mutex _queueMutex;
     std::deque<std::string> _queue;
+    std::size_t _queueBytes = 0;
 };
 
 } // namespace ks

@@ -272,6 +272,98 @@ private slots:
         QCOMPARE(read(*client, reader, 1), QList<QByteArray>{R"({"cmd":"hide"})"});
     }
 
+    // A capsule that dies while the host writes: the write error reports the disconnect on
+    // the writer's own stack. The host must come out of it and keep serving its own thread.
+    void capsuleGoneDuringABurstDoesNotHangTheHost() {
+        CapsuleLink link(_hub.get(), _state.get(), sleeperOptions());
+        QVERIFY(link.start());
+        auto client = connectClient(link);
+        QVERIFY(client);
+        QSignalSpy gone(&link, &CapsuleLink::clientDisconnected);
+        client->abort();
+        for (int i = 0; i < 200; ++i)
+            link.send(R"({"cmd":"render","type":"music","title":"t","progress":0.5})");
+        QTRY_COMPARE(gone.size(), 1);
+        QVERIFY(!link.isConnected());
+        QCOMPARE(link.queuedBytes(), std::size_t(0));
+        link.send(R"({"cmd":"hide"})"); // dropped, no crash, no hang
+        QCOMPARE(link.queuedBytes(), std::size_t(0));
+    }
+
+    // Media updates waiting for the capsule: only the newest of each survives, in the place it
+    // was sent, and everything else keeps its order.
+    void waitingMediaUpdatesAreCoalesced() {
+        CapsuleLink link(_hub.get(), _state.get(), sleeperOptions());
+        QVERIFY(link.start());
+        const std::string music1 = R"({"cmd":"render","type":"music","title":"a","progress":0.1})";
+        const std::string music2 = R"({"cmd":"render","type":"music","title":"b","progress":0.2})";
+        const std::string prog1 = R"({"cmd":"update_progress","progress":0.3})";
+        const std::string prog2 = R"({"cmd":"update_progress","progress":0.4})";
+        const std::string playOnly = R"({"cmd":"update_music","playing":false})";
+        const std::string titleOnly = R"({"cmd":"update_music","title":"c"})";
+        const std::string status = R"({"cmd":"render","type":"status","text":"x"})";
+        for (const std::string& m :
+             {prog1, music1, status, prog2, titleOnly, music2, playOnly, prog1, prog2})
+            link.send(m);
+        auto client = connectClient(link);
+        QVERIFY(client);
+        CapsuleFrameReader reader;
+        const QList<QByteArray> got = read(*client, reader, 4);
+        // The old music render, both older progress updates and the title-only update are
+        // covered by the newer render; the playing flag is not covered by a progress update.
+        QCOMPARE(got, (QList<QByteArray>{
+                          QByteArray::fromStdString(status), QByteArray::fromStdString(music2),
+                          QByteArray::fromStdString(playOnly), QByteArray::fromStdString(prog2)}));
+        QTest::qWait(50);
+        reader.append(client->readAll());
+        QVERIFY(!reader.next());
+    }
+
+    // A capsule that does not read (stopped, or never connecting) cannot make the host buffer
+    // without end: the queue is bounded by bytes, the newest message is kept.
+    void aCapsuleThatDoesNotReadCostsBoundedMemory() {
+        CapsuleLink link(_hub.get(), _state.get(), sleeperOptions());
+        QVERIFY(link.start());
+        auto client = connectClient(link);
+        QVERIFY(client);
+        // The test's end stops taking bytes off the socket, as a stopped process would.
+        client->setReadBufferSize(1);
+        const std::string body(60000, 'n');
+        std::string last;
+        std::size_t peak = 0;
+        for (int i = 0; i < 300; ++i) {
+            last = "{\"cmd\":\"render\",\"type\":\"status\",\"text\":\"" + std::to_string(i) +
+                   body + "\"}";
+            link.send(last);
+            peak = std::max(peak, link.queuedBytes());
+            if (i % 10 == 0)
+                QCoreApplication::processEvents();
+        }
+        QVERIFY(peak > 0);
+        QVERIFY2(peak <= CapsuleLink::kQueueByteLimit, QByteArray::number(qulonglong(peak)));
+        client->setReadBufferSize(0);
+        CapsuleFrameReader reader;
+        QList<QByteArray> got;
+        QElapsedTimer t;
+        t.start();
+        while (link.queuedBytes() > 0 && t.elapsed() < 10000) {
+            QTest::qWait(10);
+            reader.append(client->readAll());
+            while (auto b = reader.next())
+                got.append(*b);
+        }
+        QCOMPARE(link.queuedBytes(), std::size_t(0));
+        while ((got.isEmpty() || got.last() != QByteArray::fromStdString(last)) &&
+               t.elapsed() < 10000) {
+            QTest::qWait(10);
+            reader.append(client->readAll());
+            while (auto b = reader.next())
+                got.append(*b);
+        }
+        QVERIFY(got.size() < 300);
+        QCOMPARE(got.last(), QByteArray::fromStdString(last));
+    }
+
     void spawnFailureClosesTheLink() {
         CapsuleLink::Options o = sleeperOptions();
         o.program = _tmp.filePath("no-such-program");
