@@ -16,7 +16,8 @@ namespace ks {
 // Makes sure the local agent backend runs before the main window exists: finds the backend's
 // core folder above the executable, publishes its bridge folder to every later child process,
 // probes the backend's loopback ports and starts the programs that do not answer, tied to the
-// life of the host. The host keeps the started programs until it ends and never restarts them.
+// life of the host. A started program that crashes is started again after a growing pause;
+// one that keeps crashing is given up with one notice.
 class BackendLauncher : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,12 @@ public:
         QList<quint16> bridgePorts{18100, 18785};
         quint16 sensePort = 18786;
         int probeTimeoutMs = LoopbackProbe::kDefaultTimeoutMs;
+        // Pause before the first restart, doubled for each further one up to the maximum.
+        int restartBaseMs = 1000;
+        int restartMaxMs = 60000;
+        // This many crashes of one program within the window and it is not started again.
+        int crashesBeforeGivingUp = 5;
+        int crashWindowMs = 60000;
     };
 
     // What the last ensureBackends() found and did.
@@ -57,12 +64,24 @@ public:
     // data/everything beside the executable; returns whether it asked for that.
     static bool endShippedFileSearch(const QString& exeDir);
 
+    // The pause before restart number `restart` (0 for the first): base, 2×base, 4×base …
+    // never more than `maxMs`.
+    static int restartDelayMs(int restart, int baseMs, int maxMs);
+
+signals:
+    // A started program crashed too often and is left down; emitted once for the host.
+    void gaveUp(const QString& command);
+
 private:
+    struct Program;
     void _start(const QStringList& arguments);
+    bool _launch(Program& program);
+    void _onFinished(Program& program, int code, bool crashed);
 
     Options _options;
     Status _status;
-    std::vector<std::unique_ptr<QProcess>> _programs;
+    bool _gaveUpSent = false;
+    std::vector<std::unique_ptr<Program>> _programs;
 };
 
 } // namespace ks

@@ -142,6 +142,12 @@ void HostWindow::_createWindow() {
     _platform.ops->setTopMost(h, true);
 }
 
+CapsuleOutbox& HostWindow::capsuleOutbox() {
+    if (_capsuleLink)
+        return *_capsuleLink;
+    return _capsuleQueue;
+}
+
 void HostWindow::_createWindowChannels() {
     WindowChannel::Deps deps;
     deps.ops = _platform.ops.get();

@@ -55,6 +55,8 @@ public:
     void enableCapsuleLink(bool enabled = true) { _capsuleLinkEnabled = enabled; }
     // The link to the capsule process; null unless enabled in the main role.
     CapsuleLink* capsuleLink() const { return _capsuleLink.get(); }
+    // Where the host's own capsule commands go: the link once it exists, the queue before.
+    CapsuleOutbox& capsuleOutbox();
 
     // The process's window, published during set-up and cleared at shutdown; for code that
     // is not handed the window (hooks, background threads).

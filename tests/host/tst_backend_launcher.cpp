@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <unistd.h>
 
 using namespace ks;
 
@@ -19,6 +22,28 @@ const char kFakeInterpreter[] = R"(#!/bin/sh
 out="$KS_FAKE_RECORD_DIR/$$"
 { pwd -P; printf '%s\n' "$KESTROVA_BRIDGE_DIR"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$out.tmp"
 mv "$out.tmp" "$out.rec"
+)";
+
+// A backend that records its start like the one above, then fails at once.
+const char kCrashingInterpreter[] = R"(#!/bin/sh
+out="$KS_FAKE_RECORD_DIR/$$"
+{ pwd -P; printf '%s\n' "$KESTROVA_BRIDGE_DIR"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$out.tmp"
+mv "$out.tmp" "$out.rec"
+exit 3
+)";
+
+// A backend that records its start and then runs until it is killed.
+const char kLongRunningInterpreter[] = R"(#!/bin/sh
+out="$KS_FAKE_RECORD_DIR/$$"
+{ pwd -P; printf '%s\n' "$KESTROVA_BRIDGE_DIR"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$out.tmp"
+mv "$out.tmp" "$out.rec"
+exec sleep 60
+)";
+
+// Records the arguments it was called with, in place of the system's pkill.
+const char kFakePkill[] = R"(#!/bin/sh
+printf '%s\n' "$@" > "$KS_FAKE_RECORD_DIR/pkill.tmp"
+mv "$KS_FAKE_RECORD_DIR/pkill.tmp" "$KS_FAKE_RECORD_DIR/pkill.args"
 )";
 
 struct Start {
@@ -54,6 +79,8 @@ class TstBackendLauncher : public QObject {
     QString _records; // where the fake interpreter records its starts
     test::ScopedEnv _env;
     quint16 _closed[3] = {};
+    // The search path the test started with; tests above replace it.
+    const QString _systemPath = qEnvironmentVariable("PATH");
 
     // An executable folder at <root>/A/B/bin with the backend at <root>/A/core.
     QString makeTree() {
@@ -71,10 +98,16 @@ class TstBackendLauncher : public QObject {
         return o;
     }
 
-    QList<Start> starts() const {
+    QList<Start> starts(const QStringList& arguments = {}) const {
         QList<Start> result;
         const QStringList names = QDir(_records).entryList({"*.rec"}, QDir::Files, QDir::Name);
         for (const QString& name : names) {
+            if (!arguments.isEmpty()) {
+                QFile f(QDir(_records).filePath(name));
+                if (!f.open(QIODevice::ReadOnly) ||
+                    !f.readAll().endsWith(arguments.join(u'\n').toUtf8() + '\n'))
+                    continue;
+            }
             QFile f(QDir(_records).filePath(name));
             if (!f.open(QIODevice::ReadOnly))
                 continue;
@@ -231,11 +264,104 @@ private slots:
         QVERIFY(debugLog().contains("[KS] backend: could not start"));
     }
 
+    // The kill command goes to a stand-in found first on the search path: the test must not
+    // end programs the user runs.
     void fileSearchProgramEndedOnlyWhereShipped() {
+        writeFile(_root + "/fakebin/pkill", kFakePkill, true);
+        _env.set("PATH", _root + "/fakebin:" + _systemPath);
+        const QString args = _records + "/pkill.args";
         QVERIFY(!BackendLauncher::endShippedFileSearch(_root));
         QVERIFY(!BackendLauncher::endShippedFileSearch(QString()));
         writeFile(_root + "/data/everything/Everything.exe", "MZ");
+        QVERIFY(!QFileInfo::exists(args));
         QVERIFY(BackendLauncher::endShippedFileSearch(_root));
+        QTRY_VERIFY(QFileInfo::exists(args));
+        QFile f(args);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // Only this user's programs of exactly that name.
+        QCOMPARE(QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{"-KILL", "-U", QString::number(::getuid()), "-x", "Everything.exe"}));
+        QVERIFY(debugLog().contains("[KS] file-search program ended"));
+    }
+
+    void restartPausesDouble_data() {
+        QTest::addColumn<int>("restart");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << 0 << 1000;
+        QTest::newRow("second") << 1 << 2000;
+        QTest::newRow("third") << 2 << 4000;
+        QTest::newRow("sixth") << 5 << 32000;
+        QTest::newRow("capped") << 6 << 60000;
+        QTest::newRow("far beyond") << 1000 << 60000;
+    }
+    void restartPausesDouble() {
+        QFETCH(int, restart);
+        QFETCH(int, expected);
+        QCOMPARE(BackendLauncher::restartDelayMs(restart, 1000, 60000), expected);
+    }
+
+    // A backend killed from outside is started again, and the restart is logged.
+    void killedBackendIsRestarted() {
+        makeTree();
+        writeFile(_root + "/fakebin/python3", kLongRunningInterpreter, true);
+        _env.set("PATH", _root + "/fakebin:" + _systemPath);
+        BackendLauncher::Options o = options();
+        o.restartBaseMs = 10;
+        BackendLauncher launcher(o);
+        QSignalSpy gaveUp(&launcher, &BackendLauncher::gaveUp);
+        launcher.ensureBackends();
+        const QStringList bridge = BackendLauncher::bridgeArguments();
+        QTRY_COMPARE(starts(bridge).size(), 1);
+        // The record is named after the program's pid.
+        bool ok = false;
+        qint64 pid = 0;
+        for (const QString& name : QDir(_records).entryList({"*.rec"}, QDir::Files)) {
+            QFile f(QDir(_records).filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            if (f.readAll().endsWith(bridge.join(u'\n').toUtf8() + '\n'))
+                pid = QFileInfo(name).baseName().toLongLong(&ok);
+        }
+        QVERIFY(ok && pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(starts(bridge).size(), 2, 10000);
+        QVERIFY(debugLog().contains("[KS] backend: restart 1 of "));
+        QCOMPARE(starts(BackendLauncher::senseArguments()).size(), 1);
+        QCOMPARE(gaveUp.size(), 0);
+    }
+
+    // A backend that fails at every start: restarted until it has crashed five times within
+    // the window, then left down with a single notice for both programs.
+    void backendThatKeepsCrashingIsGivenUp() {
+        makeTree();
+        writeFile(_root + "/fakebin/python3", kCrashingInterpreter, true);
+        _env.set("PATH", _root + "/fakebin:" + _systemPath);
+        BackendLauncher::Options o = options();
+        o.restartBaseMs = 1;
+        o.restartMaxMs = 8;
+        BackendLauncher launcher(o);
+        QSignalSpy gaveUp(&launcher, &BackendLauncher::gaveUp);
+        launcher.ensureBackends();
+        const QByteArray given = "crashed 5 times within 60 s, not restarted again";
+        QTRY_COMPARE_WITH_TIMEOUT(debugLog().count(given), 2, 20000);
+        QCOMPARE(starts(BackendLauncher::bridgeArguments()).size(), 5);
+        QCOMPARE(starts(BackendLauncher::senseArguments()).size(), 5);
+        QCOMPARE(debugLog().count("[KS] backend: restart 4 of "), 2);
+        QCOMPARE(debugLog().count("[KS] backend: restart 5 of "), 0);
+        QCOMPARE(gaveUp.size(), 1);
+    }
+
+    // A program that ends by itself with success chose to stop: not restarted.
+    void cleanExitIsNotRestarted() {
+        makeTree();
+        writeFile(_root + "/fakebin/python3", kFakeInterpreter, true);
+        _env.set("PATH", _root + "/fakebin:" + _systemPath);
+        BackendLauncher::Options o = options();
+        o.restartBaseMs = 1;
+        BackendLauncher launcher(o);
+        launcher.ensureBackends();
+        QTRY_COMPARE(debugLog().count("ended (exit code 0)"), 2);
+        QVERIFY(!debugLog().contains("will be restarted"));
+        QCOMPARE(starts().size(), 2);
     }
 };
 
