@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/core/match/contiguous_search.h"
+#include "app/core/match/fuzzy_search.h"
+#include "app/core/match/match_query.h"
+#include "app/core/match/match_types.h"
+#include "app/core/match/name_text.h"
+
+#include <optional>
+
+namespace ks {
+
+// Matches one query against names: exact and prefix first, then word starts and acronyms,
+// then substrings, then (when fuzzy) any subsequence; Han characters also by their pinyin.
+// Keeps scratch space between calls, so one instance serves one thread.
+class Matcher {
+public:
+    explicit Matcher(MatchOptions options = {});
+
+    void setOptions(MatchOptions options) { _options = options; }
+    MatchOptions options() const { return _options; }
+    void setQuery(QStringView query);
+    const MatchQuery& query() const { return _query; }
+
+    // Nothing for an empty or overlong query, or a name the query does not match.
+    std::optional<Match> match(QStringView name);
+    std::optional<Match> match(const NameView& name);
+
+private:
+    MatchOptions _options;
+    MatchQuery _query;
+    ContiguousSearch _contiguous;
+    FuzzySearch _fuzzy;
+    std::vector<MatchUnit> _units;
+    std::vector<MatchStep> _steps;
+    std::vector<MatchStep> _fuzzySteps;
+};
+
+} // namespace ks

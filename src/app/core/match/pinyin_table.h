@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ks {
+
+// The toneless pinyin readings of Han characters (ü spelt v), generated at build time from
+// the Unicode Han database. A character's first reading is its usual one.
+class PinyinTable {
+public:
+    // The readings of one code point, as syllable ids; empty for anything not Han.
+    struct Readings {
+        const std::uint16_t* ids = nullptr;
+        int count = 0;
+    };
+
+    static Readings readings(char32_t codePoint);
+    static std::string_view syllable(std::uint16_t id);
+    // Longest syllable: no query run longer than this can come from one character.
+    static constexpr int kMaxSyllableLength = 6;
+};
+
+} // namespace ks
