@@ -13,3 +13,4 @@ endfunction()
 
 ks_add_match_test(tst_pinyin_table app/core/match/tst_pinyin_table.cpp)
 ks_add_match_test(tst_matcher app/core/match/tst_matcher.cpp app/core/match/names.txt)
+ks_add_match_test(tst_frecency app/core/match/tst_frecency.cpp)
