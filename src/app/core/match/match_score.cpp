@@ -35,11 +35,25 @@ bool runsStartWords(const std::vector<MatchUnit>& units, const std::vector<Match
     return true;
 }
 
+namespace {
+// Lifts every in-kind score above zero before shorter names are preferred.
+constexpr int kInsideBase = 100;
+} // namespace
+
 int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits) {
     const int unmatched = std::min(unitCount - matchedUnits, 64);
     // Points of the longest query stay inside the kind's span.
-    const int inside = std::clamp(points + 100 - unmatched, 0, kKindSpan - 1);
+    const int inside = std::clamp(points + kInsideBase - unmatched, 0, kKindSpan - 1);
     return static_cast<int>(kind) * kKindSpan + inside;
+}
+
+int scoreCeiling(MatchKind kind, int querySize) {
+    using namespace MatchPoints;
+    const long points =
+        Base + WordStart + FirstUnit +
+        static_cast<long>(std::max(querySize - 1, 0)) * (Base + WordStart + Consecutive);
+    const long inside = std::min<long>(points + kInsideBase, kKindSpan - 1);
+    return static_cast<int>(kind) * kKindSpan + static_cast<int>(inside);
 }
 
 } // namespace ks

@@ -51,4 +51,7 @@ bool runsStartWords(const std::vector<MatchUnit>& units, const std::vector<Match
 // Final score: the kind first, then the points, then shorter names.
 int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits);
 
+// No name scores more than this for a query of this many characters and this kind.
+int scoreCeiling(MatchKind kind, int querySize);
+
 } // namespace ks

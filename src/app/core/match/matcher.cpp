@@ -13,15 +13,15 @@ std::optional<Match> Matcher::match(QStringView name) {
     return match(text.view());
 }
 
-std::optional<Match> Matcher::match(const NameView& name) {
+bool Matcher::evaluate(const NameView& name) {
     if (_query.isEmpty() || name.length == 0)
-        return std::nullopt;
+        return false;
     splitUnits(name, _options.pinyin, _units);
     const std::vector<char32_t>& query = _query.codePoints();
     const long reach =
         static_cast<long>(_units.size()) * (_options.pinyin ? PinyinTable::kMaxSyllableLength : 1);
     if (static_cast<long>(query.size()) > reach)
-        return std::nullopt;
+        return false;
 
     std::optional<MatchKind> kind = _contiguous.find(_units, query, _steps);
     if (_options.fuzzy && (!kind || *kind < MatchKind::WordStart) &&
@@ -36,23 +36,44 @@ std::optional<Match> Matcher::match(const NameView& name) {
         }
     }
     if (!kind)
-        return std::nullopt;
+        return false;
+    _kind = *kind;
+    return true;
+}
 
-    Match result;
-    result.kind = *kind;
+int Matcher::scoreOfSteps() const {
     int matchedUnits = 0;
+    int lastUnit = -1;
+    for (const MatchStep& step : _steps) {
+        if (step.unit != lastUnit)
+            ++matchedUnits;
+        lastUnit = step.unit;
+    }
+    return finalScore(_kind, alignmentPoints(_units, _steps), static_cast<int>(_units.size()),
+                      matchedUnits);
+}
+
+std::optional<int> Matcher::score(const NameView& name) {
+    if (!evaluate(name))
+        return std::nullopt;
+    return scoreOfSteps();
+}
+
+std::optional<Match> Matcher::match(const NameView& name) {
+    if (!evaluate(name))
+        return std::nullopt;
+    Match result;
+    result.kind = _kind;
+    result.score = scoreOfSteps();
     int lastUnit = -1;
     for (const MatchStep& step : _steps) {
         if (step.unit == lastUnit)
             continue;
         lastUnit = step.unit;
-        ++matchedUnits;
         const MatchUnit& unit = _units[step.unit];
         for (int i = 0; i < unit.length; ++i)
             result.positions.append(unit.begin + i);
     }
-    result.score = finalScore(*kind, alignmentPoints(_units, _steps),
-                              static_cast<int>(_units.size()), matchedUnits);
     return result;
 }
 

@@ -25,8 +25,15 @@ public:
     // Nothing for an empty or overlong query, or a name the query does not match.
     std::optional<Match> match(QStringView name);
     std::optional<Match> match(const NameView& name);
+    // The score alone, without positions: for ranking many names before showing a few.
+    std::optional<int> score(const NameView& name);
 
 private:
+    // Fills _kind and _steps; false when the name does not match.
+    bool evaluate(const NameView& name);
+    int scoreOfSteps() const;
+
+    MatchKind _kind = MatchKind::Fuzzy;
     MatchOptions _options;
     MatchQuery _query;
     ContiguousSearch _contiguous;
