@@ -39,7 +39,8 @@ private:
 
 // The local server name of the capsule link. On Windows Qt maps the bare name to
 // \\.\pipe\Kestrova_Capsule; elsewhere the socket sits in the user's runtime folder
-// ($XDG_RUNTIME_DIR, private to the user) when there is one, else in Qt's default folder.
+// ($XDG_RUNTIME_DIR, private to the user) when there is one, else in a 0700 folder of the
+// user's own (kestrova-<uid> in the temporary folder, or ~/.cache/kestrova).
 QString capsuleLinkName();
 
 } // namespace ks

@@ -1,5 +1,7 @@
 #include "host/debug_log.h"
 
+#include "channel/user_files.h"
+
 #include <QDir>
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +18,7 @@ std::FILE* g_file = nullptr;
 // Opens the file when needed; a failure leaves it closed so that the next line tries again.
 std::FILE* openLocked() {
     if (!g_file)
-        g_file = std::fopen(DebugLog::filePath().c_str(), "a");
+        g_file = UserFiles::openPrivateAppendStream(QString::fromStdString(DebugLog::filePath()));
     return g_file;
 }
 
@@ -30,7 +32,7 @@ std::uint64_t DebugLog::tickMs() {
 }
 
 std::string DebugLog::filePath() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("ks_debug.log")).toStdString();
+    return QDir(UserFiles::logFolder()).filePath(QStringLiteral("ks_debug.log")).toStdString();
 }
 
 void DebugLog::line(std::string_view message) {

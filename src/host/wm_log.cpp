@@ -1,5 +1,6 @@
 #include "host/wm_log.h"
 
+#include "channel/user_files.h"
 #include "host/debug_log.h"
 
 #include <QDir>
@@ -8,11 +9,11 @@
 namespace ks {
 
 std::string WmLog::filePath() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("ks_wm.log")).toStdString();
+    return QDir(UserFiles::logFolder()).filePath(QStringLiteral("ks_wm.log")).toStdString();
 }
 
 void WmLog::size(int width, int height, const platform::Rect& r) {
-    std::FILE* f = std::fopen(filePath().c_str(), "a");
+    std::FILE* f = UserFiles::openPrivateAppendStream(QString::fromStdString(filePath()));
     if (!f)
         return;
     std::fprintf(f, "%llu WM_SIZE %dx%d rect=%d,%d,%d,%d\n",

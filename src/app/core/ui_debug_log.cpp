@@ -1,6 +1,7 @@
 #include "app/core/ui_debug_log.h"
 
 #include "app/core/paths.h"
+#include "channel/user_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,8 @@ namespace {
 struct OpenLog {
     QMutex mutex;
     QFile file;
+    QString path;
+    qint64 size = 0;
 };
 
 OpenLog& openLog() {
@@ -24,10 +27,26 @@ OpenLog& openLog() {
     return log;
 }
 
+bool openAt(OpenLog& log, const QString& path) {
+    log.file.close();
+    log.path = path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = UserFiles::openPrivateAppend(path);
+    if (fd < 0)
+        return false;
+    if (!log.file.open(fd, QIODevice::WriteOnly | QIODevice::Append,
+                       QFileDevice::AutoCloseHandle)) {
+        UserFiles::closeDescriptor(fd);
+        return false;
+    }
+    log.size = log.file.size();
+    return true;
+}
+
 } // namespace
 
 QString UiDebugLog::filePath() {
-    return Paths::joinFile(Paths::temp(), QStringLiteral("ks_ui_debug.log"));
+    return Paths::joinFile(UserFiles::logFolder(), QStringLiteral("ks_ui_debug.log"));
 }
 
 void UiDebugLog::append(const QString& text) {
@@ -37,15 +56,24 @@ void UiDebugLog::append(const QString& text) {
     OpenLog& log = openLog();
     QMutexLocker lock(&log.mutex);
     // Diagnostics only: a failure to write is deliberately ignored.
-    if (log.file.fileName() != path || !log.file.isOpen() || !QFile::exists(path)) {
-        log.file.close();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        log.file.setFileName(path);
-        if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (log.path != path || !log.file.isOpen() || !QFile::exists(path)) {
+        if (!openAt(log, path))
             return;
     }
-    if (log.file.write(line) != line.size() || !log.file.flush())
+    // Every keystroke lands here: one older copy is kept, never more.
+    if (log.size > 0 && log.size + line.size() > kRotateBytes) {
         log.file.close();
+        const QString old = path + QStringLiteral(".1");
+        QFile::remove(old);
+        QFile::rename(path, old);
+        if (!openAt(log, path))
+            return;
+    }
+    if (log.file.write(line) != line.size() || !log.file.flush()) {
+        log.file.close();
+        return;
+    }
+    log.size += line.size();
 }
 
 } // namespace ks

@@ -4,9 +4,12 @@
 
 namespace ks {
 
-// The UI debug log: <TEMP>/ks_ui_debug.log, "<local ISO time> <text>" per line. Never fails.
+// The UI debug log: ks_ui_debug.log in the log folder (UserFiles::logFolder(), private to the
+// user), "<local ISO time> <text>" per line. Never fails. Beyond kRotateBytes the file becomes
+// ks_ui_debug.log.1 (replacing the older copy) and a new one is started.
 class UiDebugLog {
 public:
+    static constexpr qint64 kRotateBytes = 5 * 1024 * 1024;
     static QString filePath();
     static void append(const QString& text);
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,9 +64,18 @@ private slots:
         const QString text = readAll(dir.filePath("ks_ui_debug.log"));
         QVERIFY(kIsoStamp.match(text).hasMatch());
         QVERIFY(text.endsWith(" [MiniWindow] search q=abc\n"));
-        // An unwritable target is swallowed silently.
-        env.set("TEMP", dir.filePath("missing/\0bad"));
+        // A folder that cannot exist (below a regular file): the line is dropped without a
+        // file anywhere, and the log works again once the folder is good.
+        const QString blocked = dir.filePath("ks_ui_debug.log") + "/below";
+        env.set("TEMP", blocked);
         UiDebugLog::append("ignored");
+        QVERIFY(!QFileInfo::exists(blocked));
+        QVERIFY(!readAll(dir.filePath("ks_ui_debug.log")).contains("ignored"));
+        env.set("TEMP", dir.path());
+        UiDebugLog::append("back");
+        const QString after = readAll(dir.filePath("ks_ui_debug.log"));
+        QVERIFY(after.endsWith(" back\n"));
+        QVERIFY(!after.contains("ignored"));
     }
 
     void trayFailureWritesOneRecordAndContinues() {
