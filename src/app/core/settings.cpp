@@ -21,6 +21,9 @@ namespace {
 
 struct Store {
     bool loaded = false;
+    // The file exists but could not be read as an object: it is set aside before the first
+    // save, so that one failed read does not cost the user every setting in it.
+    bool unreadableFile = false;
     QStringList order; // insertion order, kept for the file
     QHash<QString, QJsonValue> values;
 };
@@ -51,6 +54,24 @@ QByteArray encodeOrdered(const Store& s) {
     return out + '}';
 }
 
+QString setAsidePath() {
+    return KSSettings::filePath() + QStringLiteral(".unreadable");
+}
+
+// Keeps a copy of the unreadable file beside it; false when no copy could be made.
+bool setAsideUnreadableFile(QString& error) {
+    QFile file(KSSettings::filePath());
+    if (!file.exists())
+        return true;
+    QFile::remove(setAsidePath()); // the newest unreadable file is the one worth keeping
+    if (file.copy(setAsidePath()))
+        return true;
+    error = QStringLiteral("the unreadable settings file could not be kept (%1); it was left "
+                           "as it is and the change is not saved")
+                .arg(file.errorString());
+    return false;
+}
+
 } // namespace
 
 QString KSSettings::filePath() {
@@ -65,6 +86,7 @@ void KSSettings::_ensureLoaded() {
     QFile file(filePath());
     if (!file.exists())
         return;
+    s.unreadableFile = true;
     if (!file.open(QIODevice::ReadOnly)) {
         KSLog::w(QStringLiteral("KSSettings load: %1").arg(file.errorString()));
         return;
@@ -79,6 +101,7 @@ void KSSettings::_ensureLoaded() {
         KSLog::w(QStringLiteral("KSSettings load: settings file is not a JSON object"));
         return;
     }
+    s.unreadableFile = false;
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         s.order.append(it.key());
@@ -87,7 +110,18 @@ void KSSettings::_ensureLoaded() {
 }
 
 void KSSettings::_save() {
-    const QString error = TextFile::writeAtomically(filePath(), encodeOrdered(store()));
+    Store& s = store();
+    if (s.unreadableFile) {
+        QString error;
+        if (!setAsideUnreadableFile(error)) {
+            KSLog::w(QStringLiteral("KSSettings save: ") + error);
+            return;
+        }
+        KSLog::w(QStringLiteral("KSSettings save: the unreadable settings file was kept as %1")
+                     .arg(setAsidePath()));
+        s.unreadableFile = false;
+    }
+    const QString error = TextFile::writeAtomically(filePath(), encodeOrdered(s));
     if (!error.isEmpty())
         KSLog::w(QStringLiteral("KSSettings save: %1").arg(error));
 }

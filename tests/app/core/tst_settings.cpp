@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,14 +97,40 @@ private slots:
         QTest::newRow("string") << QByteArray("\"blur_hide\"");
         QTest::newRow("empty") << QByteArray("");
     }
+    // What could not be read is kept beside the new file (and the log says where), so one
+    // bad read does not cost the user the settings in it.
     void badFileKeepsDefaultsAndIsNotOverwrittenUntilSet() {
         QFETCH(QByteArray, content);
         writeFile(content);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^KSSettings load: "));
         QCOMPARE(KSSettings::blurHide(), true);
         QCOMPARE(KSSettings::aiModel(), QString("gpt-4o"));
         QCOMPARE(readFile(), content);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^KSSettings save: the unreadable settings file "
+                                                "was kept as .*settings\\.json\\.unreadable$"));
         KSSettings::setAiModel("qwen2.5");
         QCOMPARE(readFile(), QByteArray(R"({"ai_model":"qwen2.5"})"));
+        QFile aside(settingsPath() + ".unreadable");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        // Set aside once: the next change just saves.
+        KSSettings::setAiModel("qwen3");
+        QCOMPARE(readFile(), QByteArray(R"({"ai_model":"qwen3"})"));
+    }
+
+    // When no copy can be made the file is left alone and the change stays in memory.
+    void unreadableFileThatCannotBeKeptIsNotReplaced() {
+        writeFile("{broken");
+        // A folder where the copy would go makes the copy fail.
+        QVERIFY(QDir().mkpath(settingsPath() + ".unreadable/x"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^KSSettings load: "));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^KSSettings save: the unreadable settings file "
+                                                "could not be kept"));
+        KSSettings::setAiModel("qwen2.5");
+        QCOMPARE(readFile(), QByteArray("{broken"));
+        QCOMPARE(KSSettings::aiModel(), QString("qwen2.5"));
     }
 
     void fileKeepsInsertionOrderAndLoadedValues() {
