@@ -72,26 +72,39 @@ void LocalFileIndex::build() {
     input.maxDepth = _config.maxDepth;
     input.maxEntries = _config.maxEntries;
     const QString indexFile = _config.indexFile;
-    _watcher.setFuture(QtConcurrent::run([input, saved, haveFile, indexFile](
+    const std::function<void()> beforeWork = _config.beforeWork;
+    _watcher.setFuture(QtConcurrent::run([input, saved, haveFile, indexFile, beforeWork](
                                              QPromise<std::shared_ptr<BuildOutput>>& promise) {
-        auto output = std::make_shared<BuildOutput>();
-        if (haveFile) {
-            QString error;
-            if (!FileIndexCodec::decode(saved, &output->table, &error))
-                KSLog::w(QStringLiteral("file index: ignoring %1: %2").arg(indexFile, error));
-            // An empty index file counts as no file: the folders are walked again.
-            if (!output->table.isEmpty()) {
-                output->loaded = true;
-                promise.addResult(std::move(output));
-                return;
+        // A failure here (decoding a huge file can run out of memory) ends this build with no
+        // result; the owner sees that and allows the next one.
+        try {
+            if (beforeWork)
+                beforeWork();
+            auto output = std::make_shared<BuildOutput>();
+            if (haveFile) {
+                QString error;
+                if (!FileIndexCodec::decode(saved, &output->table, &error))
+                    KSLog::w(QStringLiteral("file index: ignoring %1: %2").arg(indexFile, error));
+                // An empty index file counts as no file: the folders are walked again.
+                if (!output->table.isEmpty()) {
+                    output->loaded = true;
+                    promise.addResult(std::move(output));
+                    return;
+                }
             }
+            output->table =
+                FileTreeScan::indexScan(input, [&promise] { return promise.isCanceled(); });
+            if (promise.isCanceled())
+                return;
+            // Encoding is pure work on the worker's own table, so it is done here as well.
+            output->fileBytes = FileIndexCodec::encode(output->table);
+            promise.addResult(std::move(output));
+        } catch (const std::exception& e) {
+            KSLog::w(
+                QStringLiteral("file index: build failed: %1").arg(QString::fromUtf8(e.what())));
+        } catch (...) {
+            KSLog::w(QStringLiteral("file index: build failed"));
         }
-        output->table = FileTreeScan::indexScan(input, [&promise] { return promise.isCanceled(); });
-        if (promise.isCanceled())
-            return;
-        // Encoding is pure work on the worker's own table, so it is done here as well.
-        output->fileBytes = FileIndexCodec::encode(output->table);
-        promise.addResult(std::move(output));
     }));
 }
 
@@ -109,8 +122,14 @@ bool LocalFileIndex::_readIndexFile(QByteArray* bytes) const {
 }
 
 void LocalFileIndex::_onBuildFinished() {
-    if (_watcher.isCanceled() || _watcher.future().resultCount() == 0)
+    if (_watcher.isCanceled())
         return;
+    if (_watcher.future().resultCount() == 0) {
+        // The worker failed (and said why); the items stay as they were.
+        _building = false;
+        emit buildingChanged();
+        return;
+    }
     std::shared_ptr<BuildOutput> output = _watcher.result();
     _items = std::move(output->table);
     const bool becameReady = !_ready;

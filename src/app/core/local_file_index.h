@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace ks {
@@ -27,6 +28,9 @@ public:
         qsizetype maxEntries = 400000;
         int maxResults = 50;
         qint64 expirySeconds = 24 * 60 * 60;
+        // Runs in the worker before it decodes or walks; lets a test make the worker fail the
+        // way a huge file can (out of memory).
+        std::function<void()> beforeWork;
     };
     // The user's own index file, roots and names.
     static Config defaultConfig();
@@ -39,7 +43,8 @@ public:
 
     // Makes the index ready in the background: decodes the index file, or walks the folders
     // when there is no usable file (then saves the result). Returns at once; readyChanged and
-    // buildFinished follow.
+    // buildFinished follow. A worker that fails is logged, keeps the items it had and lets
+    // the next build() try again.
     Q_INVOKABLE void build();
     // Full paths of the first 50 items whose name contains the trimmed, lower-cased text.
     Q_INVOKABLE QStringList query(const QString& text) const;

@@ -8,9 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 using namespace ks;
 using test::touch;
@@ -174,6 +177,40 @@ private slots:
         QVERIFY(index.isIndexFileExpired());
         buildAndWait(index);
         QCOMPARE(index.query("other"), QStringList{"/x/other.txt"});
+    }
+
+    // A worker that throws (as decoding a huge file does when memory runs out) is logged,
+    // leaves the index as it was and does not block the next build.
+    void failedWorkerAllowsTheNextBuild_data() {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("walk") << false;
+        QTest::newRow("index file") << true;
+    }
+    void failedWorkerAllowsTheNextBuild() {
+        QFETCH(bool, withFile);
+        touch(root("Documents"), "one.txt");
+        if (withFile)
+            writeIndexFile("not an index");
+        auto failures = std::make_shared<std::atomic<int>>(1);
+        LocalFileIndex::Config c = config();
+        c.beforeWork = [failures] {
+            if (failures->fetch_sub(1) > 0)
+                throw std::bad_alloc();
+        };
+        LocalFileIndex index(c);
+        QSignalSpy building(&index, &LocalFileIndex::buildingChanged);
+        QSignalSpy finished(&index, &LocalFileIndex::buildFinished);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file index: build failed"));
+        index.build();
+        QVERIFY(index.isBuilding());
+        QTRY_VERIFY(!index.isBuilding());
+        QCOMPARE(building.count(), 2);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!index.isReady());
+        if (withFile)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file index: ignoring "));
+        buildAndWait(index);
+        QCOMPARE(index.size(), 1);
     }
 
     void oneBuildAtATime() {
