@@ -19,6 +19,8 @@ namespace {
 
 const QString kConnectionClosed = QStringLiteral("connection closed");
 const QString kConnectionReset = QStringLiteral("connection reset");
+const QString kLineTooLong = QStringLiteral("answer too long (over %1 MiB in one line)")
+                                 .arg(RpcConnection::kMaxLineBytes / (1024 * 1024));
 
 QByteArray jsonString(const QString& text) {
     // QJsonDocument only writes arrays and objects; strip the brackets of a one-element array.
@@ -208,11 +210,16 @@ void RpcConnection::_onData() {
     qsizetype start = 0;
     while (start < chunk.size()) {
         const qsizetype lf = chunk.indexOf('\n', start);
-        if (lf < 0) {
-            _buffer.append(chunk.constData() + start, chunk.size() - start);
-            break;
+        const qsizetype end = lf < 0 ? chunk.size() : lf;
+        if (_buffer.size() + (end - start) > kMaxLineBytes) {
+            qCWarning(lcRpc).noquote()
+                << "dropping the connection: a line is longer than" << kMaxLineBytes << "bytes";
+            _disconnect(kLineTooLong);
+            return;
         }
-        _buffer.append(chunk.constData() + start, lf - start);
+        _buffer.append(chunk.constData() + start, end - start);
+        if (lf < 0)
+            break;
         start = lf + 1;
         const QByteArray line = std::exchange(_buffer, {});
         _handleLine(line);
@@ -313,6 +320,10 @@ void RpcConnection::_onDone() {
 }
 
 void RpcConnection::_disconnect() {
+    _disconnect(kConnectionReset);
+}
+
+void RpcConnection::_disconnect(const QString& error) {
     if (_attempt) {
         // A connect still in flight was aimed at the old port: its waiters fail.
         QTcpSocket* attempt = std::exchange(_attempt, nullptr);
@@ -333,7 +344,7 @@ void RpcConnection::_disconnect() {
     ++_generation;
     _token.reset();
     _buffer.clear();
-    _failPending(kConnectionReset);
+    _failPending(error);
 }
 
 void RpcConnection::_failPending(const QString& error) {

@@ -46,6 +46,9 @@ public:
     // Connecting to loopback either succeeds or is refused at once; this only bounds a
     // connect that hangs (a firewall dropping packets).
     static constexpr std::chrono::milliseconds kConnectTimeout{10000};
+    // The longest line the backend may send (large listings fit easily); a longer one fails
+    // the waiting calls and drops the connection rather than growing without end.
+    static constexpr qsizetype kMaxLineBytes = 32 * 1024 * 1024;
 
     static RpcConnection& instance();
     explicit RpcConnection(StreamSubscriber& subscriber, QObject* parent = nullptr);
@@ -85,6 +88,7 @@ private:
     void _onData();
     void _onDone();
     void _onSocketError();
+    void _disconnect(const QString& error);
     void _disconnect();
     void _handleLine(const QByteArray& bytes);
     void _dispatchNotification(const QJsonObject& message);

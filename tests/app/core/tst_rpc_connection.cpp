@@ -9,6 +9,8 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,33 @@ private slots:
             pieceSize, 2);
         QTRY_VERIFY(a->done);
         QCOMPARE(a->result.response->value("reply").toString(), reply);
+    }
+
+    // A line that never ends must not grow the buffer without bound: past the limit the
+    // waiting calls fail with a clear error, the connection is dropped, the next call
+    // connects afresh.
+    void overlongLineFailsTheCallsAndDropsTheConnection() {
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
+        auto b = call(_rig->connection, "m");
+        QVERIFY(waitForRequests(2));
+        QSignalSpy connected(&_rig->backend, &FakeBackend::clientConnected);
+        const QByteArray piece(1024 * 1024, 'x');
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection: a line "
+                                                              "is longer than"));
+        for (qsizetype sent = 0; sent <= RpcConnection::kMaxLineBytes; sent += piece.size())
+            _rig->backend.sendRaw(piece);
+        QTRY_VERIFY_WITH_TIMEOUT(a->done && b->done, 20000);
+        for (const auto& o : {a, b}) {
+            QVERIFY(!o->result.response);
+            QCOMPARE(o->result.error, QString("answer too long (over 32 MiB in one line)"));
+        }
+        _rig->backend.respond("n", {{"result", "ok"}});
+        auto c = call(_rig->connection, "n");
+        QTRY_VERIFY(c->done);
+        QVERIFY(c->result.response);
+        QCOMPARE(connected.count(), 1);
     }
 
     void unknownIdIgnoredUnlessItCarriesAMethod() {

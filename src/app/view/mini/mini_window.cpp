@@ -616,11 +616,12 @@ void MiniWindow::safeRpc(const QString& method, const QVariantMap& params,
     const QString title = errorTitle.isEmpty() ? method : errorTitle;
     _deps.rpc(method, params, timeout, this, [title, done](const std::optional<QVariantMap>& resp) {
         _logToFile(QStringLiteral("[voice] rpc raw resp=") + asLogText(resp));
-        if (!resp || !resp->contains(QStringLiteral("error"))) {
+        // "error": null is how some servers say there was none.
+        const QVariant error = resp ? resp->value(QStringLiteral("error")) : QVariant();
+        if (!resp || error.isNull()) {
             done(resp);
             return;
         }
-        const QVariant error = resp->value(QStringLiteral("error"));
         const QString message = error.typeId() == QMetaType::QVariantMap
                                     ? error.toMap().value(QStringLiteral("message")).toString()
                                     : error.toString();

@@ -496,6 +496,27 @@ private slots:
         QVERIFY(text.contains("[voice] envelope error: boom"));
     }
 
+    // A null error member is no error: the answer goes to the caller and nothing is shown.
+    void safeRpcPassesAnswersWithANullError() {
+        makeVm(true);
+        _rig->backend.respond(
+            "x.ok", {{"result", QVariantMap{{"n", 1}}}, {"error", QVariant::fromValue(nullptr)}});
+        std::optional<QVariantMap> got;
+        bool done = false;
+        _vm->safeRpc("x.ok", {}, "标题", std::nullopt, [&](const auto& r) {
+            got = r;
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(got);
+        QVERIFY(got->contains("error"));
+        QCOMPARE(got->value("result").toMap().value("n").toInt(), 1);
+        QFile log(QDir(_rig->dir.filePath("tmp")).filePath("ks_ui_debug.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains("envelope error"));
+        QVERIFY(_ops->commands.isEmpty());
+    }
+
     void voiceRoutesTheRecognisedText() {
         makeVm(true);
         _rig->backend.respond("voice.recognize",
