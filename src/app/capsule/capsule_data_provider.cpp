@@ -90,19 +90,20 @@ void CapsuleDataProvider::refresh(std::function<void()> done) {
         if (!self)
             return;
         const QVariantMap command = updateCommand(_text(QStringLiteral("cityBeijing")), weather);
-        NativeWindow::sendCapsuleCommand(command).then([self, done, command](QFuture<void> f) {
-            try {
-                f.waitForFinished();
-            } catch (const std::exception& e) {
-                KSLog::w(QStringLiteral("CapsuleDataProvider: update not sent: ") +
-                         QString::fromUtf8(e.what()));
-            }
-            if (!self)
-                return;
-            emit self->refreshed(command);
-            if (done)
-                done();
-        });
+        whenSettled(NativeWindow::sendCapsuleCommand(command),
+                    [self, done, command](QFuture<void> f) {
+                        try {
+                            throwIfFailed(f, QStringLiteral("sendCapsuleCommand"));
+                        } catch (const std::exception& e) {
+                            KSLog::w(QStringLiteral("CapsuleDataProvider: update not sent: ") +
+                                     QString::fromUtf8(e.what()));
+                        }
+                        if (!self)
+                            return;
+                        emit self->refreshed(command);
+                        if (done)
+                            done();
+                    });
     });
 }
 

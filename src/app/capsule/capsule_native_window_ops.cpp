@@ -17,13 +17,17 @@ template <typename T> QString failureOf(QFuture<T>& f) {
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+    // Cancelled without a failure of its own (a failure marks the future cancelled too).
+    if (f.isCanceled())
+        return QStringLiteral("cancelled");
     return {};
 }
 
 // Continues on the thread that delivers the answer (the UI thread). Not through a context
 // object: with Qt 6.4 an answer arriving after its context is gone aborts the process.
 void settle(QFuture<void> f, std::weak_ptr<bool> alive, CapsuleWindowOps::Done done) {
-    f.then([alive, done](QFuture<void> r) {
+    // Also when cancelled: the window queue waits for `done` before its next step.
+    whenSettled(f, [alive, done](QFuture<void> r) {
         if (!alive.expired())
             done(failureOf(r));
     });
@@ -47,7 +51,7 @@ void CapsuleNativeWindowOps::readCenterX(std::function<void(double x, const QStr
     // setTopCenter centres the window in the work area of its monitor, so the work area's centre
     // is the window's, without waiting for the window system to report the move.
     std::weak_ptr<bool> alive = _alive;
-    NativeWindow::getDesktopBounds().then([alive, done](QFuture<QVariantMap> r) {
+    whenSettled(NativeWindow::getDesktopBounds(), [alive, done](QFuture<QVariantMap> r) {
         if (alive.expired())
             return;
         const QString error = failureOf(r);

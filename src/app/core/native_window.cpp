@@ -44,6 +44,34 @@ void settle(QPromise<QVariant>& promise, const QString& method, const MethodResu
     promise.finish();
 }
 
+// Holds a call's promise until the answer comes. Dropped unanswered (the handler's object was
+// deleted with the call still queued, or a handler never replied) it fails the call instead
+// of leaving the promise to be cancelled: continuations skip a cancelled future, so whoever
+// waits on it would wait for ever.
+class PendingAnswer {
+public:
+    PendingAnswer(std::shared_ptr<QPromise<QVariant>> promise, QString method)
+        : _promise(std::move(promise)), _method(std::move(method)) {}
+    PendingAnswer(const PendingAnswer&) = delete;
+    PendingAnswer& operator=(const PendingAnswer&) = delete;
+    ~PendingAnswer() {
+        if (_promise)
+            settle(*_promise, _method,
+                   MethodResult::error(QStringLiteral("no-answer"),
+                                       QStringLiteral("the call was dropped without an answer")));
+    }
+    void answer(const MethodResult& result) {
+        if (const auto promise = take())
+            settle(*promise, _method, result);
+    }
+    // Hands the promise on (to a retry) without settling it.
+    std::shared_ptr<QPromise<QVariant>> take() { return std::exchange(_promise, nullptr); }
+
+private:
+    std::shared_ptr<QPromise<QVariant>> _promise;
+    QString _method;
+};
+
 QFuture<void> toVoid(QFuture<QVariant> f) {
     return f.then([](const QVariant&) {});
 }
@@ -53,22 +81,24 @@ QFuture<void> toVoid(QFuture<QVariant> f) {
 void attempt(std::shared_ptr<QPromise<QVariant>> promise, QString method, QVariant arguments,
              int i) {
     MethodChannel channel(hubRef().data(), kWindowChannel, ChannelSide::App);
+    auto pending = std::make_shared<PendingAnswer>(std::move(promise), method);
     channel.invokeMethod(
         method, arguments, QCoreApplication::instance(),
-        [promise, method, arguments, i](const MethodResult& result) {
+        [pending, method, arguments, i](const MethodResult& result) {
             if (result.kind == MethodResult::Kind::NoHandler && i < kAttempts) {
+                auto waiting = std::make_shared<PendingAnswer>(pending->take(), method);
                 KSLog::w(QStringLiteral("NativeWindow.%1 channel not ready, retry %2/%3: %4")
                              .arg(method)
                              .arg(i)
                              .arg(kAttempts)
                              .arg(result.describe()));
                 timers()->singleShot(i * kRetryStepMs, QCoreApplication::instance(),
-                                     [promise, method, arguments, i] {
-                                         attempt(promise, method, arguments, i + 1);
+                                     [waiting, method, arguments, i] {
+                                         attempt(waiting->take(), method, arguments, i + 1);
                                      });
                 return;
             }
-            settle(*promise, method, result);
+            pending->answer(result);
         });
 }
 
@@ -77,6 +107,11 @@ void attempt(std::shared_ptr<QPromise<QVariant>> promise, QString method, QVaria
 NativeWindowError::NativeWindowError(QString method, MethodResult result)
     : _method(std::move(method)), _result(std::move(result)),
       _what(QStringLiteral("NativeWindow.%1: %2").arg(_method, _result.describe()).toUtf8()) {}
+
+NativeWindowError cancelledCall(const QString& what) {
+    return NativeWindowError(what, MethodResult::error(QStringLiteral("cancelled"),
+                                                       QStringLiteral("the call was cancelled")));
+}
 
 void NativeWindow::attach(ChannelHub* hub) {
     hubRef() = hub;
@@ -92,9 +127,9 @@ QFuture<QVariant> NativeWindow::_invoke(const QString& channelName, const QStrin
     promise->start();
     QFuture<QVariant> future = promise->future();
     MethodChannel channel(hubRef().data(), channelName, ChannelSide::App);
-    channel.invokeMethod(
-        method, arguments, QCoreApplication::instance(),
-        [promise, method](const MethodResult& result) { settle(*promise, method, result); });
+    auto pending = std::make_shared<PendingAnswer>(std::move(promise), method);
+    channel.invokeMethod(method, arguments, QCoreApplication::instance(),
+                         [pending](const MethodResult& result) { pending->answer(result); });
     return future;
 }
 

@@ -94,6 +94,24 @@ private:
     static QFuture<void> _callWithRetry(const QString& method, const QVariant& arguments);
 };
 
+// Runs `fn(f)` once `f` is over, whether it finished (with a result or a failure) or was
+// cancelled; a plain .then() skips a cancelled future and would leave its waiter hanging.
+template <typename T, typename F> void whenSettled(QFuture<T> f, F fn) {
+    auto once = std::make_shared<F>(std::move(fn));
+    f.then([once](QFuture<T> r) { (*once)(r); }).onCanceled([once, f] { (*once)(f); });
+}
+
+// The failure a cancelled window call stands for.
+NativeWindowError cancelledCall(const QString& what);
+
+// Waits for `f` and rethrows its failure; a future cancelled without one (a failure marks the
+// future cancelled as well) throws cancelledCall(what).
+template <typename T> void throwIfFailed(QFuture<T>& f, const QString& what) {
+    f.waitForFinished();
+    if (f.isCanceled())
+        throw cancelledCall(what);
+}
+
 template <typename T> QFuture<T> NativeWindow::withTopMostOff(std::function<QFuture<T>()> action) {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
@@ -102,9 +120,9 @@ template <typename T> QFuture<T> NativeWindow::withTopMostOff(std::function<QFut
         promise->setException(e);
         promise->finish();
     };
-    setAlwaysOnTop(false).then([promise, action, fail](QFuture<void> off) {
+    whenSettled(setAlwaysOnTop(false), [promise, action, fail](QFuture<void> off) {
         try {
-            off.waitForFinished();
+            throwIfFailed(off, QStringLiteral("setAlwaysOnTop"));
         } catch (...) {
             fail(std::current_exception());
             return;
@@ -119,19 +137,19 @@ template <typename T> QFuture<T> NativeWindow::withTopMostOff(std::function<QFut
             thrown.finish();
             running = thrown.future();
         }
-        running.then([promise, fail](QFuture<T> done) {
-            setAlwaysOnTop(true).then([promise, fail, done](QFuture<void> on) mutable {
+        // Always-on-top comes back however the action ended, cancelled included.
+        whenSettled(running, [promise, fail](QFuture<T> done) {
+            whenSettled(setAlwaysOnTop(true), [promise, fail, done](QFuture<void> on) mutable {
                 try {
-                    if constexpr (std::is_void_v<T>)
-                        done.waitForFinished();
-                    else
+                    throwIfFailed(done, QStringLiteral("withTopMostOff action"));
+                    if constexpr (!std::is_void_v<T>)
                         promise->addResult(done.result());
                 } catch (...) {
                     fail(std::current_exception());
                     return;
                 }
                 try {
-                    on.waitForFinished();
+                    throwIfFailed(on, QStringLiteral("setAlwaysOnTop"));
                 } catch (...) {
                     fail(std::current_exception());
                     return;

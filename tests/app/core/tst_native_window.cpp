@@ -1,4 +1,5 @@
 // The application-side window client against a scripted host end on a real channel hub.
+#include "app/capsule/capsule_native_window_ops.h"
 #include "app/core/native_window.h"
 #include "channel/method_channel.h"
 #include "support/manual_timer_source.h"
@@ -384,6 +385,99 @@ private slots:
             [] { return NativeWindow::getDesktopBounds(); });
         QVERIFY(finished(f));
         QCOMPARE(f.result().value("width"), QVariant(5.0));
+    }
+
+    // The host's handler object is deleted while the call waits in its queue: the call fails
+    // (it is not left cancelled, which would skip every continuation waiting on it).
+    void aCallWhoseHandlerIsDeletedMidCallFails_data() {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("plain call") << "hideOffScreen";
+        QTest::newRow("call with retries") << "setWindowSize";
+        QTest::newRow("with a value") << "getDesktopBounds";
+    }
+    void aCallWhoseHandlerIsDeletedMidCallFails() {
+        QFETCH(QString, op);
+        auto* handler = new QObject;
+        _hub->setHandler("kestrova/window", ChannelSide::Host, handler,
+                         [this](const MethodCall& call, const Reply& reply) {
+                             _seen.push_back({"kestrova/window", call.method, call.arguments});
+                             reply(MethodResult::success());
+                         });
+        QString failure;
+        if (op == "getDesktopBounds") {
+            auto f = NativeWindow::getDesktopBounds();
+            delete handler;
+            QVERIFY(finished(f));
+            failure = failureOf(f);
+        } else {
+            auto f = op == "hideOffScreen" ? NativeWindow::hideOffScreen()
+                                           : NativeWindow::setWindowSize(10, 20);
+            delete handler;
+            QVERIFY(finished(f));
+            failure = failureOf(f);
+        }
+        QVERIFY(_seen.empty());
+        QCOMPARE(failure, QString("error no-answer: the call was dropped without an answer"));
+    }
+
+    // The capsule's window queue moves on only when `done` is called: it must be called
+    // (with the failure) when the host's handler goes away mid-call.
+    void capsuleWindowStepEndsWhenTheHandlerIsDeleted() {
+        auto* handler = new QObject;
+        _hub->setHandler(
+            "kestrova/window", ChannelSide::Host, handler,
+            [](const MethodCall&, const Reply& reply) { reply(MethodResult::success()); });
+        CapsuleNativeWindowOps ops;
+        QStringList results;
+        ops.setWindowSize(10, 20, [&](const QString& error) { results << "size:" + error; });
+        ops.setTopCenter([&](const QString& error) { results << "centre:" + error; });
+        ops.readCenterX([&](double x, const QString& error) {
+            results << QStringLiteral("x:%1:%2").arg(x).arg(error);
+        });
+        delete handler;
+        QTRY_COMPARE(results.size(), 3);
+        const QString dropped = "NativeWindow.%1: error no-answer: the call was dropped without "
+                                "an answer";
+        QCOMPARE(results, (QStringList{"size:" + dropped.arg("setWindowSize"),
+                                       "centre:" + dropped.arg("setTopCenter"),
+                                       "x:-1:" + dropped.arg("setDesktopBounds")}));
+    }
+
+    // An action whose future is cancelled still gets always-on-top back, and the outcome
+    // says it was cancelled instead of never finishing.
+    void withTopMostOffRestoresWhenTheActionIsCancelled() {
+        installHosts();
+        auto f = NativeWindow::withTopMostOff<QVariantMap>([] {
+            QPromise<QVariantMap> p;
+            p.start();
+            p.future().cancel();
+            p.finish();
+            return p.future();
+        });
+        QVERIFY(finished(f));
+        QCOMPARE(failureOf(f), QString("error cancelled: the call was cancelled"));
+        QCOMPARE(methods(), (QStringList{"setAlwaysOnTop({\"onTop\":false})",
+                                         "setAlwaysOnTop({\"onTop\":true})"}));
+    }
+
+    // The host's handler is deleted while the action's call waits: always-on-top is still
+    // turned back on (by the handler installed again) and the outcome carries the failure.
+    void withTopMostOffSurvivesTheHandlerGoingAwayMidAction() {
+        installHosts();
+        auto* gone = new QObject;
+        auto f = NativeWindow::withTopMostOff<void>([this, gone] {
+            _hub->setHandler(
+                "kestrova/window", ChannelSide::Host, gone,
+                [](const MethodCall&, const Reply& reply) { reply(MethodResult::success()); });
+            auto running = NativeWindow::hideOffScreen();
+            delete gone;
+            installHost("kestrova/window");
+            return running;
+        });
+        QVERIFY(finished(f));
+        QCOMPARE(failureOf(f), QString("error no-answer: the call was dropped without an answer"));
+        QCOMPARE(_seen.back().method, QString("setAlwaysOnTop"));
+        QCOMPARE(_seen.back().args.toMap().value("onTop"), QVariant(true));
     }
 
     void stripLayeredStyleSwallowsFailures_data() {
