@@ -8,6 +8,8 @@
 
 #include <QFuture>
 #include <QLoggingCategory>
+#include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcCapsule, "kestrova.capsule")
 
@@ -247,7 +249,9 @@ void CapsuleController::_reportMode() {
 void CapsuleController::_startPillTimer(int seconds) {
     const quint64 generation = ++_pillTimerGeneration;
     const PillState startedFor = _data->pillState;
-    _timers->singleShot(seconds * 1000, this, [this, generation, startedFor] {
+    // Milliseconds in an int: beyond about 24.8 days the product would overflow.
+    const int ms = std::clamp(seconds, 0, std::numeric_limits<int>::max() / 1000) * 1000;
+    _timers->singleShot(ms, this, [this, generation, startedFor] {
         if (generation == _pillTimerGeneration)
             _onPillTimer(startedFor);
     });

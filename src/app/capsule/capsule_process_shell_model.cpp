@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcCapsuleShell, "kestrova.capsule.shell")
 
@@ -35,6 +37,9 @@ std::optional<QString> textField(const QVariantMap& m, const char* key) {
     return it->toString();
 }
 
+// The longest revert a timer in milliseconds can hold (about 24.8 days).
+constexpr int kMaxRevertSeconds = std::numeric_limits<int>::max() / 1000;
+
 std::optional<double> numberField(const QVariantMap& m, const char* key) {
     const auto it = m.constFind(QLatin1String(key));
     if (it == m.cend() || it->isNull())
@@ -51,6 +56,15 @@ std::optional<double> numberField(const QVariantMap& m, const char* key) {
                      .arg(QLatin1String(key)));
         return std::nullopt;
     }
+}
+
+// A duration in whole seconds from the pipe, where any number may arrive: converting one
+// outside the int range is undefined, so it is clamped first.
+int durationField(const QVariantMap& m, const char* key, int fallback) {
+    const double d = numberField(m, key).value_or(fallback);
+    if (!std::isfinite(d))
+        return fallback;
+    return int(std::clamp(std::trunc(d), 0.0, double(kMaxRevertSeconds)));
 }
 
 std::optional<bool> boolField(const QVariantMap& m, const char* key) {
@@ -283,7 +297,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _statusShown = true;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
-            _autoRevert(int(numberField(m, "duration").value_or(5)));
+            _autoRevert(durationField(m, "duration", 5));
         } else if (type == QLatin1String("notify")) {
             _notifyTitle = zh ? QStringLiteral("新消息") : QStringLiteral("New Message");
             _notifyText = text;
@@ -291,7 +305,7 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& m) {
             _statusShown = false;
             emit contentChanged();
             _setShape(CapsuleShape::pill);
-            _autoRevert(int(numberField(m, "duration").value_or(8)));
+            _autoRevert(durationField(m, "duration", 8));
         } else if (type == QLatin1String("music")) {
             _musicTitle = textField(m, "title").value_or(QString());
             _musicArtist = textField(m, "artist").value_or(QString());
@@ -325,7 +339,7 @@ void CapsuleProcessShellModel::_applyData(const QVariantMap& m) {
 
 void CapsuleProcessShellModel::_autoRevert(int seconds) {
     auto timer = std::make_unique<CancellableTimer>(_deps.timers, this);
-    timer->start(std::max(0, seconds) * 1000, [this] {
+    timer->start(std::clamp(seconds, 0, kMaxRevertSeconds) * 1000, [this] {
         if (_displayed == CapsuleShape::pill)
             _setShape(CapsuleShape::line);
     });

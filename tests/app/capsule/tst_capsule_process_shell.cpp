@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <limits>
 #include <memory>
 
 using namespace ks;
@@ -150,6 +151,18 @@ private slots:
                                 << 8000;
         QTest::newRow("result") << render("result") << 5000;
         QTest::newRow("error") << render("error") << 5000;
+        // Whatever number comes through the pipe: clamped, never undefined or overflowing.
+        const int longest = (std::numeric_limits<int>::max() / 1000) * 1000;
+        QTest::newRow("status, milliseconds beyond int")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"duration", 3000000}}) << longest;
+        QTest::newRow("status, far beyond int")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"duration", 1e300}}) << longest;
+        QTest::newRow("notify, far beyond int")
+            << cmd({{"cmd", "render"}, {"type", "notify"}, {"duration", 1e300}}) << longest;
+        QTest::newRow("status, far below int")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"duration", -1e300}}) << 0;
+        QTest::newRow("status 2.9 s")
+            << cmd({{"cmd", "render"}, {"type", "status"}, {"duration", 2.9}}) << 2000;
     }
     void revertTimes() {
         QFETCH(QVariantMap, command);
