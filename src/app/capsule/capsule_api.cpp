@@ -57,6 +57,11 @@ void CapsuleAPI::updateProgress(double progress) {
         controller->updateMusicProgress(progress);
 }
 
+void CapsuleAPI::musicPlaying(bool playing) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setMusicPlaying(playing);
+}
+
 void CapsuleAPI::setTranslator(Translator translator) {
     translatorRef() = std::move(translator);
 }

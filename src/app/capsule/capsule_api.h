@@ -21,6 +21,7 @@ public:
     static void notify(const QString& text);
     static void music(const QString& title, const QString& artist, double progress);
     static void updateProgress(double progress);
+    static void musicPlaying(bool playing);
 
     static void setTranslator(Translator translator);
     static void clearTranslator();

@@ -158,6 +158,16 @@ void CapsuleController::updateMusicProgress(double progress) {
     _redraw();
 }
 
+void CapsuleController::setMusicPlaying(bool playing) {
+    _data->musicPlaying = playing;
+    if (_data->pillState != PillState::Music)
+        return;
+    const QVariantMap command{{QStringLiteral("cmd"), QStringLiteral("update_music")},
+                              {QStringLiteral("playing"), playing}};
+    logFailure(NativeWindow::sendCapsuleCommand(command), QStringLiteral("sendCapsuleCommand"));
+    _redraw();
+}
+
 void CapsuleController::smtcCommand(const QString& command) {
     MethodChannel(_hub, kSmtcChannel, ChannelSide::App).invokeMethod(command);
 }

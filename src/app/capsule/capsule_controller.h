@@ -39,6 +39,9 @@ public:
     void setNotify(const QString& text);
     void setMusic(const QString& title, const QString& artist, double progress);
     void updateMusicProgress(double progress);
+    // The player paused or resumed: only the play/pause button of a music pill changes (the
+    // capsule gets an update_music with the playing flag alone).
+    void setMusicPlaying(bool playing);
     // Calls the media method `command` on kestrova/smtc without waiting for the answer.
     void smtcCommand(const QString& command);
     void dispose();

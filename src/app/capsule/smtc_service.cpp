@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 namespace ks {
 
@@ -49,9 +50,8 @@ double progressOf(const QVariantMap& map) {
 } // namespace
 
 SmtcService::PillTarget SmtcService::capsulePillTarget() {
-    return {&CapsuleAPI::music, &CapsuleAPI::updateProgress, [] {
-                CapsuleAPI::idle();
-            }};
+    return {&CapsuleAPI::music, &CapsuleAPI::updateProgress, [] { CapsuleAPI::idle(); },
+            &CapsuleAPI::musicPlaying};
 }
 
 void SmtcService::setPillTarget(PillTarget target) {
@@ -118,8 +118,10 @@ void SmtcService::_onPlayback(const QVariantMap& map) {
             s.target.music(textOf(map, QStringLiteral("title")),
                            textOf(map, QStringLiteral("artist")), progress);
     } else if (status == QLatin1String("paused")) {
-        // The pill stays as it is: a pause is not the end of the music.
-        s.playing = false;
+        // A pause is not the end of the music: the pill stays, its button shows "play".
+        const bool wasPlaying = std::exchange(s.playing, false);
+        if (wasPlaying && s.target.playing)
+            s.target.playing(false);
     } else if (status == QLatin1String("stopped")) {
         s.playing = false;
         if (s.target.idle)

@@ -17,6 +17,8 @@ public:
         std::function<void(const QString& title, const QString& artist, double progress)> music;
         std::function<void(double progress)> updateProgress;
         std::function<void()> idle;
+        // Paused: the pill stays, only its play/pause button changes.
+        std::function<void(bool playing)> playing;
     };
 
     // The messenger kestrova/smtc runs on; set once at start-up, before start().

@@ -39,6 +39,8 @@ QString describe(const QString& channel, const MethodCall& call) {
         return QStringLiteral("set_card_expanded(%1,%2)")
             .arg(flag(a.value("expanded")))
             .arg(a.value("seq").toULongLong());
+    if (m == QLatin1String("sendCapsuleCommand"))
+        return QStringLiteral("command(%1)").arg(a.value("json").toString());
     if (m == QLatin1String("setBlurHide"))
         return QStringLiteral("setBlurHide(%1)").arg(flag(a.value("enabled")));
     if (m == QLatin1String("showCapsuleWindow")) {
@@ -317,6 +319,24 @@ private slots:
         _controller->updateMusicProgress(0.9);
         QCOMPARE(take(), QStringList());
         QCOMPARE(_data->musicProgress, 0.9);
+    }
+
+    // The player pausing changes only the pill's playing flag (its button then shows play);
+    // without a music pill nothing is sent.
+    void pauseChangesOnlyThePlayingFlag() {
+        startIn(CapsuleMode::Capsule);
+        _controller->setMusic("A", "B", 0.1);
+        take();
+        _controller->setMusicPlaying(false);
+        QCOMPARE(take(), QStringList{R"(command({"cmd":"update_music","playing":false}))"});
+        QVERIFY(!_data->musicPlaying);
+        QCOMPARE(_data->pillState, PillState::Music);
+        _controller->setMusic("A", "B", 0.2);
+        QCOMPARE(take(), (QStringList{"show(music,A,B,0.2,true)", "hideOffScreen"}));
+        _controller->setPill(PillState::Idle);
+        take();
+        _controller->setMusicPlaying(false);
+        QCOMPARE(take(), QStringList());
     }
 
     void hotkeyEvents_data() {

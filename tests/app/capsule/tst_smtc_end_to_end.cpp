@@ -20,8 +20,9 @@ SmtcService::PillTarget recorder() {
                 g_pills << QString("music %1|%2|%3").arg(title, artist).arg(progress);
             },
             [](double progress) { g_pills << QString("progress %1").arg(progress); },
-            [] {
-                g_pills << "idle";
+            [] { g_pills << "idle"; },
+            [](bool playing) {
+                g_pills << (playing ? "playing true" : "playing false");
             }};
 }
 
@@ -93,14 +94,14 @@ private slots:
         player.seek(75'000'000);
         QTRY_VERIFY(g_pills.contains("progress 0.75"));
 
-        // "paused" leaves the pill.
+        // "paused" leaves the pill; only its button turns to "play".
         player.setStatus("Paused");
         QTRY_VERIFY(!SmtcService::isPlaying());
-        QCOMPARE(shownPills(), QStringList{"music B|Y|0.5"});
+        QCOMPARE(shownPills(), (QStringList{"music B|Y|0.5", "playing false"}));
 
         // Closing the only player returns the capsule to idle, once.
         player.close();
-        QTRY_COMPARE(shownPills(), (QStringList{"music B|Y|0.5", "idle"}));
+        QTRY_COMPARE(shownPills(), (QStringList{"music B|Y|0.5", "playing false", "idle"}));
     }
 
     // The capsule's "play_pause" button calls play_pause on kestrova/smtc (as the capsule

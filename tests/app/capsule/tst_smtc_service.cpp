@@ -15,8 +15,9 @@ SmtcService::PillTarget recorder() {
                 g_pills << QString("music %1|%2|%3").arg(title, artist).arg(progress);
             },
             [](double progress) { g_pills << QString("progress %1").arg(progress); },
-            [] {
-                g_pills << "idle";
+            [] { g_pills << "idle"; },
+            [](bool playing) {
+                g_pills << (playing ? "playing true" : "playing false");
             }};
 }
 
@@ -62,13 +63,18 @@ private slots:
         QCOMPARE(g_pills, QStringList{"music Next||0"});
     }
 
+    // Paused: the pill stays and only its playing flag goes off (once, and not when nothing
+    // was playing); stopped hides it.
     void pausedLeavesThePillStoppedHidesIt() {
+        SmtcService::handleCall(call("smtc.playback", playback("paused")));
+        QCOMPARE(g_pills, QStringList());
         SmtcService::handleCall(call("smtc.playback", playback("playing")));
         SmtcService::handleCall(call("smtc.playback", playback("paused")));
-        QCOMPARE(g_pills, QStringList{"music T|A|0.5"});
+        SmtcService::handleCall(call("smtc.playback", playback("paused")));
+        QCOMPARE(g_pills, (QStringList{"music T|A|0.5", "playing false"}));
         QVERIFY(!SmtcService::isPlaying());
         SmtcService::handleCall(call("smtc.playback", playback("stopped", "", "", 0)));
-        QCOMPARE(g_pills, (QStringList{"music T|A|0.5", "idle"}));
+        QCOMPARE(g_pills, (QStringList{"music T|A|0.5", "playing false", "idle"}));
     }
 
     void playbackFields_data() {
