@@ -123,6 +123,7 @@ def main():
     for s in syllables:
         syllable_offsets.append(len(text))
         text += s + "\0"
+    syllable_offsets.append(len(text))  # so every syllable's length is a subtraction
     set_starts = []
     set_items = []
     for key in sets:

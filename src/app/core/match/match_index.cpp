@@ -1,6 +1,7 @@
 #include "app/core/match/match_index.h"
 
 #include <algorithm>
+#include <climits>
 #include <queue>
 
 namespace ks {
@@ -8,14 +9,18 @@ namespace ks {
 void MatchIndex::reserve(int names, int characters) {
     _text.reserve(characters);
     _flags.reserve(characters);
+    _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
-    _masks.reserve(static_cast<size_t>(names));
+    _admitMasks.reserve(static_cast<size_t>(names));
+    _rankMasks.reserve(static_cast<size_t>(names));
 }
 
 int MatchIndex::add(QStringView name) {
-    foldName(name, _text, _flags);
+    foldName(name, _text, _flags, _readingSets);
     _offsets.push_back(static_cast<quint32>(_text.size()));
-    _masks.push_back(NameMasks::of(view(size())));
+    const NameMasks masks = NameMasks::of(view(size()));
+    _admitMasks.push_back({masks.entry, masks.all});
+    _rankMasks.push_back(masks);
     _candidatesValid = false;
     return size() - 1;
 }
@@ -24,13 +29,11 @@ NameView MatchIndex::view(int item) const {
     const quint32 begin = _offsets[item];
     return {reinterpret_cast<const char16_t*>(_text.utf16()) + begin,
             reinterpret_cast<const std::uint8_t*>(_flags.constData()) + begin,
-            static_cast<int>(_offsets[item + 1] - begin)};
+            _readingSets.data() + begin, static_cast<int>(_offsets[item + 1] - begin)};
 }
 
-bool MatchIndex::mayMatchGreedily(int item, const MatchQuery& query) const {
-    // Without readings every character matches only itself: the query must be a subsequence.
+bool MatchIndex::hasInOrder(int item, const std::vector<char32_t>& points) const {
     const NameView name = view(item);
-    const std::vector<char32_t>& points = query.codePoints();
     size_t next = 0;
     for (int i = 0; i < name.length && next < points.size(); ++i) {
         if (name.flags[i] & NameFlag::Continuation)
@@ -47,6 +50,11 @@ bool MatchIndex::mayMatchGreedily(int item, const MatchQuery& query) const {
 
 QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions options, int limit,
                                           const Boosts& unsortedBoosts) {
+    const MatchQuery query(queryText);
+    if (query.isEmpty() || limit <= 0) {
+        _candidatesValid = false;
+        return {};
+    }
     Boosts sortedCopy;
     const bool sorted = std::is_sorted(unsortedBoosts.begin(), unsortedBoosts.end());
     if (!sorted) {
@@ -54,15 +62,54 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         std::sort(sortedCopy.begin(), sortedCopy.end());
     }
     const Boosts& boosts = sorted ? unsortedBoosts : sortedCopy;
-    const MatchQuery query(queryText);
-    if (query.isEmpty() || limit <= 0) {
-        _candidatesValid = false;
-        return {};
-    }
+    auto boostOf = [&boosts](int item) {
+        const auto it = std::lower_bound(boosts.begin(), boosts.end(), std::pair(item, INT_MIN));
+        return it != boosts.end() && it->first == item ? it->second : 0;
+    };
+
     const bool narrow = _candidatesValid && options == _lastOptions && query.extends(_lastQuery);
     const QueryMasks masks(query);
     _matcher.setOptions(options);
     _matcher.setQuery(queryText);
+
+    // Characters that only ever match themselves must appear in order: all of them in a name
+    // without readings, the ones that are not Latin letters in any name.
+    std::vector<char32_t> literal;
+    for (char32_t cp : query.codePoints()) {
+        if (cp < U'a' || cp > U'z')
+            literal.push_back(cp);
+    }
+
+    // Cheap bits first: admit, and note the most each name could score.
+    _admitted.clear();
+    const int total = narrow ? static_cast<int>(_candidates.size()) : size();
+    _stats = {total, 0, 0, narrow};
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
+    for (int n = 0; n < total; ++n) {
+        const int item = narrow ? _candidates[n] : n;
+        const AdmitMasks& admit = _admitMasks[item];
+        if (!masks.admits(admit.entry, admit.all))
+            continue;
+        const int ceiling = masks.ceiling(_rankMasks[item]) + (boosts.empty() ? 0 : boostOf(item));
+        lowest = std::min(lowest, ceiling);
+        highest = std::max(highest, ceiling);
+        _admitted.push_back({ceiling, item});
+    }
+    _stats.admitted = static_cast<int>(_admitted.size());
+
+    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
+    // the scan can stop at the first name that could not make the list.
+    _sorted.resize(_admitted.size());
+    if (!_admitted.empty()) {
+        _counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
+        for (const Admitted& a : _admitted)
+            ++_counts[static_cast<size_t>(highest - a.ceiling) + 1];
+        for (size_t i = 1; i < _counts.size(); ++i)
+            _counts[i] += _counts[i - 1];
+        for (const Admitted& a : _admitted)
+            _sorted[static_cast<size_t>(_counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
+    }
 
     // The weakest of the best so far sits on top.
     using Scored = std::pair<int, int>; // score, item
@@ -71,33 +118,34 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
     };
     std::priority_queue<Scored, std::vector<Scored>, decltype(worse)> best(worse);
     std::vector<int> kept;
-    const int total = narrow ? static_cast<int>(_candidates.size()) : size();
-    kept.reserve(narrow ? _candidates.size() : 1024);
-    auto boost = boosts.begin();
-    for (int n = 0; n < total; ++n) {
-        const int item = narrow ? _candidates[n] : n;
-        const NameMasks& name = _masks[item];
-        if (!masks.admits(name))
-            continue;
-        while (boost != boosts.end() && boost->first < item)
-            ++boost;
-        const int extra = boost != boosts.end() && boost->first == item ? boost->second : 0;
-        // The best kind this name could reach, from where the query's first letter may land.
-        const MatchKind ceiling = (name.first & masks.first)    ? MatchKind::Exact
-                                  : (name.starts & masks.first) ? MatchKind::WordStart
-                                                                : MatchKind::Substring;
-        const int bound = scoreCeiling(ceiling, query.size()) + extra;
-        if (static_cast<int>(best.size()) == limit && bound <= best.top().first) {
-            kept.push_back(item); // not ruled out, only outranked
-            continue;
+    kept.reserve(_sorted.size());
+    for (size_t n = 0; n < _sorted.size(); ++n) {
+        const auto [ceiling, item] = _sorted[n];
+        if (static_cast<int>(best.size()) == limit) {
+            const auto [lowestScore, lowestItem] = best.top();
+            if (ceiling < lowestScore) {
+                // Nothing from here on can get in: not ruled out, only outranked.
+                for (size_t m = n; m < _sorted.size(); ++m)
+                    kept.push_back(_sorted[m].item);
+                break;
+            }
+            // A tie goes to the name added first.
+            if (ceiling == lowestScore && item > lowestItem) {
+                kept.push_back(item);
+                continue;
+            }
         }
-        if ((!name.han || !options.pinyin) && !mayMatchGreedily(item, query))
+        const NameMasks& name = _rankMasks[item];
+        const bool literalOnly = !name.han || !options.pinyin;
+        if (literalOnly ? !hasInOrder(item, query.codePoints())
+                        : (!literal.empty() && !hasInOrder(item, literal)))
             continue;
+        ++_stats.scored;
         const std::optional<int> score = _matcher.score(view(item));
         if (!score)
             continue;
         kept.push_back(item);
-        best.push({*score + extra, item});
+        best.push({*score + (boosts.empty() ? 0 : boostOf(item)), item});
         if (static_cast<int>(best.size()) > limit)
             best.pop();
     }

@@ -24,27 +24,55 @@ public:
 
     void reserve(int names, int characters);
     int add(QStringView name);
-    int size() const { return static_cast<int>(_masks.size()); }
+    int size() const { return static_cast<int>(_rankMasks.size()); }
+
+    // What the last search did, for benchmarks.
+    struct Stats {
+        int visited = 0;  // names whose bits were read
+        int admitted = 0; // names the bits did not rule out
+        int scored = 0;   // names run through the matcher
+        bool narrowed = false;
+    };
+    Stats lastStats() const { return _stats; }
 
     // The best limit names, best first; equal scores keep the order names were added in.
     QList<Hit> search(QStringView query, MatchOptions options, int limit,
                       const Boosts& boosts = {});
 
 private:
+    struct AdmitMasks {
+        std::uint32_t entry;
+        std::uint32_t all;
+    };
+
     NameView view(int item) const;
-    bool mayMatchGreedily(int item, const MatchQuery& query) const;
+    // Whether literal appears in the name in order, each character as a whole unit.
+    bool hasInOrder(int item, const std::vector<char32_t>& literal) const;
 
     QString _text;
     QByteArray _flags;
+    std::vector<std::uint16_t> _readingSets;
     std::vector<quint32> _offsets{0};
-    std::vector<NameMasks> _masks;
+    // Read for every name on every keystroke, so kept apart and small.
+    std::vector<AdmitMasks> _admitMasks;
+    std::vector<NameMasks> _rankMasks;
     Matcher _matcher;
+    // Names admitted by the masks with the most they could score (boost included), then the
+    // same sorted best first; reused between keystrokes.
+    struct Admitted {
+        int ceiling;
+        int item;
+    };
+    std::vector<Admitted> _admitted;
+    std::vector<Admitted> _sorted;
+    std::vector<int> _counts;
 
     // Names the last query may have matched (every name it did not rule out).
     MatchQuery _lastQuery;
     MatchOptions _lastOptions;
     std::vector<int> _candidates;
     bool _candidatesValid = false;
+    Stats _stats;
 };
 
 } // namespace ks

@@ -47,12 +47,26 @@ int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits) {
     return static_cast<int>(kind) * kKindSpan + inside;
 }
 
-int scoreCeiling(MatchKind kind, int querySize) {
+int scoreCeiling(MatchKind kind, int querySize, const CeilingFacts& facts) {
     using namespace MatchPoints;
-    const long points =
-        Base + WordStart + FirstUnit +
-        static_cast<long>(std::max(querySize - 1, 0)) * (Base + WordStart + Consecutive);
-    const long inside = std::min<long>(points + kInsideBase, kKindSpan - 1);
+    // The first character: a run inside a word starts neither the name nor a word.
+    long first = Base;
+    if (kind == MatchKind::Exact || kind == MatchKind::Prefix) {
+        first += WordStart + FirstUnit;
+    } else if (kind != MatchKind::Substring) {
+        first += (facts.wordStart ? WordStart : 0) + (facts.firstUnit ? FirstUnit : lead(1));
+    } else {
+        first += lead(1);
+    }
+    // Every later character at best starts a word right after the one before; a scattered
+    // match has at least one gap.
+    const long later = std::max(querySize - 1, 0);
+    long points = first + later * (Base + WordStart + Consecutive);
+    if (kind == MatchKind::Fuzzy && later > 0)
+        points += gap(1) - Consecutive;
+    const bool whole = kind == MatchKind::Exact;
+    const long unmatched = whole ? 0 : std::clamp<long>(facts.unitCount - querySize, 0, 64);
+    const long inside = std::clamp<long>(points + kInsideBase - unmatched, 0, kKindSpan - 1);
     return static_cast<int>(kind) * kKindSpan + static_cast<int>(inside);
 }
 

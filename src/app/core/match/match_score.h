@@ -51,7 +51,14 @@ bool runsStartWords(const std::vector<MatchUnit>& units, const std::vector<Match
 // Final score: the kind first, then the points, then shorter names.
 int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits);
 
-// No name scores more than this for a query of this many characters and this kind.
-int scoreCeiling(MatchKind kind, int querySize);
+// What a name's bits tell about where a query's first character can land.
+struct CeilingFacts {
+    bool firstUnit = true; // it can be the name's first character
+    bool wordStart = true; // it can start a word
+    int unitCount = 0;     // characters of the name (0: unknown)
+};
+
+// No name scores more than this for a query of this many characters and a match of this kind.
+int scoreCeiling(MatchKind kind, int querySize, const CeilingFacts& facts = {});
 
 } // namespace ks

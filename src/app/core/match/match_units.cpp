@@ -21,7 +21,8 @@ void splitUnits(const NameView& name, bool pinyin, std::vector<MatchUnit>& units
         unit.codePoint = cp;
         unit.wordStart = flag & NameFlag::WordStart;
         if (pinyin && (flag & NameFlag::Han))
-            unit.readings = PinyinTable::readings(cp);
+            unit.readings = name.readingSets ? PinyinTable::readingsOfSet(name.readingSets[i])
+                                             : PinyinTable::readings(cp);
         units.push_back(unit);
     }
 }

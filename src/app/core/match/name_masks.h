@@ -1,36 +1,55 @@
 #pragma once
 
 #include "app/core/match/match_query.h"
+#include "app/core/match/match_types.h"
 #include "app/core/match/name_text.h"
 
 #include <cstdint>
 
 namespace ks {
 
-// Which characters a name offers, as bits: letters and digits one bit each, everything else
-// hashed into the rest. A query asking for a bit the name lacks cannot match it, which
-// rejects most of a long list in a nanosecond per name.
+// Which characters a name offers, as bits: a bit per letter, everything else hashed into the
+// rest. A query asking for a bit the name lacks cannot match it, which rejects most of a long
+// list at a nanosecond a name.
 struct NameMasks {
-    std::uint64_t first = 0;  // what the first character can be (its pinyin initials too)
-    std::uint64_t starts = 0; // what a word can start with
-    std::uint64_t entry = 0;  // what any character can start with
-    std::uint64_t all = 0;    // every letter on offer, inside readings too
-    bool han = false;         // some character matches by pinyin
+    std::uint32_t entry = 0;  // what any character can start with (pinyin initials too)
+    std::uint32_t all = 0;    // every letter on offer, inside readings too
+    std::uint32_t first = 0;  // what the first character can start with
+    std::uint32_t second = 0; // what can follow it in a run from the start
+    std::uint32_t starts = 0; // what a word can start with
+    std::uint64_t pairs = 0;  // hashed pairs of letters that can follow each other in a run
+    std::uint16_t unitCount = 0;
+    bool han = false; // some character matches by pinyin
 
     static NameMasks of(const NameView& name);
 };
 
-std::uint64_t maskBit(char32_t codePoint);
+std::uint32_t maskBit(char32_t codePoint);
+std::uint64_t pairBit(char32_t a, char32_t b);
 
-// The bits a query needs: its first character from entry, the rest from all.
+// The bits a query needs, and the best kind a name's bits allow it.
 struct QueryMasks {
-    std::uint64_t first = 0;
-    std::uint64_t rest = 0;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    std::uint32_t rest = 0;
+    std::uint64_t firstPair = 0; // the first two characters; 0 for a one-character query
+    int size = 0;
+    // scoreCeiling for each case before the length of the name counts, worked out once per
+    // query: exact, prefix, word start (from the first unit or not), substring, fuzzy (from
+    // the first unit or not, at a word start or not).
+    struct Case {
+        int score = 0;
+        int floor = 0;        // the kind's lowest score
+        bool byLength = true; // whether longer names lose points (not for exact, nor when capped)
+    };
+    Case cases[9];
 
     explicit QueryMasks(const MatchQuery& query);
-    bool admits(const NameMasks& name) const {
-        return (name.entry & first) && (name.all & rest) == rest;
+    bool admits(std::uint32_t entry, std::uint32_t all) const {
+        return (entry & first) && (all & rest) == rest;
     }
+    // The most a name with these bits can score.
+    int ceiling(const NameMasks& name) const;
 };
 
 } // namespace ks

@@ -54,7 +54,8 @@ char32_t foldCodePoint(char32_t cp) {
     return QChar::requiresSurrogates(folded) == QChar::requiresSurrogates(cp) ? folded : cp;
 }
 
-void foldName(QStringView original, QString& text, QByteArray& flags) {
+void foldName(QStringView original, QString& text, QByteArray& flags,
+              std::vector<std::uint16_t>& readingSets) {
     const qsizetype size = original.size();
     Class previous = Class::Separator;
     bool first = true;
@@ -68,13 +69,15 @@ void foldName(QStringView original, QString& text, QByteArray& flags) {
             cp = 0xFFFD; // a lone half compares as nothing real
         }
         std::uint8_t flag = 0;
+        std::uint16_t readingSet = 0;
         if (!first && QChar::isMark(cp)) {
             flag = NameFlag::Continuation;
         } else {
             const Class current = classOf(cp);
             if (first || startsWord(previous, current))
                 flag |= NameFlag::WordStart;
-            if (PinyinTable::readings(cp).count > 0)
+            readingSet = PinyinTable::readingSet(cp);
+            if (readingSet != 0)
                 flag |= NameFlag::Han;
             previous = current;
             first = false;
@@ -85,9 +88,12 @@ void foldName(QStringView original, QString& text, QByteArray& flags) {
             text.append(QChar::lowSurrogate(folded));
             flags.append(static_cast<char>(flag));
             flags.append(static_cast<char>(NameFlag::Continuation));
+            readingSets.push_back(readingSet);
+            readingSets.push_back(0);
         } else {
             text.append(QChar(static_cast<char16_t>(folded)));
             flags.append(static_cast<char>(flag));
+            readingSets.push_back(readingSet);
         }
         i += width;
     }
@@ -96,12 +102,14 @@ void foldName(QStringView original, QString& text, QByteArray& flags) {
 NameText::NameText(QStringView original) {
     _text.reserve(original.size());
     _flags.reserve(original.size());
-    foldName(original, _text, _flags);
+    _readingSets.reserve(original.size());
+    foldName(original, _text, _flags, _readingSets);
 }
 
 NameView NameText::view() const {
     return {reinterpret_cast<const char16_t*>(_text.utf16()),
-            reinterpret_cast<const std::uint8_t*>(_flags.constData()), length()};
+            reinterpret_cast<const std::uint8_t*>(_flags.constData()), _readingSets.data(),
+            length()};
 }
 
 } // namespace ks

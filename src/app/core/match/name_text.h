@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <vector>
 
 namespace ks {
 
@@ -18,6 +19,8 @@ constexpr std::uint8_t Han = 4;          // a unit that has pinyin readings
 struct NameView {
     const char16_t* text = nullptr;
     const std::uint8_t* flags = nullptr;
+    // Pinyin reading set of each unit's first QChar (0: none), looked up once per name.
+    const std::uint16_t* readingSets = nullptr;
     int length = 0;
 };
 
@@ -34,12 +37,14 @@ public:
 private:
     QString _text;
     QByteArray _flags;
+    std::vector<std::uint16_t> _readingSets;
 };
 
 // Case folding plus letters with marks as their base letter ("É" compares as "e").
 char32_t foldCodePoint(char32_t codePoint);
 
-// Appends the folded text and flags of original to the two arrays, index for index.
-void foldName(QStringView original, QString& text, QByteArray& flags);
+// Appends the folded text, flags and reading sets of original, index for index.
+void foldName(QStringView original, QString& text, QByteArray& flags,
+              std::vector<std::uint16_t>& readingSets);
 
 } // namespace ks

@@ -16,6 +16,10 @@ public:
     };
 
     static Readings readings(char32_t codePoint);
+    // The same in two steps, for callers that look a name up once and read it many times:
+    // set 0 is "no readings".
+    static std::uint16_t readingSet(char32_t codePoint);
+    static Readings readingsOfSet(std::uint16_t set);
     static std::string_view syllable(std::uint16_t id);
     // Longest syllable: no query run longer than this can come from one character.
     static constexpr int kMaxSyllableLength = 6;

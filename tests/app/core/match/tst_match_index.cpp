@@ -99,7 +99,7 @@ private slots:
         const QList<MatchOptions> switches = {{true, true}, {false, true}, {true, false}};
         const QStringList typed = {"jdbg", "jidubaogao", "wrd",  "geshihua", "vsc",  "chong",
                                    "rose", "hang",       "季度", "lvs",      "ab-2", "zzz"};
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 120; ++round) {
             const QString query = round < typed.size() ? typed[round] : text(1, 5);
             const MatchOptions options = switches[round % switches.size()];
             MatchIndex::Boosts boosts;
