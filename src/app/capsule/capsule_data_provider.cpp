@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcCapsuleData, "kestrova.capsule.data")
 
@@ -113,7 +114,7 @@ void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> d
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         KSLog::w(QStringLiteral("CapsuleDataProvider: weather address is not http(s): ") +
                  url.toDisplayString());
-        QTimer::singleShot(0, this, [done] { done(demoWeather()); });
+        QTimer::singleShot(0, this, [done] { done(noWeather()); });
         return;
     }
     if (!_http) {
@@ -130,19 +131,19 @@ void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> d
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             KSLog::w(QStringLiteral("CapsuleDataProvider: weather request failed: ") +
                      reply->errorString());
-            done(demoWeather());
+            done(noWeather());
             return;
         }
         if (status != 200) {
             qCDebug(lcCapsuleData) << "weather answered with status" << status;
-            done(demoWeather());
+            done(noWeather());
             return;
         }
         QString error;
         const QVariantMap weather = parseWeather(reply->readAll(), &error);
         if (weather.isEmpty()) {
             KSLog::w(QStringLiteral("CapsuleDataProvider: weather answer unreadable: ") + error);
-            done(demoWeather());
+            done(noWeather());
             return;
         }
         done(weather);
@@ -220,7 +221,8 @@ QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* e
         !objectOrAbsent(doc.object(), "daily", &daily, error))
         return {};
 
-    int code = 0;
+    // What the answer leaves out stays unknown rather than being made up.
+    std::optional<int> code;
     const QJsonValue codeValue = current.value(QLatin1String("weather_code"));
     if (!codeValue.isUndefined() && !codeValue.isNull()) {
         const double c = codeValue.toDouble(std::nan(""));
@@ -230,7 +232,7 @@ QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* e
         }
         code = int(c);
     }
-    long temperature = 26;
+    QString temperature = QString::fromLatin1(kNoTemperature);
     const QJsonValue tempValue = current.value(QLatin1String("temperature_2m"));
     if (!tempValue.isUndefined() && !tempValue.isNull()) {
         const double t = tempValue.toDouble(std::nan(""));
@@ -238,15 +240,16 @@ QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* e
             *error = QStringLiteral("temperature_2m is not a number");
             return {};
         }
-        temperature = std::lround(t);
+        temperature = QString::number(std::lround(t));
     }
-    return {{QStringLiteral("temp"), QString::number(temperature)},
-            {QStringLiteral("desc"), _text(weatherKeyForCode(code))}};
+    return {{QStringLiteral("temp"), temperature},
+            {QStringLiteral("desc"), code ? _text(weatherKeyForCode(*code)) : QString()}};
 }
 
-QVariantMap CapsuleDataProvider::demoWeather() {
-    return {{QStringLiteral("temp"), QStringLiteral("26")},
-            {QStringLiteral("desc"), _text(QStringLiteral("weatherClear"))}};
+QVariantMap CapsuleDataProvider::noWeather() {
+    // Replaces whatever the capsule showed before: an old reading must not pass for today's.
+    return {{QStringLiteral("temp"), QString::fromLatin1(kNoTemperature)},
+            {QStringLiteral("desc"), QString()}};
 }
 
 QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVariantMap& weather) {

@@ -16,8 +16,8 @@ class TimerSource;
 
 // Feeds the capsule's overview with the city and the current weather: a first refresh two
 // seconds after start, then one every five minutes, each sent to the capsule process as one
-// "update" command through the host. No failure stops the cycle: the weather falls back to
-// the demo weather.
+// "update" command through the host. No failure stops the cycle: a failed fetch sends a record
+// without weather, so the capsule shows none instead of a made-up one.
 class CapsuleDataProvider : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ public:
 
     // One refresh: fetch the weather, then send the update; `done` runs after the send.
     void refresh(std::function<void()> done = {});
-    // Fetches the weather record {temp, desc}; never fails (demo weather instead).
+    // Fetches the weather record {temp, desc}; never fails (noWeather() instead).
     void fetchWeather(std::function<void(const QVariantMap&)> done);
 
     // The full request address for the configured service.
@@ -57,7 +57,10 @@ public:
     // {temp, desc} from a 200 answer's body; an empty map when it cannot be read (the reason
     // in `error`).
     static QVariantMap parseWeather(const QByteArray& body, QString* error);
-    static QVariantMap demoWeather();
+    // What is sent when the weather cannot be had: no temperature, no description.
+    static QVariantMap noWeather();
+    // The temperature text of a record without one (the capsule shows none).
+    static constexpr const char* kNoTemperature = "--";
     static QVariantMap updateCommand(const QString& city, const QVariantMap& weather);
 
 signals:

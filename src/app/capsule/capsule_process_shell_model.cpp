@@ -447,7 +447,14 @@ double CapsuleProcessShellModel::musicProgressShown() const {
 }
 
 QString CapsuleProcessShellModel::weatherText() const {
-    return _weatherDesc.isEmpty() ? QStringLiteral("晴") : _weatherDesc;
+    // No reading is shown as none, never as fine weather.
+    return _weatherDesc.isEmpty() ? QStringLiteral("—") : _weatherDesc;
+}
+
+QString CapsuleProcessShellModel::temperatureText() const {
+    return _temperature.isEmpty() || _temperature == QLatin1String("--")
+               ? QString()
+               : _temperature + QStringLiteral("°");
 }
 
 bool CapsuleProcessShellModel::lineShowsTemperature() const {

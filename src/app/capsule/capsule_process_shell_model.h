@@ -44,6 +44,8 @@ class CapsuleProcessShellModel : public QObject {
     Q_PROPERTY(QString notifyText READ notifyText NOTIFY contentChanged)
     Q_PROPERTY(QString temperature READ temperature NOTIFY contentChanged)
     Q_PROPERTY(QString weatherText READ weatherText NOTIFY contentChanged)
+    // "18°", or empty while there is no reading.
+    Q_PROPERTY(QString temperatureText READ temperatureText NOTIFY contentChanged)
     Q_PROPERTY(bool lineShowsTemperature READ lineShowsTemperature NOTIFY contentChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY clockChanged)
@@ -115,6 +117,7 @@ public:
     QString weatherDescription() const { return _weatherDesc; }
     QString city() const { return _city; }
     QString weatherText() const;
+    QString temperatureText() const;
     bool lineShowsTemperature() const;
     QString clockText() const;
     QString dateText() const;

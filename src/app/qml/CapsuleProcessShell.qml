@@ -97,7 +97,7 @@ Item {
             anchors.rightMargin: 18
             y: bar.y + bar.height + 1
             Text { text: "☀"; color: "#FBBF24"; font.pixelSize: 11 }
-            Text { text: shell.temperature + "°"; color: "white"; font.pixelSize: 11 }
+            Text { text: shell.temperatureText; color: "white"; font.pixelSize: 11 }
             TapHandler { onTapped: shell.temperatureClicked() }
         }
     }
@@ -444,7 +444,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: shell.temperature + "°"
+                    text: shell.temperatureText
                     color: "white"
                     font.pixelSize: 16
                 }

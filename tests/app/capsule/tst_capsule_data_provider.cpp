@@ -96,11 +96,15 @@ private slots:
                                    "daily":{"temperature_2m_max":[25],"temperature_2m_min":[12]}})")
                                 << "22"
                                 << "小雨";
+        // What the answer leaves out is shown as unknown, not made up.
         QTest::newRow("no weather_code")
             << 200 << QByteArray(R"({"current":{"temperature_2m":18.2}})") << "18"
-            << "晴";
-        QTest::newRow("no current") << 200 << QByteArray("{}") << "26"
-                                    << "晴";
+            << "";
+        QTest::newRow("no temperature")
+            << 200 << QByteArray(R"({"current":{"weather_code":3}})") << "--"
+            << "阴";
+        QTest::newRow("no current") << 200 << QByteArray("{}") << "--"
+                                    << "";
         QTest::newRow("unlisted code")
             << 200 << QByteArray(R"({"current":{"temperature_2m":5,"weather_code":77}})") << "5"
             << "晴";
@@ -112,21 +116,22 @@ private slots:
         QTest::newRow("half below zero")
             << 200 << QByteArray(R"({"current":{"temperature_2m":-2.5,"weather_code":73}})") << "-3"
             << "中雪";
+        // A failure is shown as no weather, never as an invented one.
         QTest::newRow("http 500") << 500 << QByteArray(R"({"current":{"temperature_2m":1}})")
-                                  << "26"
-                                  << "晴";
-        QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << "26"
-                                  << "晴";
-        QTest::newRow("json array") << 200 << QByteArray("[1,2]") << "26"
-                                    << "晴";
+                                  << "--"
+                                  << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << "--"
+                                  << "";
+        QTest::newRow("json array") << 200 << QByteArray("[1,2]") << "--"
+                                    << "";
         QTest::newRow("bad utf-8")
-            << 200 << QByteArray("{\"current\":{\"x\":\"\xff\xfe\"},\"t\":1}") << "26"
-            << "晴";
-        QTest::newRow("current not an object") << 200 << QByteArray(R"({"current":[3]})") << "26"
-                                               << "晴";
+            << 200 << QByteArray("{\"current\":{\"x\":\"\xff\xfe\"},\"t\":1}") << "--"
+            << "";
+        QTest::newRow("current not an object") << 200 << QByteArray(R"({"current":[3]})") << "--"
+                                               << "";
         QTest::newRow("code as text")
-            << 200 << QByteArray(R"({"current":{"temperature_2m":9,"weather_code":"3"}})") << "26"
-            << "晴";
+            << 200 << QByteArray(R"({"current":{"temperature_2m":9,"weather_code":"3"}})") << "--"
+            << "";
     }
     void weatherAnswers() {
         QFETCH(int, status);
@@ -141,20 +146,20 @@ private slots:
         QCOMPARE(_http->requests, QStringList{QString("GET /v1/forecast%1 HTTP/1.1").arg(kQuery)});
     }
 
-    void noServerGivesTheDemoWeather() {
+    void noServerGivesNoWeather() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
         KSSettings::setSvcWeatherUrl(QString("http://127.0.0.1:%1/v1/forecast").arg(port));
         CapsuleDataProvider provider;
-        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "--"}, {"desc", ""}}));
     }
 
-    void notHttpGivesTheDemoWeather() {
+    void notHttpGivesNoWeather() {
         KSSettings::setSvcWeatherUrl("file:///etc/hostname");
         CapsuleDataProvider provider;
-        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "--"}, {"desc", ""}}));
     }
 
     void requestsGoDirectWhateverTheProxy() {
@@ -195,7 +200,7 @@ private slots:
         clock.advanceTo(2000 + 299999);
         QTest::qWait(50);
         QCOMPARE(refreshed.size(), 1);
-        // The service fails from now on; the cycle goes on with the demo weather.
+        // The service fails from now on; the cycle goes on, sending no weather.
         _http->answer(503, "");
         clock.advanceTo(2000 + 300000);
         QTRY_COMPARE(refreshed.size(), 2);
@@ -203,7 +208,8 @@ private slots:
         QTRY_COMPARE(refreshed.size(), 3);
         QCOMPARE(_sent.size(), 3);
         QCOMPARE(_sent.last().value("weather").toMap(),
-                 (QVariantMap{{"temp", "26"}, {"desc", "晴"}}));
+                 (QVariantMap{{"temp", "--"}, {"desc", ""}}));
+        QCOMPARE(_sent.last().value("city").toString(), QString("北京"));
         QCOMPARE(_http->requests.size(), 3);
         QCOMPARE(firstDone, 1);
     }

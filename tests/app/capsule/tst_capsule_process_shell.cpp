@@ -404,13 +404,23 @@ private slots:
         QCOMPARE(s->dateText(), QStringLiteral("周一 3/4"));
         QCOMPARE(CapsuleProcessShellModel::formatDate(QDateTime(QDate(2024, 11, 17), QTime())),
                  QStringLiteral("周日 11/17"));
-        QCOMPARE(s->weatherText(), QStringLiteral("晴"));
+        // No reading yet: no weather, not fine weather.
+        QCOMPARE(s->weatherText(), QStringLiteral("—"));
+        QCOMPARE(s->temperatureText(), QString());
         s->_onPipeCommand(cmd({{"cmd", "update"},
                                {"city", "杭州"},
                                {"weather", QVariantMap{{"temp", "18"}, {"desc", "多云"}}}}));
         QCOMPARE(s->weatherText(), QStringLiteral("多云"));
         QCOMPARE(s->temperature(), QStringLiteral("18"));
+        QCOMPARE(s->temperatureText(), QStringLiteral("18°"));
         QCOMPARE(s->city(), QStringLiteral("杭州"));
+        // A failed fetch replaces the old reading with none.
+        s->_onPipeCommand(cmd({{"cmd", "update"},
+                               {"city", "杭州"},
+                               {"weather", QVariantMap{{"temp", "--"}, {"desc", ""}}}}));
+        QCOMPARE(s->weatherText(), QStringLiteral("—"));
+        QCOMPARE(s->temperatureText(), QString());
+        QVERIFY(!s->lineShowsTemperature());
     }
 
     void temperatureOnTheLine() {
