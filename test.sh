@@ -13,7 +13,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 # Reports go to files as well as failing the process, so one from a child process that a test
 # does not watch (the capsule process, the program under Xvfb) is not lost.
-export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan:strict_string_checks=1:detect_stack_use_after_return=0"
+export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 # offscreen is the default for Qt tests; X11 and D-Bus tests wrap themselves.

@@ -99,9 +99,11 @@ private slots:
     void refusals() {
         QFETCH(QString, program);
         QFETCH(bool, folderIsAFile);
+        const QString folder = _tmp.filePath(QStringLiteral("config/autostart"));
         if (folderIsAFile) {
+            QDir(folder).removeRecursively();
             QDir().mkpath(_tmp.filePath(QStringLiteral("config")));
-            QFile blocker(_tmp.filePath(QStringLiteral("config/autostart")));
+            QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         XdgAutostart autostart;
@@ -109,7 +111,8 @@ private slots:
         QVERIFY(!result.ok);
         QVERIFY(!result.error.empty());
         QVERIFY(!autostart.isEnabled());
-        QFile::remove(_tmp.filePath(QStringLiteral("config/autostart")));
+        if (folderIsAFile)
+            QFile::remove(folder);
     }
 
     // What the backend answers decides; anything but a boolean leaves the user's state alone.
