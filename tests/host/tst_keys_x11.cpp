@@ -10,11 +10,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <xcb/xcb.h>
 
 using namespace ks;
@@ -69,6 +71,40 @@ public:
         return ok;
     }
 
+    // Whether this client could take the combination itself: false while someone else
+    // holds the grab. A grab that succeeds is given back at once.
+    bool canGrab(std::uint16_t mods, std::uint8_t keycode) {
+        auto cookie = xcb_grab_key_checked(_c, 1, _root, mods, keycode, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC);
+        if (auto* e = xcb_request_check(_c, cookie)) {
+            std::free(e);
+            return false;
+        }
+        xcb_ungrab_key(_c, keycode, _root, mods);
+        xcb_flush(_c);
+        return true;
+    }
+
+    // Gives `keycode` the single keysym `sym` (0: none), as a layout switch does.
+    bool remap(std::uint8_t keycode, xcb_keysym_t sym) {
+        const xcb_setup_t* setup = xcb_get_setup(_c);
+        auto* r = xcb_get_keyboard_mapping_reply(
+            _c, xcb_get_keyboard_mapping(_c, setup->min_keycode, 1), nullptr);
+        if (!r)
+            return false;
+        const int per = r->keysyms_per_keycode;
+        std::free(r);
+        std::vector<xcb_keysym_t> syms(std::size_t(per), 0);
+        syms[0] = sym;
+        auto cookie =
+            xcb_change_keyboard_mapping_checked(_c, 1, keycode, std::uint8_t(per), syms.data());
+        if (auto* e = xcb_request_check(_c, cookie)) {
+            std::free(e);
+            return false;
+        }
+        return true;
+    }
+
     xcb_window_t openWindow() {
         const xcb_window_t w = xcb_generate_id(_c);
         const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(_c)).data;
@@ -87,7 +123,8 @@ private:
     xcb_window_t _root;
 };
 
-std::uint8_t spaceKeycode() {
+// The first keycode carrying `keysym`; with keysym 0, the first keycode carrying nothing.
+std::uint8_t keycodeOf(xcb_keysym_t keysym) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_setup_t* setup = xcb_get_setup(c);
     const int n = setup->max_keycode - setup->min_keycode + 1;
@@ -96,14 +133,26 @@ std::uint8_t spaceKeycode() {
     std::uint8_t found = 0;
     if (r) {
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(r) && !found; ++i) {
-            if (syms[i] == 0x20)
-                found = static_cast<std::uint8_t>(setup->min_keycode + i / r->keysyms_per_keycode);
+        const int per = r->keysyms_per_keycode;
+        for (int k = 0; k < n && !found; ++k) {
+            bool empty = true;
+            for (int j = 0; j < per; ++j) {
+                const xcb_keysym_t s = syms[k * per + j];
+                empty = empty && s == 0;
+                if (keysym != 0 && s == keysym)
+                    found = static_cast<std::uint8_t>(setup->min_keycode + k);
+            }
+            if (keysym == 0 && empty)
+                found = static_cast<std::uint8_t>(setup->min_keycode + k);
         }
         std::free(r);
     }
     xcb_disconnect(c);
     return found;
+}
+
+std::uint8_t spaceKeycode() {
+    return keycodeOf(0x20);
 }
 
 } // namespace
@@ -204,6 +253,29 @@ private slots:
         settle();
         QCOMPARE(_received.count("esc_collapse"), 1);
         QVERIFY(_state->cardExpanded); // collapsing is the application's decision
+    }
+
+    // A layout change that moves "q" to another key: the Ctrl+Alt+Q grab moves with it, the
+    // old key is let go, and the combination typed on the new key reaches the application.
+    void layoutChangeMovesTheGrabs() {
+        startHost();
+        OtherClient other;
+        const std::uint8_t oldQ = keycodeOf(0x71);
+        const std::uint8_t spare = keycodeOf(0);
+        QVERIFY(oldQ != 0 && spare != 0);
+        const auto ctrlAlt = std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        QVERIFY(!other.canGrab(ctrlAlt, oldQ)); // ours
+        QVERIFY(other.canGrab(ctrlAlt, spare));
+        auto restore = qScopeGuard([&] {
+            other.remap(spare, 0);
+            other.remap(oldQ, 0x71);
+        });
+        QVERIFY(other.remap(oldQ, 0xffc9)); // F12 where q was
+        QVERIFY(other.remap(spare, 0x71));
+        QTRY_VERIFY(!other.canGrab(ctrlAlt, spare));
+        QVERIFY(other.canGrab(ctrlAlt, oldQ));
+        QVERIFY(run({"key", "ctrl+alt+q"}));
+        QTRY_COMPARE(_received, QStringList{"quit"});
     }
 
     void fallbackWhenCtrlSpaceIsTaken() {

@@ -3,6 +3,7 @@
 #include "channel/method_channel.h"
 #include "host/debug_log.h"
 #include "host/host_window.h"
+#include "host/platform/linux/x11_connection.h"
 #include "host/window_state.h"
 #include "support/test_env.h"
 
@@ -13,7 +14,9 @@
 #include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace ks;
 
@@ -122,6 +125,33 @@ private slots:
         QCOMPARE(info->processId(host.handle()), qint64(getpid()));
         QCOMPARE(info->title(host.handle()), std::string("kestrova_desk"));
         QCOMPARE(info->rect(host.handle())->left, 100);
+    }
+
+    // Forced foreground reports what really happened: a mapped window gets the input focus
+    // with the first request; a window that is not on the screen cannot get it by any means,
+    // and that is reported as a failure instead of success.
+    void forcedForegroundReportsTheRealOutcome() {
+        auto ops = platform::createNativeWindowOps();
+        QRasterWindow shown;
+        shown.setFlags(Qt::FramelessWindowHint);
+        shown.setGeometry(50, 50, 200, 100);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        const auto focus = [] {
+            xcb_connection_t* c = platform::linux_impl::x11Connection();
+            auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+            const xcb_window_t w = r ? r->focus : 0;
+            std::free(r);
+            return w;
+        };
+        QCOMPARE(ops->forceForeground(shown.winId()), 1);
+        QCOMPARE(focus(), xcb_window_t(shown.winId()));
+
+        QRasterWindow hidden;
+        hidden.create();
+        QVERIFY(hidden.winId() != 0);
+        QCOMPARE(ops->forceForeground(hidden.winId()), 0);
+        QCOMPARE(focus(), xcb_window_t(shown.winId()));
     }
 
     void secondProgramExitsWithOneAndTheFirstStays() {

@@ -6,8 +6,10 @@
 #include <QVariant>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -147,6 +149,8 @@ public:
             win->setProperty("color", QColor(Qt::transparent));
     }
 
+    // Each level is reported only when the window then really has the input focus (or the
+    // window manager names it active): a request that was merely sent is no success.
     int forceForeground(WindowHandle w) override {
         QWindow* win = findWindow(w);
         if (!win)
@@ -155,15 +159,20 @@ public:
         win->requestActivate();
         xcb_connection_t* c = x11Connection();
         if (!c)
-            return 1;
+            return 1; // no X server (offscreen): nothing could say otherwise
+        const auto xw = static_cast<xcb_window_t>(w);
         const std::uint32_t root = x11RootWindow();
+        // Qt queues its request until the next event-loop turn; it must go out before we look.
+        xcb_flush(c);
+        if (_becomesActive(c, root, xw, kLevelOneWaitMs))
+            return 1;
         if (_hasWindowManager(c, root)) {
             // Source 2 (pager) is what window managers obey even from a background program;
             // the ordinary request above may be refused by focus-stealing prevention.
             xcb_client_message_event_t ev{};
             ev.response_type = XCB_CLIENT_MESSAGE;
             ev.format = 32;
-            ev.window = static_cast<xcb_window_t>(w);
+            ev.window = xw;
             ev.type = x11Atom("_NET_ACTIVE_WINDOW");
             ev.data.data32[0] = 2;
             ev.data.data32[1] = XCB_CURRENT_TIME;
@@ -172,13 +181,17 @@ public:
                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char*>(&ev));
             xcb_flush(c);
-            return 2;
+            if (_becomesActive(c, root, xw, kLevelTwoWaitMs))
+                return 2;
         }
-        // No window manager: nobody else decides about the focus.
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, static_cast<xcb_window_t>(w),
-                            XCB_CURRENT_TIME);
-        xcb_flush(c);
-        return 3;
+        // The input focus set directly; the server refuses it for a window that is not viewable.
+        const xcb_void_cookie_t cookie =
+            xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, xw, XCB_CURRENT_TIME);
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            std::free(error);
+            return 0;
+        }
+        return _becomesActive(c, root, xw, 0) ? 3 : 0;
     }
 
     void focus(WindowHandle w) override {
@@ -187,6 +200,42 @@ public:
     }
 
 private:
+    // How long a level may take to show its effect. The window manager acts on its own
+    // schedule; these are short because the UI thread waits.
+    static constexpr int kLevelOneWaitMs = 20;
+    static constexpr int kLevelTwoWaitMs = 50;
+
+    static bool _isActive(xcb_connection_t* c, std::uint32_t root, xcb_window_t w) {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool focused = focus && focus->focus == w;
+        std::free(focus);
+        if (focused)
+            return true;
+        const std::uint32_t active = x11Atom("_NET_ACTIVE_WINDOW");
+        if (!active || !root)
+            return false;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool named = reply && xcb_get_property_value_length(reply) >= 4 &&
+                           *static_cast<const xcb_window_t*>(xcb_get_property_value(reply)) == w;
+        std::free(reply);
+        return named;
+    }
+
+    // Whether the window is (or within `waitMs` becomes) the active one.
+    static bool _becomesActive(xcb_connection_t* c, std::uint32_t root, xcb_window_t w,
+                               int waitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (true) {
+            if (_isActive(c, root, w))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     static bool _hasWindowManager(xcb_connection_t* c, std::uint32_t root) {
         const std::uint32_t check = x11Atom("_NET_SUPPORTING_WM_CHECK");
         if (!check || !root)

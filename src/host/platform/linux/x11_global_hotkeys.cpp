@@ -2,8 +2,12 @@
 
 #include "host/platform/linux/x11_key_source.h"
 
+#include <QLoggingCategory>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
+
+Q_LOGGING_CATEGORY(lcX11Hotkeys, "kestrova.platform.hotkeys")
 
 namespace ks::platform::linux_impl {
 
@@ -11,23 +15,39 @@ X11GlobalHotkeys::X11GlobalHotkeys(std::shared_ptr<X11KeySource> source) : _src(
     _src->onKeyEvent = [this](const xcb_generic_event_t* e) {
         _onKey(e);
     };
+    _src->onKeyboardChanged = [this] {
+        _regrab();
+    };
+    _numLockAtGrab = _src->numLockMask();
 }
 
 X11GlobalHotkeys::~X11GlobalHotkeys() {
     unregisterAll();
     _src->onKeyEvent = nullptr;
+    _src->onKeyboardChanged = nullptr;
 }
 
 GlobalHotkeys::Result X11GlobalHotkeys::registerHotkey(int id, bool ctrl, bool alt, HotkeyKey key) {
-    xcb_connection_t* c = _src->connection();
-    const std::uint8_t keycode = _src->keycodeFor(key == HotkeyKey::Space ? 0x0020 : 0x0071);
-    if (!c || !keycode)
-        return {false, 0};
     Grab g;
     g.id = id;
+    g.ctrl = ctrl;
+    g.alt = alt;
+    g.key = key;
+    const Result r = _grab(g);
+    _src->drain();
+    if (r.ok)
+        _grabs.push_back(std::move(g));
+    return r;
+}
+
+GlobalHotkeys::Result X11GlobalHotkeys::_grab(Grab& g) {
+    xcb_connection_t* c = _src->connection();
+    const std::uint8_t keycode = _src->keycodeFor(g.key == HotkeyKey::Space ? 0x0020 : 0x0071);
+    if (!c || !keycode)
+        return {false, 0};
     g.keycode = keycode;
-    g.mods =
-        static_cast<std::uint16_t>((ctrl ? XCB_MOD_MASK_CONTROL : 0) | (alt ? _src->altMask() : 0));
+    g.mods = static_cast<std::uint16_t>((g.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
+                                        (g.alt ? _src->altMask() : 0));
     const std::uint16_t num = _src->numLockMask();
     g.variants = {0, XCB_MOD_MASK_LOCK};
     if (num)
@@ -47,13 +67,11 @@ GlobalHotkeys::Result X11GlobalHotkeys::registerHotkey(int id, bool ctrl, bool a
             std::free(err);
         }
     }
-    _src->drain();
     if (error) {
         // Half a combination is worse than none: with NumLock on it would silently stop working.
         _ungrab(g);
         return {false, error};
     }
-    _grabs.push_back(std::move(g));
     return {true, 0};
 }
 
@@ -70,6 +88,32 @@ void X11GlobalHotkeys::unregisterAll() {
     for (const Grab& g : _grabs)
         _ungrab(g);
     _grabs.clear();
+}
+
+void X11GlobalHotkeys::_regrab() {
+    // Runs while the key source reads its events; nothing here reads more of them, so key
+    // events behind this change are matched against the new grabs, not against none.
+    for (Grab& g : _grabs) {
+        Grab next = g;
+        next.down = false;
+        next.releasedAt = 0;
+        const std::uint8_t keycode = _src->keycodeFor(g.key == HotkeyKey::Space ? 0x0020 : 0x0071);
+        const auto mods = static_cast<std::uint16_t>((g.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
+                                                     (g.alt ? _src->altMask() : 0));
+        // Most changes (a switch that keeps the key) leave the grab as it is.
+        if (keycode == g.keycode && mods == g.mods && _src->numLockMask() == _numLockAtGrab)
+            continue;
+        _ungrab(g);
+        const Result r = _grab(next);
+        if (!r.ok) {
+            qCWarning(lcX11Hotkeys, "hotkey %d lost after a keyboard change (X error %d)", g.id,
+                      r.error);
+            next.keycode = 0; // matches no key until the next change
+            next.variants.clear();
+        }
+        g = std::move(next);
+    }
+    _numLockAtGrab = _src->numLockMask();
 }
 
 void X11GlobalHotkeys::_onKey(const xcb_generic_event_t* e) {

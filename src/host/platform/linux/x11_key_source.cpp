@@ -158,7 +158,12 @@ void X11KeySource::drain() {
             if (onRawEvent)
                 onRawEvent(e);
         } else if (type == XCB_MAPPING_NOTIFY) {
-            _loadKeyboard();
+            const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
+            if (m->request != XCB_MAPPING_POINTER) {
+                _loadKeyboard();
+                if (onKeyboardChanged)
+                    onKeyboardChanged();
+            }
         } else if (type == 0) {
             auto* err = reinterpret_cast<xcb_generic_error_t*>(e);
             qCDebug(lcX11Keys, "X error %d (request %d)", err->error_code, err->major_code);

@@ -37,6 +37,8 @@ public:
 
     std::function<void(const xcb_generic_event_t*)> onKeyEvent; // core press/release
     std::function<void(const xcb_generic_event_t*)> onRawEvent; // XInput2 generic events
+    // After the key table was reloaded (keyboard layout or modifier mapping changed).
+    std::function<void()> onKeyboardChanged;
 
     // Reads what the server sent; also needed after each request that waits for a reply,
     // since xcb may have queued events meanwhile without the socket becoming readable again.
