@@ -198,6 +198,14 @@ int main(int argc, char** argv) {
             slowest.push_back({typed.back(), prefix, index.lastStats()});
         }
     }
+    // The same typing with fuzzy off: exact, prefix, word-start and substring forms only.
+    std::vector<double> strict;
+    for (const QString& query : queries) {
+        for (int length = 1; length <= query.size(); ++length) {
+            const QString prefix = query.left(length);
+            strict.push_back(timeMs([&] { index.search(prefix, {false, true}, kLimit); }));
+        }
+    }
     std::sort(slowest.begin(), slowest.end(),
               [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
     slowest.resize(std::min<size_t>(slowest.size(), 8));
@@ -232,6 +240,7 @@ int main(int argc, char** argv) {
                 buildMs, double(found) / typed.size(), double(scanned) / scan.size());
     print("matcher, typed (fuzzy + pinyin)", typedStats);
     print("matcher, each keystroke from scratch", pastedStats);
+    print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
     print("plain substring scan (case-insensitive)", scanStats);
     std::printf("  slowest typed keystrokes:\n");
     for (const Slow& slow : slowest)

@@ -11,16 +11,13 @@ void MatchIndex::reserve(int names, int characters) {
     _flags.reserve(characters);
     _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
-    _admitMasks.reserve(static_cast<size_t>(names));
-    _rankMasks.reserve(static_cast<size_t>(names));
+    _masks.reserve(static_cast<size_t>(names));
 }
 
 int MatchIndex::add(QStringView name) {
     foldName(name, _text, _flags, _readingSets);
     _offsets.push_back(static_cast<quint32>(_text.size()));
-    const NameMasks masks = NameMasks::of(view(size()));
-    _admitMasks.push_back({masks.entry, masks.all});
-    _rankMasks.push_back(masks);
+    _masks.push_back(NameMasks::of(view(size())));
     _candidatesValid = false;
     return size() - 1;
 }
@@ -88,10 +85,10 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
     int highest = INT_MIN;
     for (int n = 0; n < total; ++n) {
         const int item = narrow ? _candidates[n] : n;
-        const AdmitMasks& admit = _admitMasks[item];
-        if (!masks.admits(admit.entry, admit.all))
+        const NameMasks& name = _masks[item];
+        if (!masks.admits(name, options.fuzzy))
             continue;
-        const int ceiling = masks.ceiling(_rankMasks[item]) + (boosts.empty() ? 0 : boostOf(item));
+        const int ceiling = masks.ceiling(name) + (boosts.empty() ? 0 : boostOf(item));
         lowest = std::min(lowest, ceiling);
         highest = std::max(highest, ceiling);
         _admitted.push_back({ceiling, item});
@@ -117,8 +114,8 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         return a.first > b.first || (a.first == b.first && a.second < b.second);
     };
     std::priority_queue<Scored, std::vector<Scored>, decltype(worse)> best(worse);
-    std::vector<int> kept;
-    kept.reserve(_sorted.size());
+    std::vector<int>& kept = _kept;
+    kept.clear();
     for (size_t n = 0; n < _sorted.size(); ++n) {
         const auto [ceiling, item] = _sorted[n];
         if (static_cast<int>(best.size()) == limit) {
@@ -135,7 +132,7 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
                 continue;
             }
         }
-        const NameMasks& name = _rankMasks[item];
+        const NameMasks& name = _masks[item];
         const bool literalOnly = !name.han || !options.pinyin;
         if (literalOnly ? !hasInOrder(item, query.codePoints())
                         : (!literal.empty() && !hasInOrder(item, literal)))

@@ -24,7 +24,7 @@ public:
 
     void reserve(int names, int characters);
     int add(QStringView name);
-    int size() const { return static_cast<int>(_rankMasks.size()); }
+    int size() const { return static_cast<int>(_masks.size()); }
 
     // What the last search did, for benchmarks.
     struct Stats {
@@ -40,11 +40,6 @@ public:
                       const Boosts& boosts = {});
 
 private:
-    struct AdmitMasks {
-        std::uint32_t entry;
-        std::uint32_t all;
-    };
-
     NameView view(int item) const;
     // Whether literal appears in the name in order, each character as a whole unit.
     bool hasInOrder(int item, const std::vector<char32_t>& literal) const;
@@ -53,9 +48,8 @@ private:
     QByteArray _flags;
     std::vector<std::uint16_t> _readingSets;
     std::vector<quint32> _offsets{0};
-    // Read for every name on every keystroke, so kept apart and small.
-    std::vector<AdmitMasks> _admitMasks;
-    std::vector<NameMasks> _rankMasks;
+    // Read for every name on every keystroke, so small.
+    std::vector<NameMasks> _masks;
     Matcher _matcher;
     // Names admitted by the masks with the most they could score (boost included), then the
     // same sorted best first; reused between keystrokes.
@@ -71,6 +65,7 @@ private:
     MatchQuery _lastQuery;
     MatchOptions _lastOptions;
     std::vector<int> _candidates;
+    std::vector<int> _kept; // the next _candidates, reused
     bool _candidatesValid = false;
     Stats _stats;
 };

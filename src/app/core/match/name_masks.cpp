@@ -37,8 +37,13 @@ template <typename Fn> void typedAs(char32_t letter, Fn fn) {
         fn(U'u');
 }
 
-std::uint64_t pairsOf(const std::vector<MatchUnit>& units) {
-    std::uint64_t pairs = 0;
+void addPair(std::uint32_t& mask, char32_t a, char32_t b) {
+    typedAs(a, [&](char32_t x) { typedAs(b, [&](char32_t y) { mask |= pairBit(x, y); }); });
+}
+
+// Pairs of letters a run can type one after the other: inside a reading, and from any start
+// of a character (its reading's prefixes) to the next character's entry letters.
+void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
     std::vector<char32_t> next;
     for (size_t u = 0; u < units.size(); ++u) {
         const MatchUnit& unit = units[u];
@@ -46,35 +51,36 @@ std::uint64_t pairsOf(const std::vector<MatchUnit>& units) {
             entryLetters(units[u + 1], next);
         else
             next.clear();
-        auto pairWithNext = [&](char32_t a) {
-            for (char32_t b : next)
-                typedAs(a, [&](char32_t x) {
-                    typedAs(b, [&](char32_t y) { pairs |= pairBit(x, y); });
-                });
-        };
-        pairWithNext(unit.codePoint);
+        std::uint32_t here = 0;
+        std::uint32_t fromStart = 0;
+        for (char32_t b : next) {
+            addPair(here, unit.codePoint, b);
+            addPair(fromStart, unit.codePoint, b);
+        }
         for (int r = 0; r < unit.readings.count; ++r) {
             const std::string_view reading = PinyinTable::syllable(unit.readings.ids[r]);
             for (size_t k = 0; k < reading.size(); ++k) {
                 const char32_t a = static_cast<unsigned char>(reading[k]);
-                // Any start of a reading can hand over to the next character.
-                pairWithNext(a);
-                if (k + 1 < reading.size()) {
-                    const char32_t b = static_cast<unsigned char>(reading[k + 1]);
-                    typedAs(a, [&](char32_t x) {
-                        typedAs(b, [&](char32_t y) { pairs |= pairBit(x, y); });
-                    });
-                }
+                std::uint32_t pairs = 0;
+                for (char32_t b : next)
+                    addPair(pairs, a, b);
+                if (k + 1 < reading.size())
+                    addPair(pairs, a, static_cast<unsigned char>(reading[k + 1]));
+                here |= pairs;
+                if (k == 0)
+                    fromStart |= pairs;
             }
         }
+        masks.pairs |= here;
+        if (unit.wordStart)
+            masks.wordPairs |= fromStart;
     }
-    return pairs;
 }
 
 } // namespace
 
-std::uint64_t pairBit(char32_t a, char32_t b) {
-    return std::uint64_t(1) << ((a * 37u + b * 11u) % 64u);
+std::uint32_t pairBit(char32_t a, char32_t b) {
+    return std::uint32_t(1) << ((a * 37u + b * 11u) % 32u);
 }
 
 std::uint32_t maskBit(char32_t cp) {
@@ -108,7 +114,7 @@ NameMasks NameMasks::of(const NameView& name) {
         if (u == 1)
             masks.second |= entry;
     }
-    masks.pairs = pairsOf(units);
+    addPairs(units, masks);
     masks.unitCount = static_cast<std::uint16_t>(std::min<size_t>(units.size(), 0xFFFF));
     return masks;
 }
@@ -131,6 +137,8 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
     const std::vector<char32_t>& points = query.codePoints();
     if (points.size() >= 2)
         firstPair = pairBit(points[0], points[1]);
+    for (size_t i = 1; i < points.size(); ++i)
+        allPairs |= pairBit(points[i - 1], points[i]);
     for (size_t i = 0; i < points.size(); ++i) {
         if (i == 0)
             first = maskBit(points[i]);
@@ -153,7 +161,9 @@ int QueryMasks::ceiling(const NameMasks& name) const {
     // exact match.
     if (firstUnit && (second == 0 || (name.second & second)))
         which = name.unitCount <= size ? 0 : 1;
-    else if (wordStart)
+    // A word-start match needs the second character right after the first (at a word start)
+    // or starting a word itself.
+    else if (wordStart && (second == 0 || (name.starts & second) || (name.wordPairs & firstPair)))
         which = firstUnit ? 2 : 3;
     else if (firstPair == 0 || (name.pairs & firstPair))
         which = 4;
