@@ -1,11 +1,15 @@
 // Stands in for the host in the child-guard test: runs the backend launcher on the folder and
-// ports it is given, says so on standard output, and waits to be killed.
+// ports it is given, says so on standard output, and waits to be killed. With
+// KS_GUARD_HOST_BOGUS_IDS set it first reports ids that name no program as ended.
 //   backend_guard_host <exe folder> <bridge port> <bridge port> <sense port>
 
 #include "host/backend_launcher.h"
+#include "host/platform/child_process_guard.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -19,6 +23,12 @@ int main(int argc, char** argv) {
     options.bridgePorts = {args[2].toUShort(), args[3].toUShort()};
     options.sensePort = args[4].toUShort();
     ks::BackendLauncher launcher(options);
+    if (qEnvironmentVariableIsSet("KS_GUARD_HOST_BOGUS_IDS")) {
+        for (const std::int64_t id :
+             {std::int64_t(0), std::int64_t(-1), std::numeric_limits<std::int64_t>::min(),
+              std::numeric_limits<std::int64_t>::max()})
+            ks::platform::childProcessGuard().programExited(id);
+    }
     launcher.ensureBackends();
     std::printf("started %lld\n", static_cast<long long>(launcher.status().started.size()));
     std::fflush(stdout);

@@ -44,7 +44,15 @@ bool running(pid_t pid) {
 class TstChildProcessGuard : public QObject {
     Q_OBJECT
 private slots:
+    // The second row first hands the guard ids that name no program (0 would name the
+    // watchdog's own process group, -1 every process): the guard must still end everything.
+    void hostKilledEndsBackendPrograms_data() {
+        QTest::addColumn<bool>("bogusIds");
+        QTest::newRow("plain") << false;
+        QTest::newRow("after ids that name no program") << true;
+    }
     void hostKilledEndsBackendPrograms() {
+        QFETCH(bool, bogusIds);
         QTemporaryDir tmp;
         const QString root = QFileInfo(tmp.path()).canonicalFilePath();
         const QString core = root + "/A/core";
@@ -64,6 +72,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KS_FAKE_RECORD_DIR", root + "/records");
         env.insert("TMPDIR", root);
+        if (bogusIds)
+            env.insert("KS_GUARD_HOST_BOGUS_IDS", "1");
+        else
+            env.remove("KS_GUARD_HOST_BOGUS_IDS");
         host.setProcessEnvironment(env);
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{root + "/A/B/bin"};
@@ -94,11 +106,13 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(!running(pid), qPrintable(QString::number(pid)), 5000);
     }
 
-    // The watchdog is up, and ids that name no program are ignored.
+    // The watchdog is up, and ids that name no program leave it so (what they must not do
+    // to the programs is the second row of the test above).
     void guardIsActive() {
         QVERIFY(ks::platform::childProcessGuard().active());
         ks::platform::childProcessGuard().programExited(0);
         ks::platform::childProcessGuard().programExited(-1);
+        QVERIFY(ks::platform::childProcessGuard().active());
     }
 };
 

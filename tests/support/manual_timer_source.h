@@ -14,6 +14,8 @@ public:
     // Moves time forward to `ms` since creation, firing due timers in order.
     void advanceTo(int ms);
     int now() const { return _now; }
+    // Timers not fired yet (including those whose context is gone).
+    int pendingCount() const { return int(_pending.size()); }
 
 private:
     struct Pending {

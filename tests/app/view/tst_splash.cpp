@@ -39,14 +39,31 @@ private slots:
         QCOMPARE(done.count(), 1);
     }
 
+    // Two splashes on one clock, one deleted while its timers are pending: the live one still
+    // runs to its end, the deleted one's timers are dropped without touching it (the
+    // sanitizers would see a use after free) and nothing of it is ever reported.
     void timersAfterSplashIsGoneDoNothing() {
         test::ManualTimerSource clock;
-        auto* splash = new SplashController;
-        splash->setTimerSource(&clock);
-        splash->start();
-        delete splash;
-        clock.advanceTo(2000); // must not touch the deleted object
-        QVERIFY(true);
+        auto* gone = new SplashController;
+        gone->setTimerSource(&clock);
+        SplashController kept;
+        kept.setTimerSource(&clock);
+        QObject receiver;
+        int goneDone = 0;
+        int keptDone = 0;
+        connect(gone, &SplashController::done, &receiver, [&] { ++goneDone; });
+        connect(&kept, &SplashController::done, &receiver, [&] { ++keptDone; });
+        gone->start();
+        const int scheduledByOne = clock.pendingCount();
+        QVERIFY(scheduledByOne > 0);
+        kept.start();
+        QCOMPARE(clock.pendingCount(), 2 * scheduledByOne);
+        delete gone;
+        clock.advanceTo(2000);
+        QCOMPARE(clock.pendingCount(), 0);
+        QCOMPARE(keptDone, 1);
+        QVERIFY(kept.fadingOut());
+        QCOMPARE(goneDone, 0);
     }
 
     void constants() {
