@@ -8,9 +8,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 using namespace ks;
@@ -99,7 +99,7 @@ QString leadingHan(const QString& name, int count) {
 }
 
 // What people type: word starts, acronyms, pinyin in its three forms, Han, and misses.
-QString queryFor(const QStringList& names) {
+QString queryFor() {
     const int kind = rng.bounded(20);
     if (kind < 5) {
         const QString word = pick(kLatinWords);
@@ -126,7 +126,6 @@ QString queryFor(const QStringList& names) {
         return query;
     if (kind < 18)
         return han;
-    Q_UNUSED(names);
     QString miss;
     for (int i = 0, n = 2 + rng.bounded(3); i < n; ++i)
         miss += QChar(u'a' + rng.bounded(26));
@@ -145,11 +144,17 @@ Stats statsOf(std::vector<double> ms) {
     return {at(0.50), at(0.99), ms.back()};
 }
 
+// CPU time of this thread: the machine is shared with builds, and wall time would measure
+// them too. On an idle machine the two agree, the work being one thread with no waiting.
 double timeMs(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    const double start = now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return now() - start;
 }
 
 void print(const char* what, const Stats& s) {
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
 
     QStringList queries;
     for (int i = 0; i < queryCount; ++i)
-        queries.append(queryFor(names));
+        queries.append(queryFor());
 
     const MatchOptions on{true, true};
     std::vector<double> typed, pasted, scan;
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
     }
     const Stats pastedStats = statsOf(pasted);
     const Stats scanStats = statsOf(scan);
+    std::printf("(times are CPU time of the searching thread)\n");
     std::printf("matcher_bench: %d names (%lld QChars), %d queries, %zu keystrokes, best %d\n",
                 kNames, static_cast<long long>(characters), queryCount, typed.size(), kLimit);
     std::printf("  index build %.0f ms; results per keystroke %.1f (matcher), %.1f (substring)\n",

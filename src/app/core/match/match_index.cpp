@@ -114,38 +114,47 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         return a.first > b.first || (a.first == b.first && a.second < b.second);
     };
     std::priority_queue<Scored, std::vector<Scored>, decltype(worse)> best(worse);
-    std::vector<int>& kept = _kept;
-    kept.clear();
+    // Names proven not to match; every other admitted name stays a candidate.
+    _ruledOut.resize(static_cast<size_t>(size()), false);
+    std::vector<int> ruledOut;
     for (size_t n = 0; n < _sorted.size(); ++n) {
         const auto [ceiling, item] = _sorted[n];
         if (static_cast<int>(best.size()) == limit) {
             const auto [lowestScore, lowestItem] = best.top();
-            if (ceiling < lowestScore) {
-                // Nothing from here on can get in: not ruled out, only outranked.
-                for (size_t m = n; m < _sorted.size(); ++m)
-                    kept.push_back(_sorted[m].item);
+            // Nothing from here on can get in: not ruled out, only outranked.
+            if (ceiling < lowestScore)
                 break;
-            }
             // A tie goes to the name added first.
-            if (ceiling == lowestScore && item > lowestItem) {
-                kept.push_back(item);
+            if (ceiling == lowestScore && item > lowestItem)
                 continue;
-            }
         }
         const NameMasks& name = _masks[item];
         const bool literalOnly = !name.han || !options.pinyin;
-        if (literalOnly ? !hasInOrder(item, query.codePoints())
-                        : (!literal.empty() && !hasInOrder(item, literal)))
+        std::optional<int> score;
+        if (literalOnly ? hasInOrder(item, query.codePoints())
+                        : (literal.empty() || hasInOrder(item, literal))) {
+            ++_stats.scored;
+            score = _matcher.score(view(item));
+        }
+        if (!score) {
+            ruledOut.push_back(item);
+            _ruledOut[static_cast<size_t>(item)] = true;
             continue;
-        ++_stats.scored;
-        const std::optional<int> score = _matcher.score(view(item));
-        if (!score)
-            continue;
-        kept.push_back(item);
+        }
         best.push({*score + (boosts.empty() ? 0 : boostOf(item)), item});
         if (static_cast<int>(best.size()) > limit)
             best.pop();
     }
+    // Kept in the order names were added, so the next keystroke reads the masks front to back.
+    std::vector<int>& kept = _kept;
+    kept.clear();
+    kept.reserve(_admitted.size() - ruledOut.size());
+    for (const Admitted& a : _admitted) {
+        if (!_ruledOut[static_cast<size_t>(a.item)])
+            kept.push_back(a.item);
+    }
+    for (int item : ruledOut)
+        _ruledOut[static_cast<size_t>(item)] = false;
     _candidates.swap(kept);
     _candidatesValid = true;
     _lastQuery = query;

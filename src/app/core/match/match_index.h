@@ -13,6 +13,7 @@ namespace ks {
 // Many names folded once, searched per keystroke for the best few. Bit masks reject most
 // names unread; names that cannot beat the current best few are not scored; and a query
 // that extends the previous one only revisits the names that one could have matched.
+// Searches keep state between keystrokes: one thread at a time.
 class MatchIndex {
 public:
     struct Hit {
@@ -65,7 +66,8 @@ private:
     MatchQuery _lastQuery;
     MatchOptions _lastOptions;
     std::vector<int> _candidates;
-    std::vector<int> _kept; // the next _candidates, reused
+    std::vector<int> _kept;      // the next _candidates, reused
+    std::vector<bool> _ruledOut; // by item, all false between searches
     bool _candidatesValid = false;
     Stats _stats;
 };
