@@ -24,13 +24,14 @@ void StartupSteps::syncAutostart(QObject* context) {
     if (!vm)
         return;
     using namespace std::chrono_literals;
-    vm->callRpc(QStringLiteral("settings.get_all"), {}, 10s, context,
-                [](const std::optional<QVariantMap>& answer) {
-                    if (!answer)
-                        return;
-                    const std::unique_ptr<platform::Autostart> autostart = platform::createAutostart();
-                    AutostartPreference(*autostart, QCoreApplication::applicationFilePath()).apply(*answer);
-                });
+    vm->callRpc(
+        QStringLiteral("settings.get_all"), {}, 10s, context,
+        [](const std::optional<QVariantMap>& answer) {
+            if (!answer)
+                return;
+            const std::unique_ptr<platform::Autostart> autostart = platform::createAutostart();
+            AutostartPreference(*autostart, QCoreApplication::applicationFilePath()).apply(*answer);
+        });
 }
 
 } // namespace ks

@@ -11,7 +11,8 @@ AutostartPreference::AutostartPreference(platform::Autostart& autostart, QString
 
 bool AutostartPreference::apply(const QVariantMap& answer) {
     const QVariant nested = answer.value(QStringLiteral("settings"));
-    const QVariantMap preferences = nested.typeId() == QMetaType::QVariantMap ? nested.toMap() : answer;
+    const QVariantMap preferences =
+        nested.typeId() == QMetaType::QVariantMap ? nested.toMap() : answer;
     const QVariant value = preferences.value(QStringLiteral("auto_start"));
     // A backend that keeps no such preference, or a wrong type, is no reason to change what the
     // user has.
@@ -25,7 +26,8 @@ bool AutostartPreference::setEnabled(bool enabled) {
         return true;
     const platform::AutostartResult result = _autostart.setEnabled(enabled, _program.toStdString());
     if (!result.ok)
-        qCWarning(lcAutostart).noquote() << "autostart not changed:" << QString::fromStdString(result.error);
+        qCWarning(lcAutostart).noquote()
+            << "autostart not changed:" << QString::fromStdString(result.error);
     return result.ok;
 }
 

@@ -19,7 +19,9 @@ class TstAutostart : public QObject {
     QTemporaryDir _tmp;
     test::ScopedEnv _env;
 
-    QString entry() const { return _tmp.filePath(QStringLiteral("config/autostart/kestrova.desktop")); }
+    QString entry() const {
+        return _tmp.filePath(QStringLiteral("config/autostart/kestrova.desktop"));
+    }
 
     static QString readAll(const QString& path) {
         QFile file(path);
@@ -37,17 +39,26 @@ private slots:
         QTest::addColumn<QString>("configHome");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("config home") << "/c" << "/h" << "/c/autostart/kestrova.desktop";
-        QTest::newRow("unset") << "" << "/h" << "/h/.config/autostart/kestrova.desktop";
-        QTest::newRow("relative ignored") << "rel" << "/h" << "/h/.config/autostart/kestrova.desktop";
-        QTest::newRow("nowhere") << "" << "" << "";
+        QTest::newRow("config home") << "/c"
+                                     << "/h"
+                                     << "/c/autostart/kestrova.desktop";
+        QTest::newRow("unset") << ""
+                               << "/h"
+                               << "/h/.config/autostart/kestrova.desktop";
+        QTest::newRow("relative ignored") << "rel"
+                                          << "/h"
+                                          << "/h/.config/autostart/kestrova.desktop";
+        QTest::newRow("nowhere") << ""
+                                 << ""
+                                 << "";
     }
     void entryFollowsConfigHome() {
         QFETCH(QString, configHome);
         QFETCH(QString, home);
         QFETCH(QString, expected);
         test::ScopedEnv env;
-        configHome.isEmpty() ? env.unset("XDG_CONFIG_HOME") : env.set("XDG_CONFIG_HOME", configHome);
+        configHome.isEmpty() ? env.unset("XDG_CONFIG_HOME")
+                             : env.set("XDG_CONFIG_HOME", configHome);
         home.isEmpty() ? env.unset("HOME") : env.set("HOME", home);
         QCOMPARE(QString::fromStdString(XdgAutostart::entryPath()), expected);
     }
@@ -56,12 +67,18 @@ private slots:
     void execQuotesThePath_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/kestrova_desk" << "Exec=\"/usr/bin/kestrova_desk\"";
-        QTest::newRow("space") << "/opt/my apps/k" << "Exec=\"/opt/my apps/k\"";
-        QTest::newRow("dollar") << "/opt/$x/k" << "Exec=\"/opt/\\\\$x/k\"";
-        QTest::newRow("quote") << "/opt/a\"b/k" << "Exec=\"/opt/a\\\\\"b/k\"";
-        QTest::newRow("backslash") << "/opt/a\\b/k" << "Exec=\"/opt/a\\\\\\\\b/k\"";
-        QTest::newRow("field code") << "/opt/100%f/k" << "Exec=\"/opt/100%%f/k\"";
+        QTest::newRow("plain") << "/usr/bin/kestrova_desk"
+                               << "Exec=\"/usr/bin/kestrova_desk\"";
+        QTest::newRow("space") << "/opt/my apps/k"
+                               << "Exec=\"/opt/my apps/k\"";
+        QTest::newRow("dollar") << "/opt/$x/k"
+                                << "Exec=\"/opt/\\\\$x/k\"";
+        QTest::newRow("quote") << "/opt/a\"b/k"
+                               << "Exec=\"/opt/a\\\\\"b/k\"";
+        QTest::newRow("backslash") << "/opt/a\\b/k"
+                                   << "Exec=\"/opt/a\\\\\\\\b/k\"";
+        QTest::newRow("field code") << "/opt/100%f/k"
+                                    << "Exec=\"/opt/100%%f/k\"";
     }
     void execQuotesThePath() {
         QFETCH(QString, program);
@@ -121,16 +138,17 @@ private slots:
         QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<bool>("after");
         const auto answer = [](const QVariant& value) {
-            return QVariantMap{{QStringLiteral("ok"), true},
-                               {QStringLiteral("settings"),
-                                QVariantMap{{QStringLiteral("auto_start"), value}}}};
+            return QVariantMap{
+                {QStringLiteral("ok"), true},
+                {QStringLiteral("settings"), QVariantMap{{QStringLiteral("auto_start"), value}}}};
         };
         QTest::newRow("on") << false << answer(true) << true;
         QTest::newRow("off") << true << answer(false) << false;
         QTest::newRow("text is no boolean") << true << answer(QStringLiteral("false")) << true;
-        QTest::newRow("missing key") << true << QVariantMap{{QStringLiteral("settings"), QVariantMap{}}}
-                                     << true;
-        QTest::newRow("bare map") << false << QVariantMap{{QStringLiteral("auto_start"), true}} << true;
+        QTest::newRow("missing key")
+            << true << QVariantMap{{QStringLiteral("settings"), QVariantMap{}}} << true;
+        QTest::newRow("bare map") << false << QVariantMap{{QStringLiteral("auto_start"), true}}
+                                  << true;
     }
     void preferenceDecides() {
         QFETCH(bool, before);
