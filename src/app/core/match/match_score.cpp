@@ -35,39 +35,11 @@ bool runsStartWords(const std::vector<MatchUnit>& units, const std::vector<Match
     return true;
 }
 
-namespace {
-// Lifts every in-kind score above zero before shorter names are preferred.
-constexpr int kInsideBase = 100;
-} // namespace
-
 int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits) {
     const int unmatched = std::min(unitCount - matchedUnits, 64);
     // Points of the longest query stay inside the kind's span.
-    const int inside = std::clamp(points + kInsideBase - unmatched, 0, kKindSpan - 1);
+    const int inside = std::clamp(points + MatchPoints::InsideBase - unmatched, 0, kKindSpan - 1);
     return static_cast<int>(kind) * kKindSpan + inside;
-}
-
-int scoreCeiling(MatchKind kind, int querySize, const CeilingFacts& facts) {
-    using namespace MatchPoints;
-    // The first character: a run inside a word starts neither the name nor a word.
-    long first = Base;
-    if (kind == MatchKind::Exact || kind == MatchKind::Prefix) {
-        first += WordStart + FirstUnit;
-    } else if (kind != MatchKind::Substring) {
-        first += (facts.wordStart ? WordStart : 0) + (facts.firstUnit ? FirstUnit : lead(1));
-    } else {
-        first += lead(1);
-    }
-    // Every later character at best starts a word right after the one before; a scattered
-    // match has at least one gap.
-    const long later = std::max(querySize - 1, 0);
-    long points = first + later * (Base + WordStart + Consecutive);
-    if (kind == MatchKind::Fuzzy && later > 0)
-        points += gap(1) - Consecutive;
-    const bool whole = kind == MatchKind::Exact;
-    const long unmatched = whole ? 0 : std::clamp<long>(facts.unitCount - querySize, 0, 64);
-    const long inside = std::clamp<long>(points + kInsideBase - unmatched, 0, kKindSpan - 1);
-    return static_cast<int>(kind) * kKindSpan + static_cast<int>(inside);
 }
 
 } // namespace ks

@@ -26,6 +26,8 @@ constexpr int GapExtend = 1;
 constexpr int LeadPerUnit = 1;
 constexpr int LeadMax = 10;
 constexpr int MaxPerCharacter = Base + WordStart + FirstUnit + Consecutive;
+// Lifts every in-kind score above zero before shorter names are preferred.
+constexpr int InsideBase = 100;
 
 inline int landing(const MatchUnit& unit, int unitIndex, int offset) {
     if (offset != 0)
@@ -50,15 +52,5 @@ bool runsStartWords(const std::vector<MatchUnit>& units, const std::vector<Match
 
 // Final score: the kind first, then the points, then shorter names.
 int finalScore(MatchKind kind, int points, int unitCount, int matchedUnits);
-
-// What a name's bits tell about where a query's first character can land.
-struct CeilingFacts {
-    bool firstUnit = true; // it can be the name's first character
-    bool wordStart = true; // it can start a word
-    int unitCount = 0;     // characters of the name (0: unknown)
-};
-
-// No name scores more than this for a query of this many characters and a match of this kind.
-int scoreCeiling(MatchKind kind, int querySize, const CeilingFacts& facts = {});
 
 } // namespace ks

@@ -120,25 +120,16 @@ NameMasks NameMasks::of(const NameView& name) {
 }
 
 QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
-    auto make = [this](MatchKind kind, bool firstUnit, bool wordStart) {
-        const int score = scoreCeiling(kind, size, {firstUnit, wordStart, size});
-        const int floor = static_cast<int>(kind) * kKindSpan;
-        // A score capped at the top of its kind does not shrink with length.
-        const bool byLength = kind != MatchKind::Exact && score - floor < kKindSpan - 1;
-        return Case{score, floor, byLength};
-    };
-    cases[0] = make(MatchKind::Exact, true, true);
-    cases[1] = make(MatchKind::Prefix, true, true);
-    cases[2] = make(MatchKind::WordStart, true, true);
-    cases[3] = make(MatchKind::WordStart, false, true);
-    cases[4] = make(MatchKind::Substring, false, false);
-    for (int i = 0; i < 4; ++i)
-        cases[5 + i] = make(MatchKind::Fuzzy, i & 2, i & 1);
     const std::vector<char32_t>& points = query.codePoints();
     if (points.size() >= 2)
         firstPair = pairBit(points[0], points[1]);
-    for (size_t i = 1; i < points.size(); ++i)
+    for (size_t i = 1; i < points.size(); ++i) {
         allPairs |= pairBit(points[i - 1], points[i]);
+        if (i < kCounted) {
+            letterBits[i] = maskBit(points[i]);
+            pairBits[i] = pairBit(points[i - 1], points[i]);
+        }
+    }
     for (size_t i = 0; i < points.size(); ++i) {
         if (i == 0)
             first = maskBit(points[i]);
@@ -154,26 +145,52 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
 namespace ks {
 
 int QueryMasks::ceiling(const NameMasks& name) const {
+    using namespace MatchPoints;
     const bool firstUnit = name.first & first;
     const bool wordStart = name.starts & first;
-    int which;
-    // Each query character lands on one unit at most: more units than characters is no
-    // exact match.
-    if (firstUnit && (second == 0 || (name.second & second)))
-        which = name.unitCount <= size ? 0 : 1;
-    // A word-start match needs the second character right after the first (at a word start)
-    // or starting a word itself.
-    else if (wordStart && (second == 0 || (name.starts & second) || (name.wordPairs & firstPair)))
-        which = firstUnit ? 2 : 3;
-    else if (firstPair == 0 || (name.pairs & firstPair))
-        which = 4;
-    else
-        which = 5 + (firstUnit ? 2 : 0) + (wordStart ? 1 : 0);
-    const Case& c = cases[which];
-    if (!c.byLength)
-        return c.score;
-    const int unmatched = std::clamp(name.unitCount - size, 0, 64);
-    return std::max(c.score - unmatched, c.floor);
+    // Each later character earns a word start only where the name has one with its letter,
+    // and the run bonus only where the name has it right after the one before; else a gap.
+    long later = 0;
+    bool run = true;      // an unbroken run is possible
+    bool wordRuns = true; // every character can start a word or continue a run
+    const int counted = std::min(size, kCounted);
+    for (int i = 1; i < counted; ++i) {
+        const bool startsWord = name.starts & letterBits[i];
+        const bool follows = name.pairs & pairBits[i];
+        later += Base + (startsWord ? WordStart : 0) + (follows ? Consecutive : gap(1));
+        run = run && follows;
+        wordRuns = wordRuns && (startsWord || follows);
+    }
+    later += static_cast<long>(size - counted) * (Base + WordStart + Consecutive);
+    // A word-start match has its second character right after a word-start first one, or
+    // starting a word itself.
+    if (size >= 2 && !(name.starts & second) && !(name.wordPairs & firstPair))
+        wordRuns = false;
+
+    MatchKind kind;
+    long points;
+    if (firstUnit && (second == 0 || (name.second & second)) && run) {
+        // Each query character lands on one unit at most.
+        kind = name.unitCount <= size ? MatchKind::Exact : MatchKind::Prefix;
+        points = Base + WordStart + FirstUnit;
+    } else if (wordStart && wordRuns) {
+        kind = MatchKind::WordStart;
+        points = Base + WordStart + (firstUnit ? FirstUnit : lead(1));
+    } else if (run) {
+        kind = MatchKind::Substring;
+        points = Base + lead(1);
+    } else {
+        kind = MatchKind::Fuzzy;
+        points = Base + (wordStart ? WordStart : 0) + (firstUnit ? FirstUnit : lead(1));
+    }
+    points += later;
+    // A scattered match breaks its run somewhere.
+    if (kind == MatchKind::Fuzzy && run && size >= 2)
+        points += gap(1) - Consecutive;
+    const long unmatched =
+        kind == MatchKind::Exact ? 0 : std::clamp<long>(name.unitCount - size, 0, 64);
+    const long inside = std::clamp<long>(points + InsideBase - unmatched, 0, kKindSpan - 1);
+    return static_cast<int>(kind) * kKindSpan + static_cast<int>(inside);
 }
 
 } // namespace ks

@@ -36,15 +36,10 @@ struct QueryMasks {
     std::uint32_t firstPair = 0; // the first two characters; 0 for a one-character query
     std::uint32_t allPairs = 0;  // every two neighbouring characters
     int size = 0;
-    // scoreCeiling for each case before the length of the name counts, worked out once per
-    // query: exact, prefix, word start (from the first unit or not), substring, fuzzy (from
-    // the first unit or not, at a word start or not).
-    struct Case {
-        int score = 0;
-        int floor = 0;        // the kind's lowest score
-        bool byLength = true; // whether longer names lose points (not for exact, nor when capped)
-    };
-    Case cases[9];
+    // Per character from the second on: its letter bit and its pair with the one before.
+    static constexpr int kCounted = 32;
+    std::uint32_t letterBits[kCounted] = {};
+    std::uint32_t pairBits[kCounted] = {};
 
     explicit QueryMasks(const MatchQuery& query);
     // Without fuzzy matching the query is one run, so its neighbours must be the name's too.
