@@ -33,6 +33,8 @@ public:
 
     // For tests: where the controller's pill timer comes from. Before start() only.
     void setTimerSource(TimerSource* timers) { _timers = timers; }
+    // Whether a hit-region sync waits for the next frame.
+    bool hitSyncPending() const { return _syncPending; }
 
     // The framed content whose rectangle becomes the hit region.
     QQuickItem* content() const { return _content; }

@@ -50,6 +50,25 @@ class TstCapsuleShell : public QObject {
                          });
     }
 
+    // Waits, without guessing a time, until the shell has no hit sync waiting for a frame and
+    // everything it sent has reached this end: a marker call goes through the same queue
+    // behind them. Repeated while the round trip brought new calls (a window event it let
+    // through may have started another sync).
+    bool settled(const CapsuleShellState& shell) {
+        for (int round = 0; round < 20; ++round) {
+            if (!QTest::qWaitFor([&] { return !shell.hitSyncPending(); }, 5000))
+                return false;
+            const qsizetype before = _calls.size();
+            QFuture<QVariant> marker = NativeWindow::call(QStringLiteral("marker"));
+            if (!QTest::qWaitFor([&] { return marker.isFinished(); }, 5000))
+                return false;
+            _calls.removeAll(QStringLiteral("marker"));
+            if (_calls.size() == before && !shell.hitSyncPending())
+                return true;
+        }
+        return false;
+    }
+
     // The window-shape calls seen so far, in order, the rest left out.
     QStringList shapeCalls() {
         QStringList out;
@@ -121,19 +140,21 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(shapeCalls().contains("hit(0,0,1080,96)"));
+        QVERIFY(settled(shell));
 
         _calls.clear();
         item.setSize(QSizeF(720, 530));
         window.resize(720, 530);
-        QTRY_COMPARE(shapeCalls(), (QStringList{"setWindowRegion", "hit(0,0,1080,795)"}));
+        QVERIFY(settled(shell));
+        QCOMPARE(shapeCalls(), (QStringList{"setWindowRegion", "hit(0,0,1080,795)"}));
 
         // In capsule mode with nothing on the pill only the whole-window region is sent.
         shell.controller()->goTo(CapsuleMode::Capsule);
         QTRY_VERIFY(_calls.contains("hideOffScreen"));
+        QVERIFY(settled(shell));
         _calls.clear();
         window.setPosition(40, 40);
-        QTRY_COMPARE(shapeCalls(), QStringList{"setWindowRegion"});
-        QTest::qWait(150);
+        QVERIFY(settled(shell));
         QCOMPARE(shapeCalls(), QStringList{"setWindowRegion"});
     }
 
