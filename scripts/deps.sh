@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk
   xvfb xauth xdotool x11-utils dbus openbox xcompmgr imagemagick
   python3
+  unicode-data  # the Han readings the pinyin table is generated from
   gnome-keyring python3-dbus  # a Secret Service and a silent D-Bus peer for the secret store tests
 )
 
