@@ -1,5 +1,6 @@
 // The capsule bar's state machine with scriptable window operations and time moved by hand:
 // commands, shapes, the window-operation order, the corner morph, hover, clicks and content.
+#include "app/capsule/cancellable_timer.h"
 #include "app/capsule/capsule_process_shell_model.h"
 #include "app/capsule/capsule_radius_morph.h"
 #include "app/capsule/pipe_service.h"
@@ -138,6 +139,23 @@ private slots:
         _ops->hold = false;
         s->_setShape(CapsuleShape::pill);
         QCOMPARE(_ops->calls.mid(2), (QStringList{"size 340x56", "topCenter"}));
+    }
+
+    // A timer object deleted while its callback is pending: the callback finds it cancelled
+    // (and must not read the deleted object); a live timer beside it still fires once.
+    void aDeletedTimerNeverFires() {
+        QObject context;
+        int goneFired = 0;
+        int keptFired = 0;
+        auto gone = std::make_unique<CancellableTimer>(_timers.get(), &context);
+        CancellableTimer kept(_timers.get(), &context);
+        gone->start(100, [&] { ++goneFired; });
+        kept.start(100, [&] { ++keptFired; });
+        gone.reset();
+        advance(200);
+        QCOMPARE(goneFired, 0);
+        QCOMPARE(keptFired, 1);
+        QVERIFY(!kept.isPending());
     }
 
     void revertTimes_data() {
