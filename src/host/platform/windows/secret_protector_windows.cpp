@@ -2,9 +2,10 @@
 
 #include "host/platform/windows/win_text.h"
 
+#include <windows.h>
+// The headers below build on the declarations of <windows.h>.
 #include <dpapi.h>
 #include <limits>
-#include <windows.h>
 
 namespace ks::platform::windows_impl {
 
