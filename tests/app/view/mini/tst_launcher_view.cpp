@@ -118,8 +118,15 @@ private slots:
     void theToolMenuButtonAnswersClicks() {
         click(item("toolMenuButton"));
         QVERIFY(_vm->toolMenuOpen());
+        // With no backend the recognition fails soon after it starts, possibly before the
+        // click returns: what counts is that listening began.
+        bool listened = false;
+        const QMetaObject::Connection watch = connect(_vm, &MiniWindow::changed, this, [&] {
+            listened = listened || _vm->voiceListening();
+        });
         click(item("voiceButton"));
-        QVERIFY(_vm->voiceListening());
+        disconnect(watch);
+        QVERIFY(listened);
     }
 
     void enterOnASentenceReturnsTheWindowToTheBar() {
