@@ -7,8 +7,8 @@ using namespace ks::platform::windows_impl;
 
 TEST_CASE("secret protector: round trip of texts and bytes") {
     SecretProtectorWindows protector;
-    for (const std::string plain : {std::string("sk-test-1234567890"), std::string("密钥 ключ"),
-                                    std::string("a\0b\xff", 4), std::string(5000, 'k')}) {
+    for (const std::string& plain : {std::string("sk-test-1234567890"), std::string("密钥 ключ"),
+                                     std::string("a\0b\xff", 4), std::string(5000, 'k')}) {
         const auto sealed = protector.protect(plain);
         REQUIRE_MESSAGE(sealed.ok, sealed.error);
         CHECK(sealed.bytes.find(plain) == std::string::npos);
