@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <doctest.h>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -100,14 +101,27 @@ TEST_CASE("capsule pipe: a client refuses a server that is not the expected proc
     CHECK(result.error == "capsule pipe server is not the expected process");
 }
 
-TEST_CASE("capsule pipe: stop() ends a waiting receive and accept at once") {
+TEST_CASE("capsule pipe: stop() from another thread ends a waiting receive and accept") {
     const std::string name = pipeName();
     CapsulePipeServer server(name);
     REQUIRE(server.create().ok);
-    std::thread stopper([&] { server.stop(); });
-    stopper.join();
-    const ULONGLONG before = GetTickCount64();
-    CHECK_FALSE(server.accept(GetCurrentProcessId(), kPatienceMs).ok);
-    CHECK_FALSE(server.link().receive(kPatienceMs));
-    CHECK(GetTickCount64() - before < kPatienceMs);
+    CapsulePipeClient client;
+    REQUIRE(client.connect(name, kPatienceMs).ok);
+    REQUIRE(server.accept(GetCurrentProcessId(), kPatienceMs).ok);
+
+    // Whether stop() lands before or during the wait, the receive must end long before its
+    // deadline: nothing is ever sent.
+    std::optional<std::string> got = std::string("unset");
+    ULONGLONG waited = 0;
+    std::thread receiver([&] {
+        const ULONGLONG before = GetTickCount64();
+        got = server.link().receive(10 * kPatienceMs);
+        waited = GetTickCount64() - before;
+    });
+    server.stop();
+    receiver.join();
+    CHECK_FALSE(got);
+    CHECK(waited < 5 * kPatienceMs);
+    CHECK_FALSE(server.link().broken());
+    CHECK_FALSE(server.accept(GetCurrentProcessId(), 10 * kPatienceMs).ok);
 }

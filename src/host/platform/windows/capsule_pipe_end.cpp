@@ -70,8 +70,11 @@ PipeResult CapsulePipeEnd::writeLocked(std::string_view bytes) {
             return {false, errorText("capsule pipe write failed", error)};
         }
         unsigned long written = 0;
-        if (!finish(ov, kWriteTimeoutMs, written) || written == 0)
+        if (!finish(ov, kWriteTimeoutMs, written) || written == 0) {
+            // Part of a frame may be out: the peer could no longer tell where frames begin.
+            _broken = true;
             return {false, "capsule pipe write did not complete"};
+        }
         offset += written;
     }
     return {true, {}};

@@ -7,6 +7,7 @@
 #include "host/platform/windows/capsule_frames.h"
 #include "host/platform/windows/unique_handle.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ private:
     UniqueHandle _writeEvent;
     std::mutex _writeMutex;
     CapsuleFrameReader _reader;
-    bool _broken = false;
+    std::atomic<bool> _broken{false}; // set by the writing and the receiving thread
 };
 
 } // namespace ks::platform::windows_impl

@@ -31,6 +31,8 @@ PipeResult CapsulePipeServer::accept(std::uint32_t expectedPid, unsigned long ti
     const HANDLE pipe = _link.handle();
     UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     while (true) {
+        if (WaitForSingleObject(_link.stopEvent(), 0) == WAIT_OBJECT_0)
+            return {false, "capsule pipe stopped"};
         OVERLAPPED ov{};
         ov.hEvent = event.get();
         ResetEvent(ov.hEvent);

@@ -2,7 +2,8 @@
 
 // Runs functions on the thread that created the queue, from that thread's message loop (a Qt
 // event loop on Windows pumps the same messages). Any thread may post. Functions still queued
-// when the queue is destroyed are dropped, never run.
+// when the queue is destroyed are dropped, never run. Create and destroy it on the same
+// thread: a window can only be destroyed by the thread that made it.
 
 #include <deque>
 #include <functional>
