@@ -21,6 +21,8 @@ export QT_QPA_PLATFORM=offscreen
 
 status=0
 (cd build-asan && ctest --output-on-failure --timeout 300 -j2) || status=$?
+# The Win32 side of the platform layer, cross-compiled with MinGW and run under Wine.
+./scripts/windows-check || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
   echo "Sanitizer reports:"

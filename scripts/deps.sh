@@ -18,6 +18,7 @@ PACKAGES=(
   python3
   unicode-data  # the Han readings the pinyin table is generated from
   gnome-keyring python3-dbus  # a Secret Service and a silent D-Bus peer for the secret store tests
+  g++-mingw-w64-x86-64-posix wine64 doctest-dev  # the Windows layer, cross-compiled and tested under Wine
 )
 
 missing=()
