@@ -1,19 +1,11 @@
 #include "host/platform/windows/foreground_info_windows.h"
 
 #include "host/platform/windows/win_text.h"
+#include "host/platform/windows/win_window.h"
 
 #include <windows.h>
 
 namespace ks::platform::windows_impl {
-
-namespace {
-
-HWND toHwnd(WindowHandle w) {
-    HWND window = reinterpret_cast<HWND>(w);
-    return w != 0 && IsWindow(window) ? window : nullptr;
-}
-
-} // namespace
 
 WindowHandle ForegroundInfoWindows::foreground() const {
     return reinterpret_cast<WindowHandle>(GetForegroundWindow());
@@ -42,12 +34,7 @@ std::string ForegroundInfoWindows::title(WindowHandle w) const {
 }
 
 std::optional<Rect> ForegroundInfoWindows::rect(WindowHandle w) const {
-    HWND window = toHwnd(w);
-    RECT r{};
-    if (!window || !GetWindowRect(window, &r))
-        return std::nullopt;
-    return Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-                static_cast<int>(r.bottom)};
+    return windowRect(w);
 }
 
 bool ForegroundInfoWindows::coversMonitor(WindowHandle w) const {

@@ -1,5 +1,7 @@
 #include "host/platform/windows/native_window_ops_windows.h"
 
+#include "host/platform/windows/win_window.h"
+
 #include <commctrl.h>
 #include <dwmapi.h>
 
@@ -8,11 +10,6 @@ namespace ks::platform::windows_impl {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4B53; // ours among the window's subclasses
-
-HWND toHwnd(WindowHandle w) {
-    HWND window = reinterpret_cast<HWND>(w);
-    return w != 0 && IsWindow(window) ? window : nullptr;
-}
 
 bool place(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
     return SetWindowPos(window, after, x, y, cx, cy, flags | SWP_NOACTIVATE) != 0;
@@ -36,12 +33,7 @@ bool NativeWindowOpsWindows::exists(WindowHandle w) const {
 }
 
 std::optional<Rect> NativeWindowOpsWindows::frameRect(WindowHandle w) const {
-    HWND window = toHwnd(w);
-    RECT r{};
-    if (!window || !GetWindowRect(window, &r))
-        return std::nullopt;
-    return Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-                static_cast<int>(r.bottom)};
+    return windowRect(w);
 }
 
 double NativeWindowOpsWindows::scale(WindowHandle w) const {
