@@ -22,7 +22,8 @@ bool AutostartPreference::apply(const QVariantMap& answer) {
 }
 
 bool AutostartPreference::setEnabled(bool enabled) {
-    if (_autostart.isEnabled() == enabled && !enabled)
+    // An entry is always rewritten when on: the program may have moved since it was made.
+    if (!enabled && !_autostart.isEnabled())
         return true;
     const platform::AutostartResult result = _autostart.setEnabled(enabled, _program.toStdString());
     if (!result.ok)
