@@ -1,10 +1,10 @@
 // Capsule link round trip: one frame from the main process's link to the capsule's client and
 // one frame back, event-driven as built, against the polling the link was first described with
 // (the host reading every 20 ms, the capsule every 50 ms), simulated on the same frame count.
-#include "app/capsule/pipe_service.h"
+#include "app/capsule/bar/pipe_service.h"
 #include "channel/method_channel.h"
-#include "host/capsule_link.h"
-#include "host/window_state.h"
+#include "host/capsule_link/capsule_link.h"
+#include "host/window/window_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 //
 //   file_index_bench [tree folder]      (default: <temp>/kestrova_file_bench; reused if present)
 
-#include "app/core/file_index_codec.h"
-#include "app/core/file_search_paths.h"
-#include "app/core/file_tree_scan.h"
-#include "app/core/local_file_index.h"
+#include "app/core/files/file_index_codec.h"
+#include "app/core/files/file_search_paths.h"
+#include "app/core/files/file_tree_scan.h"
+#include "app/core/files/local_file_index.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,19 +3,19 @@
 // by a local fake backend. The peer is the bare index query for the same text, so the ratio
 // shows what the launcher adds on top (application search round trip, cards, rows).
 
-#include "app/core/everything_search.h"
-#include "app/core/file_index_codec.h"
-#include "app/core/file_name_table.h"
-#include "app/core/local_file_index.h"
-#include "app/core/rpc_connection.h"
-#include "app/core/stream_subscriber.h"
+#include "app/core/files/everything_search.h"
+#include "app/core/files/file_index_codec.h"
+#include "app/core/files/file_name_table.h"
+#include "app/core/files/local_file_index.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "app/viewmodel/chat_vm.h"
-#include "host/platform/fake/fake_shell.h"
+#include "platform/fake/fake_shell.h"
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
-#include "view/mini/mini_window.h"
-#include "view/mini/mini_window_ops.h"
+#include "app/view/mini/mini_window.h"
+#include "app/view/mini/mini_window_ops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // echo of the same bytes in the same run, both driven by this process's event loop.
 // Prints p50/p99 per path and the ratio to the raw socket (goal: callRpc within 2x at p50).
 
-#include "app/core/bridge_port.h"
-#include "app/core/rpc_connection.h"
-#include "app/core/stream_subscriber.h"
-#include "app/core/ui_debug_log.h"
+#include "app/core/backend/bridge_port.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
+#include "app/core/log/ui_debug_log.h"
 #include "app/viewmodel/chat_vm.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 #include "app/startup_steps.h"
 
-#include "app/capsule/capsule_data_provider.h"
-#include "app/core/autostart_preference.h"
+#include "app/capsule/main/capsule_data_provider.h"
+#include "app/core/settings/autostart_preference.h"
 #include "app/viewmodel/chat_vm.h"
 
 #include <QCoreApplication>

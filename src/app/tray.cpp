@@ -1,6 +1,6 @@
 #include "app/tray.h"
 
-#include "app/core/error_log.h"
+#include "app/core/log/error_log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "channel/app_context.h"
 #include "channel/method_channel.h"
-#include "host/backend_launcher.h"
-#include "host/capsule_render_command.h"
+#include "host/backend/backend_launcher.h"
+#include "host/capsule_link/capsule_render_command.h"
 #include "host/debug_log.h"
-#include "host/host_window.h"
+#include "host/window/host_window.h"
 #include "host/process_role.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/platform/platform.h"
+#include "platform/platform.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // The per-user files of both process roles: where the diagnostic logs go, that every file and
 // folder the program makes there is the user's alone, that a planted link or FIFO is refused,
 // the UI log's rotation and the capsule socket's folder.
-#include "app/core/ui_debug_log.h"
+#include "app/core/log/ui_debug_log.h"
 #include "channel/capsule_frame.h"
 #include "channel/user_files.h"
 #include "host/debug_log.h"
-#include "host/wm_log.h"
+#include "host/window/wm_log.h"
 #include "support/test_env.h"
 
 #include <QDirIterator>

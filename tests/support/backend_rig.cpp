@@ -1,6 +1,6 @@
 #include "support/backend_rig.h"
 
-#include "app/core/settings.h"
+#include "app/core/settings/settings.h"
 
 namespace ks::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/rpc_connection.h"
-#include "app/core/stream_subscriber.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 

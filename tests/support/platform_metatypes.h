@@ -2,8 +2,8 @@
 
 // The platform interfaces stay free of Qt, so the metatypes tests need for their plain types
 // (data-driven columns, signal spies) are declared here, once, before any test uses them.
-#include "host/platform/media_sessions.h"
-#include "host/platform/platform.h"
+#include "platform/media_sessions.h"
+#include "platform/platform.h"
 
 #include <QMetaType>
 

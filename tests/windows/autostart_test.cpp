@@ -1,4 +1,4 @@
-#include "host/platform/windows/autostart_windows.h"
+#include "platform/windows/autostart_windows.h"
 #include "test_support.h"
 
 #include <doctest.h>

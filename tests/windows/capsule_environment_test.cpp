@@ -1,4 +1,4 @@
-#include "host/platform/windows/capsule_environment.h"
+#include "platform/windows/capsule_environment.h"
 
 #include <doctest.h>
 #include <vector>

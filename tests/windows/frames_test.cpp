@@ -1,4 +1,4 @@
-#include "host/platform/windows/capsule_frames.h"
+#include "platform/windows/capsule_frames.h"
 
 #include <doctest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/platform/windows/child_process_guard_windows.h"
+#include "platform/windows/child_process_guard_windows.h"
 #include "test_support.h"
 
 #include <doctest.h>

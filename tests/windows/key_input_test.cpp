@@ -1,5 +1,5 @@
-#include "host/platform/windows/global_hotkeys_windows.h"
-#include "host/platform/windows/keyboard_observer_windows.h"
+#include "platform/windows/global_hotkeys_windows.h"
+#include "platform/windows/keyboard_observer_windows.h"
 #include "test_support.h"
 
 #include <doctest.h>

@@ -1,5 +1,5 @@
-#include "host/platform/windows/capsule_pipe_client.h"
-#include "host/platform/windows/capsule_pipe_server.h"
+#include "platform/windows/capsule_pipe_client.h"
+#include "platform/windows/capsule_pipe_server.h"
 #include "test_support.h"
 
 #include <doctest.h>

@@ -1,4 +1,4 @@
-#include "host/platform/windows/secret_protector_windows.h"
+#include "platform/windows/secret_protector_windows.h"
 
 #include <doctest.h>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "host/platform/windows/shell_windows.h"
-#include "host/platform/windows/win_text.h"
+#include "platform/windows/shell_windows.h"
+#include "platform/windows/win_text.h"
 #include "test_support.h"
 
 #include <doctest.h>

@@ -1,4 +1,4 @@
-#include "host/platform/windows/single_instance_windows.h"
+#include "platform/windows/single_instance_windows.h"
 #include "test_support.h"
 
 #include <doctest.h>

@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "host/platform/windows/capsule_pipe_client.h"
-#include "host/platform/windows/child_process_guard_windows.h"
-#include "host/platform/windows/single_instance_windows.h"
-#include "host/platform/windows/win_text.h"
+#include "platform/windows/capsule_pipe_client.h"
+#include "platform/windows/child_process_guard_windows.h"
+#include "platform/windows/single_instance_windows.h"
+#include "platform/windows/win_text.h"
 
 #include <atomic>
 #include <cstdio>

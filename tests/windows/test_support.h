@@ -3,7 +3,7 @@
 // Helpers of the Windows layer's tests: unique names, this program started again as a helper
 // process, and a message pump that waits for a condition.
 
-#include "host/platform/windows/unique_handle.h"
+#include "platform/windows/unique_handle.h"
 
 #include <functional>
 #include <string>

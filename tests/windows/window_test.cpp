@@ -1,7 +1,7 @@
-#include "host/platform/windows/foreground_info_windows.h"
-#include "host/platform/windows/native_window_ops_windows.h"
-#include "host/platform/windows/screens_windows.h"
-#include "host/platform/windows/win_text.h"
+#include "platform/windows/foreground_info_windows.h"
+#include "platform/windows/native_window_ops_windows.h"
+#include "platform/windows/screens_windows.h"
+#include "platform/windows/win_text.h"
 #include "test_support.h"
 
 #include <doctest.h>

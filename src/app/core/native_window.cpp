@@ -1,6 +1,6 @@
 #include "app/core/native_window.h"
 
-#include "app/core/ks_log.h"
+#include "app/core/log/ks_log.h"
 #include "app/core/timer_source.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/view/error_boundary.h"
 
-#include "app/core/ui_error_hub.h"
+#include "app/core/log/ui_error_hub.h"
 
 namespace ks {
 

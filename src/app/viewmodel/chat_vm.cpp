@@ -1,11 +1,11 @@
 #include "app/viewmodel/chat_vm.h"
 
-#include "app/capsule/capsule_api.h"
-#include "app/core/bridge_port.h"
-#include "app/core/ks_log.h"
-#include "app/core/rpc_log.h"
-#include "app/core/stream_subscriber.h"
-#include "app/core/ui_debug_log.h"
+#include "app/capsule/main/capsule_api.h"
+#include "app/core/backend/bridge_port.h"
+#include "app/core/log/ks_log.h"
+#include "app/core/log/rpc_log.h"
+#include "app/core/backend/stream_subscriber.h"
+#include "app/core/log/ui_debug_log.h"
 #include "app/viewmodel/vm_labels.h"
 
 #include <QJSEngine>

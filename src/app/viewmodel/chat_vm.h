@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/rpc_connection.h"
+#include "app/core/backend/rpc_connection.h"
 #include "app/core/timer_source.h"
 #include "app/model/chat_message.h"
 

@@ -1,5 +1,5 @@
 // The application-side window client against a scripted host end on a real channel hub.
-#include "app/capsule/capsule_native_window_ops.h"
+#include "app/capsule/bar/capsule_native_window_ops.h"
 #include "app/core/native_window.h"
 #include "channel/method_channel.h"
 #include "support/manual_timer_source.h"

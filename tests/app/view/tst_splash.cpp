@@ -1,4 +1,4 @@
-#include "app/core/ui_error_hub.h"
+#include "app/core/log/ui_error_hub.h"
 #include "app/view/error_boundary.h"
 #include "app/view/splash_controller.h"
 #include "support/manual_timer_source.h"

@@ -1,6 +1,6 @@
 #include "mini_window_ops.h"
 
-#include "app/core/ks_log.h"
+#include "app/core/log/ks_log.h"
 #include "app/core/native_window.h"
 
 namespace ks {

@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "app/core/settings/settings.h"
 #include "mini_window.h"
 #include "support/test_env.h"
 

@@ -1,0 +1,85 @@
+#include "app/capsule/main/capsule_api.h"
+
+#include "app/capsule/main/capsule_controller.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCapsuleApi, "kestrova.capsule.api")
+
+namespace ks {
+
+namespace {
+
+CapsuleAPI::Translator& translatorRef() {
+    static CapsuleAPI::Translator translator;
+    return translator;
+}
+
+void show(PillState state, const QString& text, const char* key) {
+    CapsuleController* controller = CapsuleController::current();
+    qCDebug(lcCapsuleApi) << pillStateName(state) << text << (controller ? "" : "(no controller)");
+    if (!controller)
+        return;
+    controller->setPill(state, text.isEmpty() ? CapsuleAPI::defaultText(QLatin1String(key)) : text);
+}
+
+} // namespace
+
+void CapsuleAPI::idle() {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setPill(PillState::Idle);
+}
+
+void CapsuleAPI::loading(const QString& text) {
+    show(PillState::Loading, text, "capsuleLoading");
+}
+
+void CapsuleAPI::success(const QString& text) {
+    show(PillState::Success, text, "capsuleSuccess");
+}
+
+void CapsuleAPI::error(const QString& text) {
+    show(PillState::Error, text, "capsuleError");
+}
+
+void CapsuleAPI::notify(const QString& text) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setNotify(text);
+}
+
+void CapsuleAPI::music(const QString& title, const QString& artist, double progress) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setMusic(title, artist, progress);
+}
+
+void CapsuleAPI::updateProgress(double progress) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->updateMusicProgress(progress);
+}
+
+void CapsuleAPI::musicPlaying(bool playing) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setMusicPlaying(playing);
+}
+
+void CapsuleAPI::setTranslator(Translator translator) {
+    translatorRef() = std::move(translator);
+}
+
+void CapsuleAPI::clearTranslator() {
+    translatorRef() = nullptr;
+}
+
+QString CapsuleAPI::defaultText(const QString& key) {
+    if (const Translator& t = translatorRef())
+        return t(key);
+    if (key == QLatin1String("capsuleLoading"))
+        return QStringLiteral("执行中...");
+    if (key == QLatin1String("capsuleSuccess"))
+        return QStringLiteral("已完成");
+    if (key == QLatin1String("capsuleError"))
+        return QStringLiteral("出错了");
+    return key;
+}
+
+} // namespace ks

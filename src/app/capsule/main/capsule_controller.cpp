@@ -1,0 +1,312 @@
+#include "app/capsule/main/capsule_controller.h"
+
+#include "app/capsule/main/smtc_service.h"
+#include "app/core/log/ks_log.h"
+#include "app/core/native_window.h"
+#include "app/core/settings/settings.h"
+#include "app/core/timer_source.h"
+
+#include <QFuture>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcCapsule, "kestrova.capsule")
+
+namespace ks {
+
+namespace {
+
+const QString kHotkeyChannel = QStringLiteral("kestrova/hotkey");
+const QString kSmtcChannel = QStringLiteral("kestrova/smtc");
+
+QPointer<ChannelHub>& attachedHub() {
+    static QPointer<ChannelHub> hub;
+    return hub;
+}
+
+QPointer<CapsuleController>& currentRef() {
+    static QPointer<CapsuleController> controller;
+    return controller;
+}
+
+std::function<void()>& launcherShownHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Host calls are not waited for; a failure the host reports later is only logged, and the
+// state change that caused the call stays in force.
+void logFailure(QFuture<void> future, const QString& what) {
+    future.then([what](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& e) {
+            KSLog::w(
+                QStringLiteral("Capsule: %1 failed: %2").arg(what, QString::fromUtf8(e.what())));
+        } catch (...) {
+            KSLog::w(QStringLiteral("Capsule: %1 failed").arg(what));
+        }
+    });
+}
+
+} // namespace
+
+void CapsuleController::attach(ChannelHub* hub) {
+    attachedHub() = hub;
+}
+
+CapsuleController* CapsuleController::current() {
+    return currentRef().data();
+}
+
+void CapsuleController::setCurrent(CapsuleController* controller) {
+    currentRef() = controller;
+}
+
+void CapsuleController::setLauncherShownHook(std::function<void()> hook) {
+    launcherShownHook() = std::move(hook);
+}
+
+void CapsuleController::clearLauncherShownHook() {
+    launcherShownHook() = nullptr;
+}
+
+CapsuleController::CapsuleController(CapsuleData* data, std::function<void()> redraw,
+                                     ChannelHub* hub, TimerSource* timers, QObject* parent)
+    : QObject(parent), _data(data), _redrawFn(std::move(redraw)),
+      _hub(hub ? hub : attachedHub().data()), _timers(timers ? timers : TimerSource::system()) {}
+
+CapsuleController::~CapsuleController() {
+    dispose();
+}
+
+void CapsuleController::init() {
+    MethodChannel(_hub, kHotkeyChannel, ChannelSide::App)
+        .setMethodCallHandler(this, [this](const MethodCall& call, const Reply& reply) {
+            _onHotkey(call);
+            // The host expects no answer; every call still gets one.
+            reply(MethodResult::success());
+        });
+    _handlingHotkeys = true;
+    logFailure(NativeWindow::setBlurHide(KSSettings::blurHide()), QStringLiteral("setBlurHide"));
+    _reportMode();
+    for (const QString& id :
+         {QStringLiteral("play_pause"), QStringLiteral("prev"), QStringLiteral("next")})
+        _data->registerButton(id, [this, id] { smtcCommand(id); });
+    SmtcService::attach(_hub);
+    SmtcService::start();
+}
+
+void CapsuleController::goTo(CapsuleMode mode) {
+    if (_data->mode == mode)
+        return;
+    _data->mode = mode;
+    _reportMode();
+    logFailure(NativeWindow::setClickThrough(), QStringLiteral("setClickThrough"));
+    if (mode == CapsuleMode::Capsule) {
+        _renderPill();
+    } else if (launcherShownHook()) {
+        const std::function<void()> hook = launcherShownHook();
+        hook();
+    }
+    _redraw();
+}
+
+void CapsuleController::setPill(PillState state, const QString& text) {
+    _data->pillState = state;
+    _data->pillText = text;
+    if (_data->mode == CapsuleMode::Capsule) {
+        _renderPill();
+    } else if (state != PillState::Idle) {
+        if (const std::optional<PillRender> row = pillRenderFor(state)) {
+            if (row->type == QLatin1String("progress"))
+                _showCapsuleWindow(row->type, text, true, 0.0);
+            else if (row->type == QLatin1String("status"))
+                _showCapsuleWindow(row->type, text, state != PillState::Error, 0.0);
+            else if (row->type == QLatin1String("notify"))
+                _showCapsuleWindow(row->type, text, true, 0.0);
+            if (row->durationS > 0)
+                _startPillTimer(row->durationS);
+        }
+    }
+    _redraw();
+}
+
+void CapsuleController::setNotify(const QString& text) {
+    setPill(PillState::Notify, text);
+}
+
+void CapsuleController::setMusic(const QString& title, const QString& artist, double progress) {
+    _data->musicTitle = title;
+    _data->musicArtist = artist;
+    _data->musicProgress = progress;
+    _data->musicPlaying = true;
+    _data->pillState = PillState::Music;
+    _cancelPillTimer();
+    if (_data->mode == CapsuleMode::Capsule)
+        _renderPill();
+    else
+        _showMusic();
+    _redraw();
+}
+
+void CapsuleController::updateMusicProgress(double progress) {
+    _data->musicProgress = progress;
+    if (_data->pillState == PillState::Music)
+        _showMusic();
+    _redraw();
+}
+
+void CapsuleController::setMusicPlaying(bool playing) {
+    _data->musicPlaying = playing;
+    if (_data->pillState != PillState::Music)
+        return;
+    const QVariantMap command{{QStringLiteral("cmd"), QStringLiteral("update_music")},
+                              {QStringLiteral("playing"), playing}};
+    logFailure(NativeWindow::sendCapsuleCommand(command), QStringLiteral("sendCapsuleCommand"));
+    _redraw();
+}
+
+void CapsuleController::smtcCommand(const QString& command) {
+    MethodChannel(_hub, kSmtcChannel, ChannelSide::App).invokeMethod(command);
+}
+
+void CapsuleController::dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    _cancelPillTimer();
+    SmtcService::stop();
+    if (_handlingHotkeys) {
+        _handlingHotkeys = false;
+        MethodChannel(_hub, kHotkeyChannel, ChannelSide::App).clearMethodCallHandler();
+    }
+    if (currentRef() == this)
+        currentRef() = nullptr;
+}
+
+void CapsuleController::_onHotkey(const MethodCall& call) {
+    const QString& m = call.method;
+    qCDebug(lcCapsule) << "hotkey" << m << "in" << capsuleModeName(_data->mode);
+    if (m == QLatin1String("toggle_capsule")) {
+        // The hotkey only ever brings the launcher up; collapsing is Escape's and focus loss's.
+        if (_data->mode != CapsuleMode::Mini)
+            goTo(CapsuleMode::Mini);
+    } else if (m == QLatin1String("show_main") || m == QLatin1String("tray_show_main")) {
+        goTo(CapsuleMode::Mini);
+    } else if (m == QLatin1String("esc_collapse")) {
+        if (_data->mode != CapsuleMode::Capsule)
+            goTo(CapsuleMode::Capsule);
+    } else if (m == QLatin1String("capsule.button_click")) {
+        if (call.arguments.metaType() != QMetaType::fromType<QVariantMap>())
+            return;
+        const QVariant id = call.arguments.toMap().value(QStringLiteral("id"));
+        if (id.metaType() == QMetaType::fromType<QString>())
+            _onCapsuleButton(id.toString());
+    } else if (m == QLatin1String("quit")) {
+        goTo(CapsuleMode::Capsule);
+    }
+}
+
+void CapsuleController::_onCapsuleButton(const QString& id) {
+    if (_data->handleButton(id))
+        return;
+    if (id == QLatin1String("dismiss") || id == QLatin1String("cancel")) {
+        // Idle before collapsing, so the collapse takes the pill down with it instead of
+        // drawing it once more and leaving it on the capsule with nothing to end it.
+        _data->pillState = PillState::Idle;
+        if (_data->mode == CapsuleMode::Capsule)
+            _renderPill();
+        else
+            goTo(CapsuleMode::Capsule);
+        _redraw();
+    }
+}
+
+void CapsuleController::_renderPill() {
+    const std::optional<PillRender> row = pillRenderFor(_data->pillState);
+    if (_data->pillState == PillState::Idle || !row) {
+        logFailure(NativeWindow::hideCapsuleWindow(), QStringLiteral("hideCapsuleWindow"));
+        logFailure(NativeWindow::hideOffScreen(), QStringLiteral("hideOffScreen"));
+        return;
+    }
+    if (row->type == QLatin1String("music"))
+        _showMusic();
+    else if (row->type == QLatin1String("progress"))
+        _showCapsuleWindow(row->type, _data->pillText, true, 0.0);
+    else if (row->type == QLatin1String("status"))
+        _showCapsuleWindow(row->type, _data->pillText, row->success.value_or(true), 0.0,
+                           row->durationS);
+    else if (row->type == QLatin1String("notify"))
+        _showCapsuleWindow(row->type, _data->pillText, true, 0.0, 8);
+    logFailure(NativeWindow::hideOffScreen(), QStringLiteral("hideOffScreen"));
+    if (row->durationS > 0)
+        _startPillTimer(row->durationS);
+}
+
+void CapsuleController::_reportMode() {
+    const QVariantMap report{{QStringLiteral("expanded"), _data->mode != CapsuleMode::Capsule},
+                             {QStringLiteral("seq"), ++_seq}};
+    MethodChannel(_hub, kHotkeyChannel, ChannelSide::App)
+        .invokeMethod(
+            QStringLiteral("set_card_expanded"), report, this, [](const MethodResult& result) {
+                if (!result.isSuccess())
+                    KSLog::w(QStringLiteral("Capsule: set_card_expanded -> ") + result.describe());
+            });
+}
+
+void CapsuleController::_startPillTimer(int seconds) {
+    const quint64 generation = ++_pillTimerGeneration;
+    const PillState startedFor = _data->pillState;
+    // Milliseconds in an int: beyond about 24.8 days the product would overflow.
+    const int ms = std::clamp(seconds, 0, std::numeric_limits<int>::max() / 1000) * 1000;
+    _timers->singleShot(ms, this, [this, generation, startedFor] {
+        if (generation == _pillTimerGeneration)
+            _onPillTimer(startedFor);
+    });
+}
+
+void CapsuleController::_cancelPillTimer() {
+    ++_pillTimerGeneration;
+}
+
+void CapsuleController::_onPillTimer(PillState startedFor) {
+    if (_disposed || _data->pillState != startedFor)
+        return;
+    _data->pillState = PillState::Idle;
+    // Rendering idle also parks the main window, which must not happen under the user's
+    // hands while the launcher is open; there only the capsule goes back to its line.
+    if (_data->mode == CapsuleMode::Capsule)
+        _renderPill();
+    else
+        logFailure(NativeWindow::hideCapsuleWindow(), QStringLiteral("hideCapsuleWindow"));
+    _redraw();
+}
+
+void CapsuleController::_showCapsuleWindow(const QString& type, const QString& text, bool success,
+                                           double progress, int duration) {
+    CapsuleWindowArgs args;
+    args.text = text;
+    args.success = success;
+    args.progress = progress;
+    args.duration = duration;
+    logFailure(NativeWindow::showCapsuleWindow(type, args), QStringLiteral("showCapsuleWindow"));
+}
+
+void CapsuleController::_showMusic() {
+    CapsuleWindowArgs args;
+    args.title = _data->musicTitle;
+    args.artist = _data->musicArtist;
+    args.progress = _data->musicProgress;
+    args.playing = _data->musicPlaying;
+    logFailure(NativeWindow::showCapsuleWindow(QStringLiteral("music"), args),
+               QStringLiteral("showCapsuleWindow"));
+}
+
+void CapsuleController::_redraw() {
+    if (_redrawFn && !_disposed)
+        _redrawFn();
+}
+
+} // namespace ks

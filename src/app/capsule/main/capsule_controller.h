@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/capsule/main/capsule_data.h"
+#include "channel/method_channel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace ks {
+
+class TimerSource;
+
+// Owns the main window's mode (launcher or capsule) and the capsule's pill: turns pill
+// states into host window calls, answers the host's hotkey-channel events and reports the
+// mode back. One per main process, reached by the rest of the application through CapsuleAPI.
+class CapsuleController : public QObject {
+    Q_OBJECT
+public:
+    // The messenger the channels run on; set once at start-up.
+    static void attach(ChannelHub* hub);
+    // The process-wide controller CapsuleAPI talks to; null while there is none.
+    static CapsuleController* current();
+    static void setCurrent(CapsuleController* controller);
+
+    // The launcher's one optional action run whenever the launcher is shown.
+    static void setLauncherShownHook(std::function<void()> hook);
+    static void clearLauncherShownHook();
+
+    // `redraw` is called after every state change. `hub` and `timers` default to the attached
+    // messenger and the event loop's timers.
+    CapsuleController(CapsuleData* data, std::function<void()> redraw, ChannelHub* hub = nullptr,
+                      TimerSource* timers = nullptr, QObject* parent = nullptr);
+    ~CapsuleController() override;
+
+    void init();
+    void goTo(CapsuleMode mode);
+    void setPill(PillState state, const QString& text = QString());
+    void setNotify(const QString& text);
+    void setMusic(const QString& title, const QString& artist, double progress);
+    void updateMusicProgress(double progress);
+    // The player paused or resumed: only the play/pause button of a music pill changes (the
+    // capsule gets an update_music with the playing flag alone).
+    void setMusicPlaying(bool playing);
+    // Calls the media method `command` on kestrova/smtc without waiting for the answer.
+    void smtcCommand(const QString& command);
+    void dispose();
+
+    const CapsuleData& data() const { return *_data; }
+    // The sequence number of the last mode report (0 before the first).
+    quint64 sequence() const { return _seq; }
+
+private:
+    void _onHotkey(const MethodCall& call);
+    void _onCapsuleButton(const QString& id);
+    void _renderPill();
+    void _reportMode();
+    void _startPillTimer(int seconds);
+    void _cancelPillTimer();
+    void _onPillTimer(PillState startedFor);
+    void _showCapsuleWindow(const QString& type, const QString& text, bool success, double progress,
+                            int duration = 0);
+    void _showMusic();
+    void _redraw();
+
+    CapsuleData* _data;
+    std::function<void()> _redrawFn;
+    QPointer<ChannelHub> _hub;
+    TimerSource* _timers;
+    quint64 _seq = 0;
+    // The pill timer is single: starting or cancelling it makes every earlier firing void.
+    quint64 _pillTimerGeneration = 0;
+    bool _handlingHotkeys = false;
+    bool _disposed = false;
+};
+
+} // namespace ks

@@ -1,0 +1,193 @@
+#include "app/capsule/main/capsule_shell.h"
+
+#include "app/capsule/main/capsule_api.h"
+#include "app/capsule/main/capsule_controller.h"
+#include "app/core/log/ks_log.h"
+#include "app/core/native_window.h"
+#include "app/l10n/strings.h"
+
+#include <QQuickWindow>
+#include <QTimer>
+#include <memory>
+
+namespace ks {
+
+namespace {
+
+// A frame is not guaranteed after a move (nothing may be dirty, or the window may be parked
+// where it is not exposed); past this the sync runs anyway.
+constexpr int kFrameWaitMs = 100;
+
+void logFailure(QFuture<void> future, const QString& what) {
+    future.then([what](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& e) {
+            KSLog::w(QStringLiteral("CapsuleShell: %1 failed: %2")
+                         .arg(what, QString::fromUtf8(e.what())));
+        } catch (...) {
+            KSLog::w(QStringLiteral("CapsuleShell: %1 failed").arg(what));
+        }
+    });
+}
+
+} // namespace
+
+CapsuleShellState::CapsuleShellState(QObject* parent) : QObject(parent) {}
+
+CapsuleShellState::~CapsuleShellState() {
+    if (_window)
+        disconnect(_window, nullptr, this, nullptr);
+    if (_controller)
+        _controller->dispose();
+}
+
+void CapsuleShellState::setContent(QQuickItem* item) {
+    if (_content == item)
+        return;
+    if (_content)
+        disconnect(_content, nullptr, this, nullptr);
+    _content = item;
+    if (_content) {
+        connect(_content, &QQuickItem::windowChanged, this,
+                [this](QQuickWindow* window) { _watchWindow(window); });
+        if (_started)
+            _watchWindow(_content->window());
+    }
+    emit contentChanged();
+}
+
+bool CapsuleShellState::launcherShown() const {
+    return _data.mode == CapsuleMode::Mini;
+}
+
+QString CapsuleShellState::pillState() const {
+    return pillStateName(_data.pillState);
+}
+
+void CapsuleShellState::start() {
+    if (_started)
+        return;
+    _started = true;
+    _controller = std::make_unique<CapsuleController>(
+        &_data, [this] { _onStateChanged(); }, nullptr, _timers);
+    CapsuleController::setCurrent(_controller.get());
+    // The launcher is what the user sees first.
+    _data.mode = CapsuleMode::Mini;
+    _controller->init();
+    emit stateChanged();
+    if (_content)
+        _watchWindow(_content->window());
+    _afterNextFrame([this] { _onFirstFrame(); });
+}
+
+void CapsuleShellState::_onFirstFrame() {
+    const bool zh = S::of(this).isZh();
+    CapsuleAPI::setTranslator([zh](const QString& key) { return capsuleText(key, zh); });
+    logFailure(NativeWindow::setClickThrough(), QStringLiteral("setClickThrough"));
+    logFailure(NativeWindow::showFromIdle(), QStringLiteral("showFromIdle"));
+    _firstFrameSeen = true;
+    _syncHit();
+}
+
+void CapsuleShellState::splashDone() {
+    if (!_splash)
+        return;
+    _splash = false;
+    emit splashChanged();
+}
+
+void CapsuleShellState::closeLauncher() {
+    if (_controller)
+        _controller->goTo(CapsuleMode::Capsule);
+}
+
+void CapsuleShellState::_onStateChanged() {
+    // The splash greets the first launcher only; leaving the launcher ends it.
+    if (_data.mode == CapsuleMode::Capsule)
+        splashDone();
+    emit stateChanged();
+}
+
+void CapsuleShellState::_syncHit() {
+    logFailure(NativeWindow::setWindowRegion(), QStringLiteral("setWindowRegion"));
+    if (_data.mode == CapsuleMode::Capsule && _data.pillState == PillState::Idle)
+        return;
+    QQuickItem* item = _content.data();
+    if (!item || !item->window() || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return;
+    const QPointF topLeft = item->mapToScene(QPointF(0, 0));
+    const qreal dpr = item->window()->effectiveDevicePixelRatio();
+    NativeWindow::setHitRegion(
+        QRectF(topLeft.x() * dpr, topLeft.y() * dpr, item->width() * dpr, item->height() * dpr));
+}
+
+void CapsuleShellState::_watchWindow(QQuickWindow* window) {
+    if (_window == window)
+        return;
+    if (_window)
+        disconnect(_window, nullptr, this, nullptr);
+    _window = window;
+    if (!_window)
+        return;
+    for (auto signal :
+         {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(_window, signal, this, [this] { _scheduleSyncHit(); });
+}
+
+void CapsuleShellState::_scheduleSyncHit() {
+    // Hit sync begins with the first frame; moves before it are covered by that sync.
+    if (!_firstFrameSeen || _syncPending)
+        return;
+    _syncPending = true;
+    _afterNextFrame([this] {
+        _syncPending = false;
+        _syncHit();
+    });
+}
+
+void CapsuleShellState::_afterNextFrame(std::function<void()> fn) {
+    auto once = std::make_shared<std::function<void()>>(std::move(fn));
+    auto run = [once] {
+        if (*once) {
+            const std::function<void()> f = std::move(*once);
+            *once = nullptr;
+            f();
+        }
+    };
+    QQuickWindow* window = _window.data();
+    if (window && window->isExposed()) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(window, &QQuickWindow::frameSwapped, this, [connection, run] {
+            QObject::disconnect(*connection);
+            run();
+        });
+        window->update();
+        QTimer::singleShot(kFrameWaitMs, this, [connection, run] {
+            QObject::disconnect(*connection);
+            run();
+        });
+    } else {
+        QTimer::singleShot(0, this, run);
+    }
+}
+
+QString CapsuleShellState::capsuleText(const QString& key, bool zh) {
+    struct Pair {
+        const char* key;
+        const char* zh;
+        const char* en;
+    };
+    static const Pair kTexts[] = {
+        {"capsuleLoading", "执行中...", "Processing..."},
+        {"capsuleSuccess", "已完成", "Completed"},
+        {"capsuleError", "出错了", "Error"},
+        {"capsuleNewMessage", "新消息", "New Message"},
+    };
+    for (const Pair& p : kTexts)
+        if (key == QLatin1String(p.key))
+            return QString::fromUtf8(zh ? p.zh : p.en);
+    return key;
+}
+
+} // namespace ks

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/capsule/main/capsule_data.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QQuickWindow;
+
+namespace ks {
+
+class CapsuleController;
+class TimerSource;
+
+// The main window's home screen state: owns the capsule data and the controller, says what the
+// window shows (launcher with the start-up splash over it, or nothing), and keeps the host's
+// hit region on the framed content so clicks on the transparent rest fall through.
+class CapsuleShellState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* content READ content WRITE setContent NOTIFY contentChanged)
+    Q_PROPERTY(bool launcherShown READ launcherShown NOTIFY stateChanged)
+    Q_PROPERTY(bool splash READ splash NOTIFY splashChanged)
+    Q_PROPERTY(QString pillState READ pillState NOTIFY stateChanged)
+public:
+    explicit CapsuleShellState(QObject* parent = nullptr);
+    ~CapsuleShellState() override;
+
+    // For tests: where the controller's pill timer comes from. Before start() only.
+    void setTimerSource(TimerSource* timers) { _timers = timers; }
+    // Whether a hit-region sync waits for the next frame.
+    bool hitSyncPending() const { return _syncPending; }
+
+    // The framed content whose rectangle becomes the hit region.
+    QQuickItem* content() const { return _content; }
+    void setContent(QQuickItem* item);
+
+    bool launcherShown() const;
+    bool splash() const { return _splash; }
+    QString pillState() const;
+    CapsuleController* controller() const { return _controller.get(); }
+    const CapsuleData& data() const { return _data; }
+
+    // Creates the controller and starts listening to the window; runs once, at the end of
+    // the QML component's creation (or by hand without QML).
+    void start();
+
+    // The splash reported it is done.
+    Q_INVOKABLE void splashDone();
+    // The launcher's close action: back to the capsule.
+    Q_INVOKABLE void closeLauncher();
+
+    // Window region first, then the framed content's rectangle in physical pixels.
+    void _syncHit();
+    void _onStateChanged();
+
+    // The capsule texts CapsuleAPI falls back to: Chinese or English, the key itself when
+    // unknown.
+    static QString capsuleText(const QString& key, bool zh);
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    void contentChanged();
+    void stateChanged();
+    void splashChanged();
+
+private:
+    void _watchWindow(QQuickWindow* window);
+    void _afterNextFrame(std::function<void()> fn);
+    void _onFirstFrame();
+    void _scheduleSyncHit();
+
+    CapsuleData _data;
+    std::unique_ptr<CapsuleController> _controller;
+    TimerSource* _timers = nullptr;
+    QPointer<QQuickItem> _content;
+    QPointer<QQuickWindow> _window;
+    bool _splash = true;
+    bool _started = false;
+    bool _firstFrameSeen = false;
+    bool _syncPending = false;
+};
+
+} // namespace ks

@@ -1,3 +1,0 @@
-#include "app/core/rpc_log.h"
-
-Q_LOGGING_CATEGORY(lcRpc, "kestrova.rpc")

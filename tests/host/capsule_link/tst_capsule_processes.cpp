@@ -1,0 +1,102 @@
+// The main process's link and the real capsule process side by side on a virtual X display:
+// the capsule connects and says "ready", takes render commands, and a click on its music
+// button comes back as capsule.button_click; shutdown ends it.
+#include "channel/method_channel.h"
+#include "host/capsule_link/capsule_link.h"
+#include "host/capsule_link/capsule_render_command.h"
+#include "host/debug_log.h"
+#include "host/window/window_state.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ks;
+
+class TstCapsuleProcesses : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _tmp;
+    test::ScopedEnv _env;
+
+    static QByteArray log() {
+        QFile f(QString::fromStdString(DebugLog::filePath()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() {
+        // Both processes use a private runtime folder (the link's socket), temp and data folders.
+        _env.set("XDG_RUNTIME_DIR", _tmp.path());
+        _env.set("TMPDIR", _tmp.path());
+        _env.set("TEMP", _tmp.path());
+        _env.set("LOCALAPPDATA", _tmp.path());
+        DebugLog::close();
+    }
+
+    void capsuleRoundTrip() {
+        ChannelHub hub;
+        WindowState state;
+        state.hotkeyChannelReady = true;
+        QList<QVariantMap> clicks;
+        hub.setHandler(QStringLiteral("kestrova/hotkey"), ChannelSide::App, this,
+                       [&](const MethodCall& call, const Reply& reply) {
+                           if (call.method == QLatin1String("capsule.button_click"))
+                               clicks.append(call.arguments.toMap());
+                           reply(MethodResult::success());
+                       });
+        CapsuleLink::Options options;
+        options.program = QStringLiteral(KS_DESK_EXE);
+        CapsuleLink link(&hub, &state, options);
+        QList<QByteArray> received;
+        connect(&link, &CapsuleLink::messageReceived, this,
+                [&](const QByteArray& body) { received.append(body); });
+
+        QVERIFY(link.start());
+        const qint64 pid = link.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(R"({"cmd":"ready"})"), 20000);
+        QVERIFY(link.isConnected());
+
+        CapsuleRender music;
+        music.type = "music";
+        music.title = "Song \"Q\"";
+        music.artist = "Band";
+        music.progress = 0.5;
+        music.playing = true;
+        link.send(buildCapsuleRenderCommand(music));
+
+        // The capsule grows into the pill at the top centre; its host logs where.
+        static const QRegularExpression pillAt(
+            QStringLiteral(R"(setWindowBounds: move=1 pos=\((-?\d+),(-?\d+)\) size=340x56)"));
+        QRegularExpressionMatch at;
+        QTRY_VERIFY_WITH_TIMEOUT((at = pillAt.match(QString::fromUtf8(log()))).hasMatch(), 10000);
+        const int x = at.captured(1).toInt();
+        const int y = at.captured(2).toInt();
+        QCOMPARE(y, 0);
+        // The "next" control sits at the right end of the music pill.
+        const QStringList click{"mousemove", QString::number(x + 312), QString::number(y + 28),
+                                "click", "1"};
+        for (int i = 0; i < 20 && clicks.isEmpty(); ++i) {
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), click), 0);
+            QTest::qWait(300);
+        }
+        QVERIFY(!clicks.isEmpty());
+        QCOMPARE(clicks.first(), (QVariantMap{{"id", "next"}}));
+        QVERIFY(received.contains(R"({"cmd":"button_click","id":"next"})"));
+
+        link.stop();
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        const QByteArray all = log();
+        QVERIFY(all.contains("[KS] Capsule pipe connected"));
+        QVERIFY(all.contains("role=capsule"));
+        QVERIFY(!all.contains("turned away"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCapsuleProcesses)
+#include "tst_capsule_processes.moc"

@@ -1,0 +1,417 @@
+// kestrova/hotkey seen from the application's end of a real channel hub: hotkeys and observed
+// keys against the fake desktop and keyboard, the KS_HOTKEY_* switches, set_card_expanded and
+// the tray menu.
+#include "channel/method_channel.h"
+#include "host/window/focus_state.h"
+#include "host/keys/hotkey_channel.h"
+#include "host/keys/key_actions.h"
+#include "platform/fake/fake_hotkeys.h"
+#include "platform/fake/fake_window_system.h"
+#include "host/tray_menu.h"
+#include "host/window/window_state.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ks;
+using platform::Monitor;
+using platform::ObservedKey;
+using platform::Rect;
+using platform::WindowHandle;
+using platform::fake::FakeDesktop;
+using platform::fake::FakeKeyboard;
+
+namespace {
+constexpr WindowHandle kSelf = 10;
+constexpr WindowHandle kOther = 30;
+constexpr WindowHandle kGame = 40;
+} // namespace
+
+class TstHotkeyActions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _tmp;
+    std::unique_ptr<FakeDesktop> _desk;
+    std::unique_ptr<platform::fake::FakeNativeWindowOps> _ops;
+    std::unique_ptr<platform::fake::FakeScreens> _screens;
+    std::unique_ptr<platform::fake::FakeForegroundInfo> _fg;
+    std::unique_ptr<WindowState> _state;
+    std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<HotkeyChannel> _channel;
+    std::unique_ptr<FocusState> _focus;
+    std::unique_ptr<KeyActions> _keys;
+    FakeKeyboard _kb;
+    QStringList _received;
+    QVariantList _args;
+
+    // What reached the application after queued deliveries ran.
+    QStringList received() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return _received;
+    }
+
+    void build() {
+        _keys.reset();
+        _kb.registered.clear();
+        KeyActions::Deps kd;
+        kd.state = _state.get();
+        kd.focus = _focus.get();
+        kd.channel = _channel.get();
+        kd.ops = _ops.get();
+        kd.window = [] {
+            return kSelf;
+        };
+        _keys = std::make_unique<KeyActions>(kd, platform::fake::createFakeKeyInput(&_kb));
+        _keys->start();
+    }
+
+    void ctrlSpaceTyped() {
+        _kb.key(ObservedKey::Control, true);
+        _kb.key(ObservedKey::Space, true, true);
+        if (_kb.registered[1])
+            _kb.pressHotkey(1);
+        _kb.key(ObservedKey::Space, false, true);
+        _kb.key(ObservedKey::Control, false);
+    }
+
+private slots:
+    void initTestCase() { qputenv("TMPDIR", _tmp.path().toLocal8Bit()); }
+
+    void init() {
+        qunsetenv("KS_HOTKEY_BLACKLIST");
+        qunsetenv("KS_HOTKEY_PAUSE_BLUR");
+        qunsetenv("KS_HOTKEY_IGNORE_FS");
+        _desk = std::make_unique<FakeDesktop>();
+        _desk->monitors = {Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true}};
+        _desk->cursor = platform::Point{500, 500};
+        _desk->windows[kSelf].rect = Rect{-32000, -32000, -31280, -31470};
+        _desk->windows[kSelf].title = "kestrova_desk";
+        _desk->windows[kOther].title = "My Editor - file";
+        _desk->windows[kOther].rect = Rect{100, 100, 900, 700};
+        _desk->windows[kGame].title = "Game";
+        _desk->windows[kGame].rect = Rect{0, 0, 1920, 1080};
+        _desk->foreground = kOther;
+        _ops = std::make_unique<platform::fake::FakeNativeWindowOps>(_desk.get());
+        _screens = std::make_unique<platform::fake::FakeScreens>(_desk.get());
+        _fg = std::make_unique<platform::fake::FakeForegroundInfo>(_desk.get());
+        _state = std::make_unique<WindowState>();
+        _state->hotkeyChannelReady = true;
+        _hub = std::make_unique<ChannelHub>();
+        _received.clear();
+        _args.clear();
+        _hub->setHandler(QStringLiteral("kestrova/hotkey"), ChannelSide::App, this,
+                         [this](const MethodCall& call, const Reply& reply) {
+                             _received << call.method;
+                             _args << call.arguments;
+                             reply(MethodResult::success());
+                         });
+        HotkeyChannel::Deps cd;
+        cd.state = _state.get();
+        cd.foreground = _fg.get();
+        cd.screens = _screens.get();
+        cd.window = [] {
+            return kSelf;
+        };
+        _channel = std::make_unique<HotkeyChannel>(_hub.get(), cd);
+        FocusState::Deps fd;
+        fd.state = _state.get();
+        fd.ops = _ops.get();
+        fd.screens = _screens.get();
+        fd.foreground = _fg.get();
+        fd.window = [] {
+            return kSelf;
+        };
+        fd.dispatchCollapse = [this] {
+            return _channel->dispatch(HotkeyChannel::EscCollapse);
+        };
+        _focus = std::make_unique<FocusState>(fd);
+        _kb = FakeKeyboard{};
+        build();
+    }
+
+    void cleanup() {
+        _keys.reset();
+        qunsetenv("KS_HOTKEY_BLACKLIST");
+        qunsetenv("KS_HOTKEY_PAUSE_BLUR");
+        qunsetenv("KS_HOTKEY_IGNORE_FS");
+    }
+
+    void blacklistMatching_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("second part") << " Game , Editor "
+                                     << "My Editor - file" << true;
+        QTest::newRow("case-sensitive") << "editor"
+                                        << "My Editor - file" << false;
+        QTest::newRow("empty parts") << " , ,,"
+                                     << "anything" << false;
+        QTest::newRow("substring") << "Game"
+                                   << "Gamer's Hub" << true;
+        QTest::newRow("no match") << "Game,Editor"
+                                  << "Terminal" << false;
+        QTest::newRow("utf-8") << "青梭"
+                               << "关于青梭" << true;
+    }
+
+    void blacklistMatching() {
+        QFETCH(QString, list);
+        QFETCH(QString, title);
+        QFETCH(bool, blocked);
+        QCOMPARE(HotkeyChannel::titleBlacklisted(title.toStdString(), list.toStdString()), blocked);
+    }
+
+    void registersThreeHotkeys() {
+        QCOMPARE(_kb.registered.size(), std::size_t(3));
+        QVERIFY(_kb.observing);
+    }
+
+    // Ctrl+Space with the hotkey registered: placed once, toggle_capsule once, even though the
+    // observer saw the same keys.
+    void ctrlSpaceRegistered() {
+        ctrlSpaceTyped();
+        QCOMPARE(received(), QStringList{"toggle_capsule"});
+        QVERIFY(_state->cardExpanded);
+        QCOMPARE(_desk->foreground, kSelf);
+        QCOMPARE(_desk->windows[kSelf].rect, (Rect{600, 255, 1320, 785}));
+        QVERIFY(!_state->comboActive);
+    }
+
+    // Another program owns Ctrl+Space: nothing at key-down, the card and toggle_capsule at
+    // Space key-up.
+    void ctrlSpaceFallback() {
+        _kb.takenIds = {1, 2};
+        build();
+        QVERIFY(!_kb.registered[1]);
+        _kb.key(ObservedKey::Control, true);
+        _kb.key(ObservedKey::Space, true, true);
+        QVERIFY(_state->comboActive);
+        QVERIFY(received().isEmpty());
+        QVERIFY(!_state->cardExpanded);
+        _kb.key(ObservedKey::Space, false, true);
+        QCOMPARE(received(), QStringList{"toggle_capsule"});
+        QVERIFY(_state->cardExpanded); // the posted activation ran
+        _kb.key(ObservedKey::Control, false);
+        QCOMPARE(received().size(), 1);
+    }
+
+    void comboCancelledByModifierRelease_data() {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("ctrl") << int(ObservedKey::Control);
+        QTest::newRow("alt") << int(ObservedKey::Alt);
+    }
+
+    void comboCancelledByModifierRelease() {
+        QFETCH(int, modifier);
+        _kb.takenIds = {1, 2};
+        build();
+        const auto mod = ObservedKey(modifier);
+        _kb.key(mod, true);
+        _kb.key(ObservedKey::Space, true, mod == ObservedKey::Control, mod == ObservedKey::Alt);
+        _kb.key(mod, false);
+        _kb.key(ObservedKey::Space, false);
+        QVERIFY(received().isEmpty());
+        // With the Windows key held the combination is someone else's.
+        _kb.key(ObservedKey::Space, true, true, false, true);
+        _kb.key(ObservedKey::Space, false, true, false, true);
+        QVERIFY(received().isEmpty());
+    }
+
+    void switches_data() {
+        QTest::addColumn<QString>("blacklist");
+        QTest::addColumn<bool>("pause");
+        QTest::addColumn<bool>("ignoreFs");
+        QTest::addColumn<quint64>("foreground");
+        QTest::addColumn<int>("foregroundLevel");
+        QTest::addColumn<QString>("path"); // hotkey id or "fallback"
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cardShown");
+
+        const QString bl = QStringLiteral("  Game ,  Editor ");
+        QTest::newRow("blacklist quit")
+            << bl << false << false << quint64(kOther) << 1 << "3" << QStringList{} << false;
+        QTest::newRow("blacklist fallback")
+            << bl << false << false << quint64(kOther) << 1 << "fallback" << QStringList{} << true;
+        QTest::newRow("blacklist hotkey, card in front")
+            << bl << false << false << quint64(kOther) << 1 << "1" << QStringList{"toggle_capsule"}
+            << true;
+        QTest::newRow("pause quit")
+            << "" << true << false << quint64(kOther) << 1 << "3" << QStringList{"quit"} << false;
+        QTest::newRow("pause hotkey, card in front")
+            << "" << true << false << quint64(kOther) << 1 << "1" << QStringList{"toggle_capsule"}
+            << true;
+        QTest::newRow("pause hotkey, foreground refused")
+            << "" << true << false << quint64(kOther) << 0 << "1" << QStringList{} << true;
+        QTest::newRow("pause fallback")
+            << "" << true << false << quint64(kOther) << 1 << "fallback" << QStringList{} << true;
+        QTest::newRow("pause show_main") << "" << true << false << quint64(kOther) << 1 << "2"
+                                         << QStringList{"show_main"} << true;
+        QTest::newRow("fullscreen ctrl+space")
+            << "" << false << true << quint64(kGame) << 1 << "1" << QStringList{} << false;
+        QTest::newRow("fullscreen alt+space")
+            << "" << false << true << quint64(kGame) << 1 << "2" << QStringList{} << false;
+        QTest::newRow("fullscreen quit")
+            << "" << false << true << quint64(kGame) << 1 << "3" << QStringList{"quit"} << false;
+        QTest::newRow("windowed with ignore-fs") << "" << false << true << quint64(kOther) << 1
+                                                 << "1" << QStringList{"toggle_capsule"} << true;
+    }
+
+    void switches() {
+        QFETCH(QString, blacklist);
+        QFETCH(bool, pause);
+        QFETCH(bool, ignoreFs);
+        QFETCH(quint64, foreground);
+        QFETCH(int, foregroundLevel);
+        QFETCH(QString, path);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cardShown);
+        if (!blacklist.isEmpty())
+            qputenv("KS_HOTKEY_BLACKLIST", blacklist.toUtf8());
+        if (pause)
+            qputenv("KS_HOTKEY_PAUSE_BLUR", "1");
+        if (ignoreFs)
+            qputenv("KS_HOTKEY_IGNORE_FS", "true");
+        _desk->foreground = foreground;
+        _desk->foregroundLevel = foregroundLevel;
+        if (path == QLatin1String("fallback")) {
+            _kb.takenIds = {1, 2};
+            build();
+            ctrlSpaceTyped();
+        } else {
+            QVERIFY(_kb.pressHotkey(path.toInt()));
+        }
+        QCOMPARE(received(), expected);
+        QCOMPARE(bool(_state->cardExpanded), cardShown);
+    }
+
+    // A focus-loss collapse towards a blacklisted window is held back; the poll keeps trying
+    // at most every 500 ms and gets through once that window is gone.
+    void blacklistHoldsBackCollapse() {
+        qputenv("KS_HOTKEY_BLACKLIST", "Game, Editor");
+        std::uint64_t now = 10000;
+        FocusState::Deps fd;
+        fd.state = _state.get();
+        fd.ops = _ops.get();
+        fd.screens = _screens.get();
+        fd.foreground = _fg.get();
+        fd.window = [] {
+            return kSelf;
+        };
+        fd.now = [&now] {
+            return now;
+        };
+        fd.dispatchCollapse = [this] {
+            return _channel->dispatch(HotkeyChannel::EscCollapse);
+        };
+        FocusState focus(fd);
+        _state->everActivated = true;
+        _state->cardExpanded = true;
+        _state->blurHide = true;
+        _desk->foreground = kOther;
+        focus.onDeactivated(kOther, FocusState::Layer::Interceptor);
+        for (int i = 0; i < 10; ++i) {
+            now += 200;
+            focus.pollOnce();
+        }
+        QVERIFY(received().isEmpty());
+        QVERIFY(!_state->collapseDispatched);
+        _desk->foreground = 0;
+        now += 600;
+        focus.pollOnce();
+        QCOMPARE(received(), QStringList{"esc_collapse"});
+    }
+
+    void escapeOncePerPress() {
+        _state->cardExpanded = true;
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, true); // auto-repeat
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, false);
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, false);
+        QCOMPARE(received(), (QStringList{"esc_collapse", "esc_collapse"}));
+        _state->cardExpanded = false;
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, false);
+        QCOMPARE(received().size(), 2);
+    }
+
+    void notReadyNotSent() {
+        _state->hotkeyChannelReady = false;
+        QVERIFY(!_channel->dispatch(HotkeyChannel::Quit));
+        QVERIFY(!_channel->dispatch(99));
+        _state->hotkeyChannelReady = true;
+        QVERIFY(!_channel->dispatch(99));
+        QVERIFY(_channel->dispatch(HotkeyChannel::Quit));
+        QCOMPARE(received(), QStringList{"quit"});
+    }
+
+    void setCardExpanded_data() {
+        QTest::addColumn<QVariant>("arg");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("true") << QVariant(QVariantMap{{"expanded", true}}) << false << true;
+        QTest::newRow("false, seq ignored")
+            << QVariant(QVariantMap{{"expanded", false}, {"seq", 4}}) << true << false;
+        QTest::newRow("key missing") << QVariant(QVariantMap{{"seq", 4}}) << true << true;
+        QTest::newRow("not a map") << QVariant(QVariantList{true}) << false << false;
+        QTest::newRow("bare bool") << QVariant(true) << false << false;
+    }
+
+    void setCardExpanded() {
+        QFETCH(QVariant, arg);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        _state->cardExpanded = before;
+        MethodChannel app(_hub.get(), QStringLiteral("kestrova/hotkey"), ChannelSide::App);
+        std::optional<MethodResult> result;
+        app.invokeMethod(QStringLiteral("set_card_expanded"), arg, this,
+                         [&](const MethodResult& r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->isSuccess());
+        QCOMPARE(bool(_state->cardExpanded), after);
+        result.reset();
+        app.invokeMethod(QStringLiteral("toggle_capsule"), {}, this,
+                         [&](const MethodResult& r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->kind, MethodResult::Kind::NotImplemented);
+    }
+
+    void trayMenu() {
+        bool quitRan = false;
+        TrayMenu::Actions actions;
+        actions.callHotkey = [this](const QString& m) {
+            return _channel->call(m, 0);
+        };
+        actions.quit = [&] {
+            quitRan = true;
+        };
+        TrayMenu tray(actions);
+        QObject owner;
+        tray.watch(&owner);
+        auto* icon = new QSystemTrayIcon(&owner);
+        QTRY_COMPARE(icon->contextMenu(), tray.menu());
+        const QList<QAction*> items = tray.menu()->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("打开青梭"));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2]->text(), QStringLiteral("退出青梭"));
+
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        emit icon->activated(QSystemTrayIcon::Context); // the menu's business, not an action
+        QCOMPARE(received(), QStringList{"tray_show_main"});
+        QCOMPARE(_args.value(0), QVariant(0));
+        items[0]->trigger();
+        QCOMPARE(received().size(), 2);
+        QVERIFY(!quitRan);
+        items[2]->trigger();
+        QVERIFY(quitRan);
+        QCOMPARE(received().size(), 2);
+    }
+};
+
+QTEST_MAIN(TstHotkeyActions)
+#include "tst_hotkey_actions.moc"
