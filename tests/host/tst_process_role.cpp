@@ -38,11 +38,8 @@ private slots:
     void programWithEmptyVariableRunsAsCapsule() {
         QTemporaryDir tmp;
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = test::isolatedProgramEnvironment(tmp.path());
         env.insert("KESTROVA_CAPSULE", "");
-        env.insert("TMPDIR", tmp.path());
-        env.insert("TEMP", tmp.path());
-        env.insert("LOCALAPPDATA", tmp.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
         p.start(KS_DESK_EXE, {});

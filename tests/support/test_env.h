@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
@@ -19,5 +20,11 @@ private:
     void remember(const char* name);
     std::map<QByteArray, std::optional<QByteArray>> _saved;
 };
+
+// The environment for a whole Kestrova program started by a test: every per-user folder
+// (home, configuration, data, cache, runtime, temporary) inside `root`, and a backend that takes
+// a free port rather than the well-known one, so the test neither meets nor disturbs a Kestrova
+// the user runs on the same machine. The process role is left to the caller.
+QProcessEnvironment isolatedProgramEnvironment(const QString& root);
 
 } // namespace ks::test

@@ -3,8 +3,8 @@
 #include "channel/method_channel.h"
 #include "host/debug_log.h"
 #include "host/window/host_window.h"
-#include "platform/linux/x11_connection.h"
 #include "host/window/window_state.h"
+#include "platform/linux/x11_connection.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -157,10 +157,7 @@ private slots:
     void secondProgramExitsWithOneAndTheFirstStays() {
         QTemporaryDir home;
         QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("KESTROVA_CAPSULE");
-        for (const char* k : {"XDG_RUNTIME_DIR", "TMPDIR", "TEMP", "LOCALAPPDATA"})
-            env.insert(k, home.path());
+        QProcessEnvironment env = test::isolatedProgramEnvironment(home.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         QProcess first;
         first.setProcessEnvironment(env);
