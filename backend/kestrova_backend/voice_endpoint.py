@@ -19,8 +19,10 @@ FRAME_BYTES = FRAME_SAMPLES * SAMPLE_WIDTH
 SPEECH_FLOOR = 300.0
 NOISE_FACTOR = 3.0
 START_FRAMES = 3
-# Sound kept from before the detected start, so the first consonant is not cut off.
+# Sound kept from before the detected start and after the last loud frame, so that soft
+# first and last sounds are not cut off; the rest of the closing silence is not worth decoding.
 PRE_ROLL_FRAMES = 10
+TAIL_FRAMES = 10
 
 
 def frame_rms(frame):
@@ -41,6 +43,7 @@ class Endpointer:
         self._noise = SPEECH_FLOOR / NOISE_FACTOR
         self._run = 0           # consecutive speech frames while waiting for speech
         self._start = None      # frame index where speech began
+        self._last_loud = 0     # frame index after the last loud frame
         self._quiet = 0         # consecutive silent frames since speech began
         self.done = False
 
@@ -70,8 +73,11 @@ class Endpointer:
             self._run = self._run + 1 if loud else 0
             if self._run >= START_FRAMES:
                 self._start = self._frames - self._run
+                self._last_loud = self._frames
         else:
             self._quiet = 0 if loud else self._quiet + 1
+            if loud:
+                self._last_loud = self._frames
             if self._quiet >= self._end_frames:
                 self.done = True
         if self._frames >= self._max_frames:
@@ -82,4 +88,5 @@ class Endpointer:
         if self._start is None:
             return None
         first = max(0, self._start - PRE_ROLL_FRAMES)
-        return bytes(self._audio[first * FRAME_BYTES:])
+        end = min(self._frames, self._last_loud + TAIL_FRAMES)
+        return bytes(self._audio[first * FRAME_BYTES:end * FRAME_BYTES])
