@@ -16,7 +16,7 @@ import threading
 import time
 
 from .speech_engine import EngineError, LocalEngine
-from .voice_capture import CaptureError, find_recorders, listen_to_microphone, listen_to_wav
+from .voice_capture import CaptureError, Microphone, find_recorders, listen_to_wav
 from .voice_endpoint import Endpointer
 
 log = logging.getLogger("kestrova.voice")
@@ -93,8 +93,11 @@ class VoiceRecognizer:
         recorders = [] if wav else find_recorders()
         if not wav and not recorders:
             return failure(NO_RECORDER)
+        microphone = None
         engine = LocalEngine(self._cancel)
         try:
+            if not wav:
+                microphone = Microphone(recorders, self._cancel)
             if not engine.start():
                 log.info("no local speech engine: %s", "; ".join(engine.reasons))
                 provider = self._cloud_provider()
@@ -107,9 +110,12 @@ class VoiceRecognizer:
                 if wav:
                     listen_to_wav(wav, endpointer, deadline, self._cancel)
                 else:
-                    listen_to_microphone(recorders, endpointer, deadline, self._cancel)
+                    microphone.listen(endpointer, deadline)
             except CaptureError as e:
                 return failure(str(e))
+            finally:
+                if microphone is not None:
+                    microphone.close()   # the recorder stops before the decoder starts work
             if self._cancel.is_set():
                 return failure(CANCELLED)
             speech = endpointer.utterance()
@@ -122,3 +128,5 @@ class VoiceRecognizer:
             return success(text) if text else failure(NO_SPEECH)
         finally:
             engine.close()
+            if microphone is not None:
+                microphone.close()

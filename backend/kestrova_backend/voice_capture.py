@@ -233,26 +233,49 @@ def listen_to_wav(path, endpointer, deadline, cancel):
         source.close()
 
 
-def listen_to_microphone(recorders, endpointer, deadline, cancel):
-    """Records with the first recorder that delivers sound. Raises CaptureError when none does."""
-    failures = []
-    for name, argv in recorders:
-        if cancel.is_set():
-            return
-        try:
-            recorder = RecorderProcess(name, argv)
-        except RecorderGaveUp as e:
-            failures.append(str(e))
-            continue
-        try:
-            _listen(recorder, endpointer, deadline, cancel)
-            return
-        except RecorderGaveUp as e:
-            reason = str(e) if e.args[0] else None
-        finally:
-            code = recorder.close()
-        if reason is None:
-            reason = "%s 退出（代码 %s）%s" % (name, code, "：" + recorder.complaint if recorder.complaint else "")
-        log.warning("recorder gave up: %s", reason)
-        failures.append(reason)
-    raise CaptureError("录音失败：" + "；".join(failures))
+class Microphone:
+    """The installed recorders, tried in turn until one delivers sound.
+
+    The first one starts at once: the speaker may already be talking while the recogniser
+    starts, and the pipe holds a couple of seconds of sound until listen() reads it.
+    """
+
+    def __init__(self, recorders, cancel):
+        self._waiting = list(recorders)
+        self._cancel = cancel
+        self._failures = []
+        self._current = None
+        self._start_next()
+
+    def _start_next(self):
+        while self._waiting and not self._cancel.is_set():
+            name, argv = self._waiting.pop(0)
+            try:
+                self._current = RecorderProcess(name, argv)
+                return
+            except RecorderGaveUp as e:
+                self._failures.append(str(e))
+
+    def listen(self, endpointer, deadline):
+        """Records one utterance. Raises CaptureError when no recorder delivers sound."""
+        while self._current is not None:
+            recorder = self._current
+            try:
+                _listen(recorder, endpointer, deadline, self._cancel)
+                return
+            except RecorderGaveUp as e:
+                reason = str(e) if e.args[0] else None
+            code = self.close()
+            if reason is None:
+                reason = "%s 退出（代码 %s）%s" % (recorder.name, code,
+                                                 "：" + recorder.complaint if recorder.complaint else "")
+            log.warning("recorder gave up: %s", reason)
+            self._failures.append(reason)
+            self._start_next()
+        if not self._cancel.is_set():
+            raise CaptureError("录音失败：" + "；".join(self._failures))
+
+    def close(self):
+        """Ends the running recorder, if any; returns its exit code."""
+        recorder, self._current = self._current, None
+        return recorder.close() if recorder is not None else None

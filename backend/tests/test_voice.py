@@ -148,6 +148,22 @@ class Recorders:
             return f.read()
 
 
+def children(pid):
+    """The processes whose parent is pid, unreaped ones included."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
 def gone(pid):
     """Whether no process (not even an unreaped one) has this pid."""
     try:
@@ -173,11 +189,15 @@ class VoiceTestCase(unittest.TestCase):
         return backend.start()
 
     def recognize(self, timeout=40.0, **env):
-        client = self.backend(**env).client()
+        backend = self.backend(**env)
+        client = backend.client()
         try:
-            return client.call("voice.recognize", {}, timeout=timeout)
+            response = client.call("voice.recognize", {}, timeout=timeout)
         finally:
             client.close()
+        # Recorders and the decoder are ended and reaped before the answer leaves.
+        self.assertEqual(children(backend.proc.pid), [])
+        return response
 
     def assertFailure(self, response, message=None):
         """A failure carries the same reason at the top level and in the result map the launcher reads."""
@@ -206,7 +226,8 @@ class WithoutSoundTest(VoiceTestCase):
         # An empty model folder stands for an engine that is not installed.
         no_model = os.path.join(self.root, "no-model")
         os.makedirs(no_model)
-        wav = write_wav(os.path.join(self.root, "quiet.wav"), silence(1))
+        recorders = Recorders(self.root)
+        recorders.add("arecord", SILENT_UNTIL_TOLD)
         keys = {"baidu_asr_api_key": "ak-0123456789abcdef", "baidu_asr_secret_key": "sk-0123456789abcdef"}
         cases = [
             ("nothing configured", {}, NO_ENGINE),
@@ -217,7 +238,7 @@ class WithoutSoundTest(VoiceTestCase):
             ("one key missing, local mode off", {"baidu_asr_api_key": "ak-0123456789abcdef", "local_mode": False},
              NO_ENGINE),
         ]
-        backend = self.backend(KESTROVA_VOICE_SOURCE_WAV=wav, KESTROVA_POCKETSPHINX_MODEL=no_model)
+        backend = self.backend(PATH=recorders.dir, KESTROVA_POCKETSPHINX_MODEL=no_model)
         for name, settings, expected in cases:
             with self.subTest(name):
                 client = backend.client()
@@ -228,6 +249,8 @@ class WithoutSoundTest(VoiceTestCase):
                     for key, value in settings.items():
                         self.assertIs(client.call("settings.set", {"key": key, "value": value})["ok"], True)
                     self.assertFailure(client.call("voice.recognize", {}, timeout=30), expected)
+                    # The recorder starts before the engine is looked for, and is ended without it.
+                    self.assertEqual(children(backend.proc.pid), [])
                     shown = client.call("settings.get_all")["settings"]
                     self.assertEqual(shown["voice_asr_provider"], "百度语音")
                     for key in keys:
@@ -335,6 +358,7 @@ class RecorderTest(VoiceTestCase):
             open(os.path.join(recorders.dir, "speak"), "w").close()
             self.assertHeard(listener.wait(pending, timeout=60), "calculator")
             self.assertTrue(gone(pid))
+            self.assertEqual(children(backend.proc.pid), [])
         finally:
             listener.close()
             other.close()
