@@ -166,6 +166,7 @@ def main():
         rpc.serve_forever()
     finally:
         rpc.stop()
+        backend.close()
         http.shutdown()
         http.server_close()
         remove_if_ours(folder, "tcp_port.txt", str(backend.tcp_port))

@@ -19,6 +19,8 @@ PACKAGES=(
   unicode-data  # the Han readings the pinyin table is generated from
   gnome-keyring python3-dbus  # a Secret Service and a silent D-Bus peer for the secret store tests
   g++-mingw-w64-x86-64-posix wine64 doctest-dev  # the Windows layer, cross-compiled and tested under Wine
+  python3-pocketsphinx pocketsphinx-en-us  # the backend's local speech recognition (English)
+  espeak-ng  # speaks the sentences the voice tests recognise
 )
 
 missing=()

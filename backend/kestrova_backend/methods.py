@@ -16,6 +16,7 @@ from .apps import AppIndex
 from .llm import NOT_CONFIGURED, LlmError, chat_completion
 from .settings import Settings, SettingsError
 from .storage import JsonStore
+from .voice import VoiceRecognizer
 
 MAX_TITLE = 200
 MAX_CONTENT = 100000
@@ -74,9 +75,14 @@ class Backend:
         self.auto_tools = JsonStore(os.path.join(data_dir, "auto_tools.json"), list)
         self.tool_errors = JsonStore(os.path.join(data_dir, "auto_tool_errors.json"), list)
         self.app_index = AppIndex()
+        self.voice = VoiceRecognizer(self.settings)
         self.tcp_port = 0
         self.http_port = 0
         self.started = _now()
+
+    def close(self):
+        """Ends work that waits on outside programs, so the process can exit promptly."""
+        self.voice.close()
 
     # ------------------------------------------------------------ model access
 
@@ -560,8 +566,7 @@ def workflow_screenshot(b, params, notify):
 
 
 def voice_recognize(b, params, notify):
-    message = "本后端暂不支持语音识别：缺少麦克风采集与语音识别模块。"
-    return _fail(message, result={"ok": False, "error": message})
+    return b.voice.recognize()
 
 
 MODEL_METHODS = ("chat.send", "ai.chat")

@@ -20,18 +20,22 @@ PREFERENCE_DEFAULTS = {
     "theme": "浅色",
 }
 
-# Settings only this backend uses: the model endpoint and the confirmation time-out.
+# Settings only this backend uses: the model endpoint, the confirmation time-out and the
+# speech-recognition service with its keys.
 BACKEND_DEFAULTS = {
     "confirm_timeout": 60,
     "ai_base_url": "",
     "ai_model": "",
     "ai_api_key": "",
+    "voice_asr_provider": "百度语音",
+    "baidu_asr_api_key": "",
+    "baidu_asr_secret_key": "",
 }
 
 DEFAULTS = dict(PREFERENCE_DEFAULTS)
 DEFAULTS.update(BACKEND_DEFAULTS)
 
-SECRET_KEYS = ("ai_api_key",)
+SECRET_KEYS = ("ai_api_key", "baidu_asr_api_key", "baidu_asr_secret_key")
 
 MAX_TEXT = 2048
 

@@ -40,7 +40,6 @@ UNSUPPORTED = [
     ("workflow.save", {"workflow_id": "missing", "updates": {"steps": []}}, {}),
     ("workflow.step_update", {"workflow_id": "missing", "step_id": "s", "updates": {"enabled": False}}, {}),
     ("workflow.step_delete", {"workflow_id": "missing", "step_id": "s"}, {}),
-    ("voice.recognize", {}, {"result": dict}),
     ("auto_tool.generate", {"description": "批量重命名文件", "name": ""}, {"suggestion": str}),
     ("dag.generate", {"description": "压缩图片然后加水印"}, {"reason": str}),
     ("dag.execute", {"dag_id": "d", "variables": {"user_input": ""}}, {}),
@@ -85,11 +84,6 @@ class MethodsTest(unittest.TestCase):
                 self.assertIs(r["ok"], False)
                 self.assertTrue(has_chinese(r["error"]), r["error"])
                 self.check_members(r, members)
-
-    def test_voice_result_map_carries_the_failure_too(self):
-        r = self.client.call("voice.recognize")
-        self.assertIs(r["result"]["ok"], False)
-        self.assertTrue(has_chinese(r["result"]["error"]))
 
     def test_listing_members(self):
         atoms = self.client.call("atom.list")["items"]
