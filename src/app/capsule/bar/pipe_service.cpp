@@ -4,7 +4,6 @@
 #include "app/core/log/ks_log.h"
 #include "app/core/timer_source.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -15,17 +14,9 @@ Q_LOGGING_CATEGORY(lcPipe, "kestrova.capsule.pipe")
 
 namespace ks {
 
-PipeService& PipeService::instance() {
-    // Lives as long as the application; parented so it goes before the event loop does.
-    static PipeService* service =
-        new PipeService(capsuleLinkName(), nullptr, QCoreApplication::instance());
-    return *service;
-}
-
-PipeService::PipeService(QString serverName, TimerSource* timers, QObject* parent)
-    : QObject(parent), _serverName(std::move(serverName)),
-      _timers(timers ? timers : TimerSource::system()), _retry(_timers, this),
-      _attemptTimeout(_timers, this), _reconnect(_timers, this) {}
+PipeService::PipeService(QString serverName, TimerSource& timers, QObject* parent)
+    : QObject(parent), _serverName(std::move(serverName)), _retry(&timers, this),
+      _attemptTimeout(&timers, this), _reconnect(&timers, this) {}
 
 PipeService::~PipeService() {
     disconnect();
