@@ -2,6 +2,7 @@
 // one frame back, event-driven as built, against the polling the link was first described with
 // (the host reading every 20 ms, the capsule every 50 ms), simulated on the same frame count.
 #include "app/capsule/bar/pipe_service.h"
+#include "app/core/timer_source.h"
 #include "channel/method_channel.h"
 #include "host/capsule_link/capsule_link.h"
 #include "host/window/window_state.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "link did not start\n");
         return 1;
     }
-    PipeService pipe(options.serverName);
+    PipeService pipe(options.serverName, *TimerSource::system());
     // The capsule answers every command at once, as a button click would.
     pipe.setCommandHandler([&](const QVariantMap&) {
         pipe.send({{QStringLiteral("cmd"), QStringLiteral("button_click")},

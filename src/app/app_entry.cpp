@@ -2,16 +2,18 @@
 
 #include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/smtc_service.h"
+#include "app/capsule_app.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ks_log.h"
+#include "app/core/log/ui_error_hub.h"
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
-#include "app/core/log/ui_error_hub.h"
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
 #include "channel/app_context.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -105,8 +107,11 @@ void startMain(const AppContext& context) {
 }
 
 void startCapsule(const AppContext& context) {
-    prepareWindow(context, true);
-    showRoot(context, QStringLiteral("CapsuleProcessApp.qml"));
+    // Lives until the event loop ends, and goes then, while the host's window still stands.
+    auto* capsule = new CapsuleApp(context);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [capsule] { delete capsule; });
+    capsule->start();
 }
 
 } // namespace

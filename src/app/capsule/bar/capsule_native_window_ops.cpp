@@ -35,6 +35,8 @@ void settle(QFuture<void> f, std::weak_ptr<bool> alive, CapsuleWindowOps::Done d
 
 } // namespace
 
+CapsuleNativeWindowOps::CapsuleNativeWindowOps(QWindow* window) : _window(window) {}
+
 void CapsuleNativeWindowOps::setWindowSize(double w, double h, Done done) {
     settle(NativeWindow::setWindowSize(w, h), _alive, std::move(done));
 }

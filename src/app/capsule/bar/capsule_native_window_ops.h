@@ -14,7 +14,9 @@ namespace ks {
 // goes to the process's own window.
 class CapsuleNativeWindowOps final : public CapsuleWindowOps {
 public:
-    void setWindow(QWindow* window) { _window = window; }
+    // `window` is the one show() shows: the capsule process's own. Without one, show() fails
+    // and the other operations still reach the host.
+    explicit CapsuleNativeWindowOps(QWindow* window = nullptr);
 
     void setWindowSize(double w, double h, Done done) override;
     void setTopCenter(Done done) override;

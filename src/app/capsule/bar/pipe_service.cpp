@@ -1,61 +1,22 @@
 #include "app/capsule/bar/pipe_service.h"
 
+#include "app/capsule/bar/capsule_command_decoder.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/timer_source.h"
 
-#include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcPipe, "kestrova.capsule.pipe")
 
 namespace ks {
 
-namespace {
-
-// A frame body as one JSON value of any kind: the object, or null for any other value.
-// Throws nothing; `error` says why the body is not JSON in UTF-8.
-std::optional<QJsonObject> decodeCommand(const QByteArray& body, QString* error) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(body);
-    if (utf8.hasError()) {
-        *error = QStringLiteral("frame is not valid UTF-8");
-        return std::nullopt;
-    }
-    // Wrapped so that any JSON value parses, not only objects and arrays.
-    QJsonParseError parse{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
-        *error = QStringLiteral("frame is not JSON: ") +
-                 (parse.error != QJsonParseError::NoError ? parse.errorString()
-                                                          : QStringLiteral("more than one value"));
-        return std::nullopt;
-    }
-    const QJsonValue value = doc.array().at(0);
-    if (!value.isObject())
-        return QJsonObject{};
-    return value.toObject();
-}
-
-} // namespace
-
-PipeService& PipeService::instance() {
-    // Lives as long as the application; parented so it goes before the event loop does.
-    static PipeService* service =
-        new PipeService(capsuleLinkName(), nullptr, QCoreApplication::instance());
-    return *service;
-}
-
-PipeService::PipeService(QString serverName, TimerSource* timers, QObject* parent)
-    : QObject(parent), _serverName(std::move(serverName)),
-      _timers(timers ? timers : TimerSource::system()), _retry(_timers, this),
-      _attemptTimeout(_timers, this), _reconnect(_timers, this) {}
+PipeService::PipeService(QString serverName, TimerSource& timers, QObject* parent)
+    : QObject(parent), _serverName(std::move(serverName)), _retry(&timers, this),
+      _attemptTimeout(&timers, this), _reconnect(&timers, this) {}
 
 PipeService::~PipeService() {
     disconnect();
@@ -145,7 +106,7 @@ void PipeService::_onReadyRead() {
         if (!body)
             break;
         QString error;
-        const std::optional<QJsonObject> command = decodeCommand(*body, &error);
+        const std::optional<QVariantMap> command = CapsuleCommandDecoder::objectOf(*body, &error);
         if (!command) {
             _breakLink(error);
             return;
@@ -153,7 +114,7 @@ void PipeService::_onReadyRead() {
         if (command->isEmpty() || !_handler)
             continue;
         try {
-            _handler(command->toVariantMap());
+            _handler(*command);
         } catch (const std::exception& e) {
             _breakLink(QStringLiteral("command failed: ") + QString::fromUtf8(e.what()));
             return;

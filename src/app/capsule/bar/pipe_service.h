@@ -15,7 +15,8 @@ namespace ks {
 class TimerSource;
 
 // The capsule process's end of the capsule link: connects to the main process's server, hands
-// every command object it receives to the shell, sends the shell's messages back and, after a
+// every command object it receives to the shell (frames that are not JSON in UTF-8 break the
+// link, other values than objects are skipped), sends the shell's messages back and, after a
 // broken link, keeps trying to reconnect with growing delays. Reading is driven by the socket:
 // every complete frame is handled as soon as it arrives.
 class PipeService : public QObject {
@@ -31,10 +32,8 @@ public:
     using CommandHandler = std::function<void(const QVariantMap& command)>;
     using ConnectDone = std::function<void(bool connected)>;
 
-    static PipeService& instance();
-
-    explicit PipeService(QString serverName = capsuleLinkName(), TimerSource* timers = nullptr,
-                         QObject* parent = nullptr);
+    // `serverName` is capsuleLinkName() in the capsule process.
+    PipeService(QString serverName, TimerSource& timers, QObject* parent = nullptr);
     ~PipeService() override;
 
     void setCommandHandler(CommandHandler handler) { _handler = std::move(handler); }
@@ -66,7 +65,6 @@ private:
     void _finishConnect(bool ok);
 
     QString _serverName;
-    TimerSource* _timers;
     CommandHandler _handler;
     QPointer<QLocalSocket> _socket;
     CapsuleFrameReader _reader;

@@ -54,7 +54,7 @@ class TstPipeService : public QObject {
     }
 
     std::unique_ptr<PipeService> service() {
-        auto s = std::make_unique<PipeService>(name(), _timers.get());
+        auto s = std::make_unique<PipeService>(name(), *_timers);
         s->setCommandHandler([this](const QVariantMap& m) {
             if (m.value("cmd") == QLatin1String("fail"))
                 throw std::runtime_error("handler failed");

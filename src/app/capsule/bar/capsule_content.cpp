@@ -1,0 +1,181 @@
+#include "app/capsule/bar/capsule_content.h"
+
+#include "app/l10n/strings.h"
+
+#include <algorithm>
+
+namespace ks {
+
+using namespace capsule_cmd;
+
+CapsuleContent::CapsuleContent(const S& texts, std::function<QDateTime()> now,
+                               std::function<bool()> weatherOnLine, QObject* parent)
+    : QObject(parent), _texts(texts), _now(std::move(now)),
+      _weatherOnLine(std::move(weatherOnLine)) {
+    _clock.setInterval(kClockTickMs);
+    QObject::connect(&_clock, &QTimer::timeout, this, [this] { _announcer.announce(); });
+}
+
+void CapsuleContent::start() {
+    _clock.start();
+}
+
+void CapsuleContent::stop() {
+    _clock.stop();
+}
+
+QString CapsuleContent::_text(const char16_t* zh, const char16_t* en) const {
+    return QString::fromUtf16(_texts.isZh() ? zh : en);
+}
+
+void CapsuleContent::apply(const UpdateProgress& c) {
+    if (c.progress)
+        _musicProgress = *c.progress;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const UpdateMusic& c) {
+    if (c.title)
+        _musicTitle = *c.title;
+    if (c.artist)
+        _musicArtist = *c.artist;
+    if (c.progress)
+        _musicProgress = *c.progress;
+    if (c.playing)
+        _playing = *c.playing;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const UpdateData& c) {
+    if (c.city)
+        _city = *c.city;
+    if (c.temperature)
+        _temperature = *c.temperature;
+    if (c.weatherDescription)
+        _weatherDesc = *c.weatherDescription;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Voice& c) {
+    _voiceText = c.text;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Executing& c) {
+    _statusText = c.text.value_or(_text(u"执行中...", u"Processing..."));
+    _executing = true;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Outcome& c) {
+    _statusText =
+        c.text.value_or(c.success ? _text(u"已完成", u"Completed") : _text(u"出错了", u"Error"));
+    _success = c.success;
+    _executing = false;
+    _statusShown = true;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Status& c) {
+    _statusText = c.text;
+    _success = c.success;
+    _executing = false;
+    _statusShown = true;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Notify& c) {
+    _notifyTitle = _text(u"新消息", u"New Message");
+    _notifyText = c.text;
+    _success = c.success;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::apply(const Music& c) {
+    _musicTitle = c.title;
+    _musicArtist = c.artist;
+    _musicProgress = c.progress;
+    _playing = c.playing;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::foldOutcome() {
+    if (!_statusShown)
+        return;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+QString CapsuleContent::pillContent() const {
+    if (_executing)
+        return QStringLiteral("executing");
+    // The outcome of the last task is what the user waits for; it outranks the music.
+    if (_statusShown)
+        return QStringLiteral("status");
+    if (_playing)
+        return QStringLiteral("playing");
+    if (!_voiceText.isEmpty())
+        return QStringLiteral("voice");
+    if (!_notifyText.isEmpty())
+        return QStringLiteral("notification");
+    return QStringLiteral("overview");
+}
+
+QString CapsuleContent::statusLine() const {
+    if (!_statusText.isEmpty())
+        return _statusText;
+    return _success ? _text(u"已完成", u"Completed") : _text(u"出错了", u"Error");
+}
+
+QString CapsuleContent::executingText() const {
+    if (!_statusText.isEmpty())
+        return _statusText;
+    return _text(u"执行中...", u"Processing...");
+}
+
+double CapsuleContent::musicProgressShown() const {
+    return std::clamp(_musicProgress, 0.0, 1.0);
+}
+
+QString CapsuleContent::weatherText() const {
+    // No reading is shown as none, never as fine weather.
+    return _weatherDesc.isEmpty() ? QStringLiteral("—") : _weatherDesc;
+}
+
+QString CapsuleContent::temperatureText() const {
+    return _temperature.isEmpty() || _temperature == QLatin1String("--")
+               ? QString()
+               : _temperature + QStringLiteral("°");
+}
+
+bool CapsuleContent::lineShowsTemperature() const {
+    return _temperature != QLatin1String("--") && _weatherOnLine();
+}
+
+QString CapsuleContent::clockText() const {
+    return formatClock(_now());
+}
+
+QString CapsuleContent::dateText() const {
+    return formatDate(_now());
+}
+
+QString CapsuleContent::formatClock(const QDateTime& t) {
+    return t.toString(QStringLiteral("HH:mm"));
+}
+
+QString CapsuleContent::formatDate(const QDateTime& t) {
+    static const char16_t* const kWeekdays[] = {u"周一", u"周二", u"周三", u"周四",
+                                                u"周五", u"周六", u"周日"};
+    const QDate d = t.date();
+    if (!d.isValid())
+        return {};
+    return QString::fromUtf16(kWeekdays[d.dayOfWeek() - 1]) + QLatin1Char(' ') +
+           QString::number(d.month()) + QLatin1Char('/') + QString::number(d.day());
+}
+
+} // namespace ks

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/capsule/bar/capsule_command.h"
+#include "app/capsule/bar/property_announcer.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace ks {
+
+class S;
+
+// What the capsule bar shows: the texts of a task's progress and outcome, the music, the voice
+// transcript, the notification, the weather and the clock, and which of them the pill shows
+// first. The commands change it; the shape the bar takes is not its business.
+class CapsuleContent : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The capsule process's owner makes the bar's content.")
+    // "executing", "status", "playing", "voice", "notification" or "overview".
+    Q_PROPERTY(QString pillContent READ pillContent NOTIFY pillContentChanged)
+    Q_PROPERTY(bool executing READ executing NOTIFY executingChanged)
+    Q_PROPERTY(QString executingText READ executingText NOTIFY executingTextChanged)
+    Q_PROPERTY(bool success READ success NOTIFY successChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(QString musicTitle READ musicTitle NOTIFY musicTitleChanged)
+    Q_PROPERTY(QString musicArtist READ musicArtist NOTIFY musicArtistChanged)
+    // Clamped to 0..1 for the progress bar.
+    Q_PROPERTY(double musicProgress READ musicProgressShown NOTIFY musicProgressChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceTextChanged)
+    Q_PROPERTY(QString notifyTitle READ notifyTitle NOTIFY notifyTitleChanged)
+    Q_PROPERTY(QString notifyText READ notifyText NOTIFY notifyTextChanged)
+    Q_PROPERTY(QString temperature READ temperature NOTIFY temperatureChanged)
+    Q_PROPERTY(QString weatherText READ weatherText NOTIFY weatherTextChanged)
+    // "18°", or empty while there is no reading.
+    Q_PROPERTY(QString temperatureText READ temperatureText NOTIFY temperatureTextChanged)
+    Q_PROPERTY(
+        bool lineShowsTemperature READ lineShowsTemperature NOTIFY lineShowsTemperatureChanged)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
+
+public:
+    static constexpr int kClockTickMs = 1000;
+
+    // `texts` chooses the default texts; `now` is the local time the clock shows;
+    // `weatherOnLine` says whether the user wants the temperature on the line.
+    CapsuleContent(const S& texts, std::function<QDateTime()> now,
+                   std::function<bool()> weatherOnLine, QObject* parent = nullptr);
+
+    // The clock ticks between start() and stop(), and with it whatever reads the time or the
+    // setting is announced when it changes.
+    void start();
+    void stop();
+
+    void apply(const capsule_cmd::UpdateProgress& command);
+    void apply(const capsule_cmd::UpdateMusic& command);
+    void apply(const capsule_cmd::UpdateData& command);
+    void apply(const capsule_cmd::Voice& command);
+    void apply(const capsule_cmd::Executing& command);
+    void apply(const capsule_cmd::Outcome& command);
+    void apply(const capsule_cmd::Status& command);
+    void apply(const capsule_cmd::Notify& command);
+    void apply(const capsule_cmd::Music& command);
+    // The capsule folds back into the line: an outcome is shown once, and a later hover opens
+    // the pill with whatever else there is.
+    void foldOutcome();
+
+    // A task runs or music plays: the pill shows the working sweep.
+    bool busy() const { return _executing || _playing; }
+
+    QString pillContent() const;
+    bool executing() const { return _executing; }
+    QString executingText() const;
+    QString statusText() const { return _statusText; }
+    // The text of the "status" content: the status text, else the default for its outcome.
+    QString statusLine() const;
+    bool success() const { return _success; }
+    QString musicTitle() const { return _musicTitle; }
+    QString musicArtist() const { return _musicArtist; }
+    double musicProgress() const { return _musicProgress; }
+    double musicProgressShown() const;
+    bool playing() const { return _playing; }
+    QString voiceText() const { return _voiceText; }
+    QString notifyTitle() const { return _notifyTitle; }
+    QString notifyText() const { return _notifyText; }
+    QString temperature() const { return _temperature; }
+    QString weatherDescription() const { return _weatherDesc; }
+    QString city() const { return _city; }
+    QString weatherText() const;
+    QString temperatureText() const;
+    bool lineShowsTemperature() const;
+    QString clockText() const;
+    QString dateText() const;
+
+    // "HH:mm", and "周一 3/7" (weekday, month/day without leading zeros).
+    static QString formatClock(const QDateTime& t);
+    static QString formatDate(const QDateTime& t);
+
+signals:
+    void pillContentChanged();
+    void executingChanged();
+    void executingTextChanged();
+    void successChanged();
+    void statusLineChanged();
+    void musicTitleChanged();
+    void musicArtistChanged();
+    void musicProgressChanged();
+    void playingChanged();
+    void voiceTextChanged();
+    void notifyTitleChanged();
+    void notifyTextChanged();
+    void temperatureChanged();
+    void weatherTextChanged();
+    void temperatureTextChanged();
+    void lineShowsTemperatureChanged();
+    void clockTextChanged();
+    void dateTextChanged();
+
+private:
+    QString _text(const char16_t* zh, const char16_t* en) const;
+
+    const S& _texts;
+    std::function<QDateTime()> _now;
+    std::function<bool()> _weatherOnLine;
+    QTimer _clock;
+
+    bool _executing = false;
+    QString _statusText;
+    // A status, result or error is on show until the capsule folds back into the line.
+    bool _statusShown = false;
+    bool _success = true;
+    QString _musicTitle;
+    QString _musicArtist;
+    double _musicProgress = 0;
+    bool _playing = false;
+    QString _temperature = QStringLiteral("--");
+    QString _weatherDesc;
+    QString _city;
+    QString _notifyTitle;
+    QString _notifyText;
+    QString _voiceText;
+
+    // Last: it reads every property above when it is made.
+    PropertyAnnouncer _announcer{this};
+};
+
+} // namespace ks

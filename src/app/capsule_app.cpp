@@ -1,0 +1,95 @@
+#include "app/capsule_app.h"
+
+#include "app/core/log/ui_debug_log.h"
+#include "app/core/log/ui_error_hub.h"
+#include "app/core/native_window.h"
+#include "app/core/settings/settings.h"
+#include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
+#include "channel/capsule_frame.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcCapsuleShell, "kestrova.capsule.shell")
+
+namespace ks {
+
+namespace {
+
+const QString kTexts = QStringLiteral("texts");
+
+void trace(const QString& text) {
+    qCDebug(lcCapsuleShell).noquote() << text;
+    UiDebugLog::append(QStringLiteral("[capsule] ") + text);
+}
+
+// The capsule process's locale is fixed to Chinese.
+std::unique_ptr<S> loadTexts() {
+    return std::unique_ptr<S>(SDelegate::load(QStringLiteral("zh")));
+}
+
+} // namespace
+
+CapsuleApp::CapsuleApp(const AppContext& context)
+    : _context(context), _engine(context.engine), _texts(loadTexts()), _windowOps(context.window),
+      _pipe(capsuleLinkName(), *TimerSource::system()),
+      _content(
+          *_texts, [] { return QDateTime::currentDateTime(); },
+          [] { return KSSettings::capWeather(); }),
+      _shapes(
+          _content, _windowOps, *TimerSource::system(), [this] { return _uptime.elapsed(); },
+          trace),
+      _model(_content, _shapes, &_pipe, trace) {
+    _uptime.start();
+    // Made here, not by QML: the engine must never take them for its own.
+    for (QObject* object : std::initializer_list<QObject*>{&_content, &_shapes, &_model})
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+}
+
+CapsuleApp::~CapsuleApp() {
+    _model.stop();
+    delete _root;
+    if (_engine)
+        _engine->rootContext()->setContextProperty(kTexts, static_cast<QObject*>(nullptr));
+}
+
+void CapsuleApp::start() {
+    _prepareWindow();
+    _showRoot();
+    _model.start();
+}
+
+void CapsuleApp::_prepareWindow() {
+    QQuickWindow* window = _context.window;
+    // Kept off the taskbar and above other windows: the capsule is reached by pointer only.
+    window->setFlags(window->flags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                     Qt::Tool);
+    NativeWindow::stripLayeredStyle();
+}
+
+void CapsuleApp::_showRoot() {
+    QQmlEngine* engine = _context.engine;
+    engine->rootContext()->setContextProperty(kTexts, _texts.get());
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Kestrova/CapsuleProcessApp.qml")));
+    QObject* object = component.beginCreate(engine->rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        for (const QQmlError& error : component.errors())
+            UiErrorHub::report(error.toString());
+        delete object;
+        return;
+    }
+    component.setInitialProperties(item, {{QStringLiteral("shell"), QVariant::fromValue(&_model)}});
+    item->setParentItem(_context.contentItem);
+    item->setParent(_context.window);
+    component.completeCreate();
+    _root = item;
+}
+
+} // namespace ks
