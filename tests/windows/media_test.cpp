@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 #include "platform/child_process_guard.h"
+#include "platform/file_search_program.h"
 #include "platform/hotkeys.h"
 #include "platform/media_sessions.h"
 #include "platform/platform.h"
@@ -64,4 +65,5 @@ TEST_CASE("every interface of the seam has a Windows implementation") {
     CHECK(keys.hotkeys);
     CHECK(keys.observer);
     CHECK(childProcessGuard().active());
+    CHECK(createFileSearchProgramHost());
 }
