@@ -4,6 +4,7 @@
 #include "platform/hotkeys.h"
 #include "platform/media_sessions.h"
 #include "platform/platform.h"
+#include "platform/python_layout.h"
 #include "platform/secret_protector.h"
 #include "platform/shell.h"
 #include "platform/windows/media_sessions_none.h"
@@ -66,4 +67,5 @@ TEST_CASE("every interface of the seam has a Windows implementation") {
     CHECK(keys.observer);
     CHECK(childProcessGuard().active());
     CHECK(createFileSearchProgramHost());
+    CHECK(std::string(pythonLayout().bareName) == "python");
 }
