@@ -1,14 +1,9 @@
 #include "channel/capsule_frame.h"
 
-#include "channel/user_files.h"
+#include "platform/private_files.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QtEndian>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace ks {
 
@@ -42,25 +37,8 @@ std::optional<QByteArray> CapsuleFrameReader::next() {
 }
 
 QString capsuleLinkName() {
-    static const QString kName = QStringLiteral("Kestrova_Capsule");
-#ifdef Q_OS_WIN
-    return kName;
-#else
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(kName);
-    // A bare name would land in the shared temporary folder, where another user's capsule
-    // socket collides with ours. A folder of our own instead, checked before each use.
-    const QString own =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("kestrova-%1").arg(static_cast<qulonglong>(::geteuid())));
-    if (UserFiles::ensurePrivateFolder(own))
-        return QDir(own).filePath(kName);
-    // Someone else holds that name: the user's own cache folder.
-    const QString cache = QDir(QDir::homePath()).filePath(QStringLiteral(".cache/kestrova"));
-    UserFiles::ensurePrivateFolder(cache);
-    return QDir(cache).filePath(kName);
-#endif
+    return QDir::fromNativeSeparators(
+        QString::fromStdString(platform::privateServerName("Kestrova_Capsule")));
 }
 
 } // namespace ks

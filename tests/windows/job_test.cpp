@@ -6,19 +6,45 @@
 using namespace ks::platform::windows_impl;
 using namespace ks::wintest;
 
-TEST_CASE("job guard: closing the job ends the adopted program") {
+TEST_CASE("job guard: an adopted program runs only once adopted and ends with the job") {
     ChildProcessGuardWindows guard;
     REQUIRE(guard.active());
-    Child sleeper = startSelf({"sleep"}, ChildProcessGuardWindows::kCreationFlags);
-    REQUIRE(sleeper.process);
-    REQUIRE(guard.adopt(sleeper.process.get()));
-    ResumeThread(sleeper.thread.get());
-    CHECK(exitCodeWithin(sleeper, 0) == -1); // running
+    const auto launch = guard.prepareLaunch();
+    CHECK_FALSE(launch.inChild); // no moment between fork and exec here
+    CHECK(launch.creationFlags == CREATE_SUSPENDED);
+    Child child = startSelf({"awake"}, launch.creationFlags, true);
+    REQUIRE(child.process);
+    // Adopted by its id alone, as a process starter that keeps the handles reports it.
+    REQUIRE(guard.adopt(launch, child.pid));
+    CHECK(readLine(child) == "awake"); // resumed by adopt()
+    BOOL inJob = FALSE;
+    REQUIRE(IsProcessInJob(child.process.get(), nullptr, &inJob));
+    CHECK(inJob);
 
     guard.closeJob();
-    CHECK(exitCodeWithin(sleeper, kPatienceMs) != -1);
+    CHECK(exitCodeWithin(child, kPatienceMs) != -1);
     CHECK_FALSE(guard.active());
-    CHECK_FALSE(guard.adopt(GetCurrentProcess()));
+}
+
+TEST_CASE("job guard: without a job a launch starts the program at once, untied") {
+    ChildProcessGuardWindows guard;
+    guard.closeJob();
+    const auto launch = guard.prepareLaunch();
+    CHECK(launch.creationFlags == 0);
+    Child child = startSelf({"awake"}, launch.creationFlags, true);
+    REQUIRE(child.process);
+    CHECK_FALSE(guard.adopt(launch, child.pid));
+    CHECK(readLine(child) == "awake");
+    TerminateProcess(child.process.get(), 0);
+    CHECK(exitCodeWithin(child, kPatienceMs) == 0);
+}
+
+TEST_CASE("job guard: ids that name no program are refused") {
+    ChildProcessGuardWindows guard;
+    const auto launch = guard.prepareLaunch();
+    for (const std::int64_t id : {std::int64_t(0), std::int64_t(-1), std::int64_t(1) << 40})
+        CHECK_FALSE(guard.adopt(launch, id));
+    CHECK(guard.active());
 }
 
 TEST_CASE("job guard: killing the parent ends the program it started") {
@@ -43,6 +69,5 @@ TEST_CASE("job guard: the seam's guard is one job for the whole process") {
     auto& guard = ks::platform::childProcessGuard();
     CHECK(&guard == &ks::platform::childProcessGuard());
     CHECK(guard.active());
-    guard.prepareChild(); // nothing to do on Windows, and must not end this process
-    guard.programExited(12345);
+    guard.programExited(12345); // nothing is kept per program
 }

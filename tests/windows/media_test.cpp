@@ -1,8 +1,10 @@
 #include "platform/autostart.h"
 #include "platform/child_process_guard.h"
+#include "platform/file_search_program.h"
 #include "platform/hotkeys.h"
 #include "platform/media_sessions.h"
 #include "platform/platform.h"
+#include "platform/python_layout.h"
 #include "platform/secret_protector.h"
 #include "platform/shell.h"
 #include "platform/windows/media_sessions_none.h"
@@ -64,4 +66,6 @@ TEST_CASE("every interface of the seam has a Windows implementation") {
     CHECK(keys.hotkeys);
     CHECK(keys.observer);
     CHECK(childProcessGuard().active());
+    CHECK(createFileSearchProgramHost());
+    CHECK(std::string(pythonLayout().bareName) == "python");
 }

@@ -116,11 +116,19 @@ int childSleep() {
 // output, then sleeps until killed.
 int childJobParent() {
     ChildProcessGuardWindows guard;
-    Child sleeper = startSelf({"sleep"}, ChildProcessGuardWindows::kCreationFlags);
-    if (!guard.active() || !sleeper.process || !guard.adopt(sleeper.process.get()))
+    const auto launch = guard.prepareLaunch();
+    Child sleeper = startSelf({"sleep"}, launch.creationFlags);
+    if (!guard.active() || !sleeper.process || !guard.adopt(launch, sleeper.pid))
         return 3;
-    ResumeThread(sleeper.thread.get());
     std::printf("%lu\n", static_cast<unsigned long>(sleeper.pid));
+    std::fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
+}
+
+// Says so on standard output, then sleeps until killed: a line read proves the program runs.
+int childAwake() {
+    std::printf("awake\n");
     std::fflush(stdout);
     Sleep(INFINITE);
     return 0;
@@ -164,6 +172,8 @@ int runChildMode(int argc, char** argv) {
         return childSleep();
     if (mode == "job-parent")
         return childJobParent();
+    if (mode == "awake")
+        return childAwake();
     if (mode == "pipe-client")
         return childPipeClient(arg);
     if (mode == "claim")

@@ -1,9 +1,11 @@
 #include "host/backend/backend_launcher.h"
 
 #include "host/backend/backend_locator.h"
+#include "host/backend/guarded_launch.h"
+#include "host/backend/port_file.h"
 #include "host/debug_log.h"
 #include "platform/child_process_guard.h"
-#include "host/backend/port_file.h"
+#include "platform/end_programs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +16,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <deque>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace ks {
 
@@ -157,9 +155,13 @@ bool BackendLauncher::_launch(Program& p) {
     // No console and no input; what the backend prints goes where the host's output goes.
     program->setStandardInputFile(QProcess::nullDevice());
     program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->setChildProcessModifier([&guard] { guard.prepareChild(); });
+    const platform::ChildProcessGuard::Launch launch = guard.prepareLaunch();
+    applyLaunch(*program, launch);
     program->start();
-    if (!program->waitForStarted()) {
+    const bool started = program->waitForStarted();
+    // Also when the start is in doubt: a program started suspended runs only once adopted.
+    const bool tied = program->processId() > 0 && guard.adopt(launch, program->processId());
+    if (!started) {
         // The application module's connection attempts report the missing backend.
         DebugLog::format("[KS] backend: could not start %s: %s", qUtf8Printable(p.command),
                          qUtf8Printable(program->errorString()));
@@ -170,6 +172,9 @@ bool BackendLauncher::_launch(Program& p) {
     p.runningFor.start();
     DebugLog::format("[KS] backend: started %s in %s (pid %lld)", qUtf8Printable(p.command),
                      qUtf8Printable(_status.coreDir), static_cast<long long>(p.pid));
+    if (!tied && guard.active())
+        DebugLog::format("[KS] backend: pid %lld could not be tied to the host",
+                         static_cast<long long>(p.pid));
     Program* self = &p;
     connect(program, &QProcess::finished, this,
             [this, self, &guard](int code, QProcess::ExitStatus how) {
@@ -215,18 +220,9 @@ bool BackendLauncher::endShippedFileSearch(const QString& exeDir) {
     const QString shipped = exeDir + QStringLiteral("/data/everything/Everything.exe");
     if (exeDir.isEmpty() || !QFileInfo::exists(shipped))
         return false;
-        // Ended by image name, forcibly, without waiting: the host is on its way out.
-#ifdef Q_OS_WIN
-    QProcess::startDetached(
-        QStringLiteral("taskkill"),
-        {QStringLiteral("/IM"), QStringLiteral("Everything.exe"), QStringLiteral("/F")});
-#else
-    // Here the shipped Windows program can only run under a compatibility layer.
-    QProcess::startDetached(QStringLiteral("pkill"),
-                            {QStringLiteral("-KILL"), QStringLiteral("-U"),
-                             QString::number(::getuid()), QStringLiteral("-x"),
-                             QStringLiteral("Everything.exe")});
-#endif
+    // Ended by image name, forcibly, without waiting: the host is on its way out. (On Linux
+    // the shipped Windows program can only run under a compatibility layer.)
+    platform::endProgramsNamed("Everything.exe");
     DebugLog::line("[KS] file-search program ended");
     return true;
 }

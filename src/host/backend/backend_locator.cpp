@@ -1,5 +1,7 @@
 #include "host/backend/backend_locator.h"
 
+#include "platform/python_layout.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -48,13 +50,10 @@ QString BackendLocator::bridgeFolder(const QString& coreDir) {
 }
 
 QString BackendLocator::chooseInterpreter(const QString& coreDir) {
-#ifdef Q_OS_WIN
-    const QString candidates[] = {coreDir + QStringLiteral("/.venv/Scripts/python.exe"),
-                                  coreDir + QStringLiteral("/runtime/python.exe")};
-#else
-    const QString candidates[] = {coreDir + QStringLiteral("/.venv/bin/python3"),
-                                  coreDir + QStringLiteral("/runtime/python3")};
-#endif
+    const platform::PythonLayout& layout = platform::pythonLayout();
+    const QString candidates[] = {
+        coreDir + QStringLiteral("/.venv/") + QString::fromUtf8(layout.venvInterpreter),
+        coreDir + QStringLiteral("/runtime/") + QString::fromUtf8(layout.interpreterFile)};
     for (const QString& candidate : candidates) {
         if (QFileInfo::exists(candidate))
             return candidate;
@@ -63,11 +62,7 @@ QString BackendLocator::chooseInterpreter(const QString& coreDir) {
 }
 
 QString BackendLocator::bareInterpreterName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("python");
-#else
-    return QStringLiteral("python3");
-#endif
+    return QString::fromUtf8(platform::pythonLayout().bareName);
 }
 
 } // namespace ks

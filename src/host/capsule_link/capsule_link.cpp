@@ -3,6 +3,7 @@
 #include "host/capsule_link/capsule_message.h"
 #include "platform/socket_peer.h"
 #include "host/capsule_link/capsule_render_command.h"
+#include "host/backend/guarded_launch.h"
 #include "host/debug_log.h"
 #include "platform/child_process_guard.h"
 #include "host/window/window_state.h"
@@ -147,14 +148,18 @@ bool CapsuleLink::_spawn() {
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
     // Tied to this process: a host that dies must not leave a capsule bar on the screen.
     platform::ChildProcessGuard& guard = platform::childProcessGuard();
-    _process->setChildProcessModifier([&guard] { guard.prepareChild(); });
+    const platform::ChildProcessGuard::Launch launch = guard.prepareLaunch();
+    applyLaunch(*_process, launch);
     connect(_process, &QProcess::finished, this, [this, &guard](int code, QProcess::ExitStatus) {
         DebugLog::format("[KS] Capsule process exited, code=%d", code);
         guard.programExited(static_cast<std::int64_t>(_pid.load()));
         emit capsuleExited(code);
     });
     _process->start();
-    if (!_process->waitForStarted(10000)) {
+    const bool started = _process->waitForStarted(10000);
+    // Also when the start is in doubt: a program started suspended runs only once adopted.
+    const bool tied = _process->processId() > 0 && guard.adopt(launch, _process->processId());
+    if (!started) {
         DebugLog::format("[KS] CreateProcess capsule failed: %lu",
                          static_cast<unsigned long>(_process->error()));
         qCWarning(lcCapsuleLink) << "capsule process did not start:" << _process->errorString();
@@ -165,6 +170,9 @@ bool CapsuleLink::_spawn() {
     _pid = _process->processId();
     DebugLog::format("[KS] Capsule process started, pid=%lu",
                      static_cast<unsigned long>(_pid.load()));
+    if (!tied && guard.active())
+        DebugLog::format("[KS] Capsule process pid=%lu could not be tied to the host",
+                         static_cast<unsigned long>(_pid.load()));
     // The new window must not be read as the user leaving the main window.
     _state->blurGuard = DebugLog::tickMs() + kBlurGuardOnSpawnMs;
     _state->collapseDispatched = false;

@@ -141,7 +141,24 @@ ChildProcessGuardLinux::ChildProcessGuardLinux() : _hostPid(::getpid()) {
     _channel = ends[1];
 }
 
-void ChildProcessGuardLinux::prepareChild() noexcept {
+ChildProcessGuard::Launch ChildProcessGuardLinux::prepareLaunch() {
+    Launch launch;
+    launch.inChild = [this]() noexcept {
+        prepareChild();
+    };
+    return launch;
+}
+
+bool ChildProcessGuardLinux::adopt(const Launch&, std::int64_t pid) {
+    // The child made its group and reported it before exec; a group of its own shows that the
+    // starter applied the launch. A program already gone needs no tie.
+    if (!active() || pid <= 0 || pid > INT32_MAX)
+        return false;
+    const pid_t group = ::getpgid(static_cast<pid_t>(pid));
+    return group == static_cast<pid_t>(pid) || (group < 0 && errno == ESRCH);
+}
+
+void ChildProcessGuardLinux::prepareChild() const noexcept {
     // Group first, so that the group exists by the time the watchdog may end it.
     ::setpgid(0, 0);
     // Follows exec (also into a script's interpreter); ends this program however the host

@@ -22,13 +22,18 @@ public:
     ChildProcessGuardLinux& operator=(const ChildProcessGuardLinux&) = delete;
 
     bool active() const override { return _channel >= 0; }
-    void prepareChild() noexcept override;
+    // The child's part runs between fork and exec; nothing is left to do after the start.
+    Launch prepareLaunch() override;
+    bool adopt(const Launch& launch, std::int64_t pid) override;
     void programExited(std::int64_t pid) override;
 
     // The watchdog's process id, 0 when there is none. For tests.
     pid_t watchdogPid() const { return _watchdog; }
 
 private:
+    // In the new child: system calls only, no allocation, no locks.
+    void prepareChild() const noexcept;
+
     pid_t _hostPid = 0;
     pid_t _watchdog = 0;
     int _channel = -1; // the host's end; close-on-exec, so no program inherits it

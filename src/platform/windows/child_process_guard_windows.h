@@ -9,25 +9,23 @@ namespace ks::platform::windows_impl {
 // process ends in any way the system closes the handle and ends every program in the job;
 // programs a member starts join the job by themselves.
 //
-// Windows starts programs without fork, so prepareChild() has nothing to do. Instead a
-// program is started suspended (kCreationFlags), handed to adopt(), then resumed: that order
-// keeps it from starting anything outside the job before it is a member.
+// Windows has no moment between fork and exec. Instead the launch starts the program
+// suspended; adopt() puts it into the job and only then lets its thread run, so that it cannot
+// start anything outside the job first.
 class ChildProcessGuardWindows final : public ChildProcessGuard {
 public:
-    static constexpr unsigned long kCreationFlags = CREATE_SUSPENDED;
-
     ChildProcessGuardWindows();
     ChildProcessGuardWindows(const ChildProcessGuardWindows&) = delete;
     ChildProcessGuardWindows& operator=(const ChildProcessGuardWindows&) = delete;
 
     bool active() const override { return _job.valid(); }
-    void prepareChild() noexcept override {}
+    Launch prepareLaunch() override;
+    // Puts the program into the job and resumes it when it was started suspended. False when
+    // there is no job or the system refuses; the program then runs untied.
+    bool adopt(const Launch& launch, std::int64_t pid) override;
     // Membership ends with the process itself; nothing is kept per program.
     void programExited(std::int64_t) override {}
 
-    // Puts a started (still suspended) program into the job. False when there is no job or
-    // the system refuses; the program then runs untied and the caller decides what to do.
-    bool adopt(HANDLE process);
     // Ends every program in the job now (as the process's end would).
     void closeJob() { _job.reset(); }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdint>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -109,10 +110,45 @@ private slots:
     // The watchdog is up, and ids that name no program leave it so (what they must not do
     // to the programs is the second row of the test above).
     void guardIsActive() {
-        QVERIFY(ks::platform::childProcessGuard().active());
-        ks::platform::childProcessGuard().programExited(0);
-        ks::platform::childProcessGuard().programExited(-1);
-        QVERIFY(ks::platform::childProcessGuard().active());
+        auto& guard = ks::platform::childProcessGuard();
+        QVERIFY(guard.active());
+        guard.programExited(0);
+        guard.programExited(-1);
+        QVERIFY(guard.active());
+        const auto launch = guard.prepareLaunch();
+        for (const std::int64_t id : {std::int64_t(0), std::int64_t(-1), std::int64_t(1) << 40})
+            QVERIFY(!guard.adopt(launch, id));
+    }
+
+    // A launch is all a process starter needs: its child part, installed without knowing what
+    // it does, gives the program a process group of its own, which adopt() confirms; a program
+    // started without it is not confirmed.
+    void launchTiesWhatTheStarterStarts() {
+        auto& guard = ks::platform::childProcessGuard();
+        const auto launch = guard.prepareLaunch();
+        QVERIFY(launch.inChild);
+        QCOMPARE(launch.creationFlags, std::uint32_t(0));
+
+        QProcess tied;
+        tied.setChildProcessModifier(launch.inChild);
+        tied.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(tied.waitForStarted(5000));
+        const pid_t pid = static_cast<pid_t>(tied.processId());
+        QVERIFY(guard.adopt(launch, pid));
+        QCOMPARE(::getpgid(pid), pid);
+
+        QProcess untied;
+        untied.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(untied.waitForStarted(5000));
+        QVERIFY(!guard.adopt(launch, untied.processId()));
+        QCOMPARE(::getpgid(static_cast<pid_t>(untied.processId())), ::getpgrp());
+
+        for (QProcess* p : {&tied, &untied}) {
+            p->kill();
+            QVERIFY(p->waitForFinished(5000));
+        }
+        guard.programExited(pid);
+        QVERIFY(guard.active());
     }
 };
 

@@ -278,11 +278,15 @@ private slots:
         QTRY_COMPARE(music.calls(), QStringList{"Next"});
         QVERIFY(video.calls().isEmpty());
 
+        // Two signals: while the music is paused and the video not yet playing, the video (seen
+        // last) may be current for a moment and report itself paused. What counts is where it
+        // settles.
         music.setStatus("Paused");
         video.setStatus("Playing");
         QTRY_VERIFY(!_rec->reportsOf(Report::Playback).isEmpty() &&
-                    _rec->reportsOf(Report::Playback).constLast().title == "Other clip");
-        QCOMPARE(_rec->reportsOf(Report::Playback).constLast().status, PlaybackStatus::Playing);
+                    _rec->reportsOf(Report::Playback).constLast().title == "Other clip" &&
+                    _rec->reportsOf(Report::Playback).constLast().status ==
+                        PlaybackStatus::Playing);
     }
 
     void stopEndsReports() {

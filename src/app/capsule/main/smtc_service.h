@@ -9,6 +9,7 @@
 namespace ks {
 
 // Turns the host's media-session reports on kestrova/smtc into the capsule's music pill.
+// The name is the Windows one; on Linux the reports come from MPRIS players on the session bus.
 // Static, main process only; everything runs on the UI thread.
 class SmtcService {
 public:

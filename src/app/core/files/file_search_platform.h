@@ -4,28 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace ks {
 
-// What file search needs from the operating system. One implementation per platform, chosen
-// by the build (file_search_platform_posix.cpp, file_search_platform_win.cpp); nothing else in
-// file search knows which system it runs on.
+// File search's side of the platform seam (platform/file_search_system.h and
+// platform/file_search_program.h) in Qt types. Nothing in file search knows which system it
+// runs on.
 namespace file_platform {
-
-enum class EntryKind { Folder, File, Link, Other };
-
-// Lists the direct entries of one folder without following links into `out` (cleared first).
-// Names are the system's bytes (UTF-8 on Linux). Returns false with `error` set when the
-// folder cannot be listed; then `out` is empty, so a failed folder contributes nothing.
-bool listFolder(const QByteArray& folder, std::vector<std::pair<QByteArray, EntryKind>>& out,
-                QString* error);
-
-// Joins a folder path and an entry name with the system's separator.
-QByteArray joinPath(const QByteArray& folder, const QByteArray& name);
-QString decodePath(const QByteArray& path);
-QByteArray encodePath(const QString& path);
 
 // The folder that holds the users' profiles: the last fallback of the profile folder.
 QString usersFolder();
@@ -64,6 +49,7 @@ public:
                                QString* error) = 0;
     virtual void pause(int ms) = 0;
 
+    // The system's own, through the platform seam.
     static std::unique_ptr<EverythingSystem> create();
 };
 

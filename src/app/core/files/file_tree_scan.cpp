@@ -1,10 +1,11 @@
 #include "app/core/files/file_tree_scan.h"
 
-#include "app/core/files/file_search_platform.h"
 #include "app/core/log/ks_log.h"
+#include "platform/file_search_system.h"
 
 #include <QFileInfo>
-#include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,16 +13,25 @@ namespace ks {
 
 namespace {
 
-using Listing = std::vector<std::pair<QByteArray, file_platform::EntryKind>>;
-using file_platform::EntryKind;
+using platform::EntryKind;
+using platform::FolderListing;
 
 bool isFolderRoot(const QString& root) {
     return !root.isEmpty() && QFileInfo(root).isDir();
 }
 
-QString withSeparator(const QByteArray& folder) {
-    QByteArray probe = file_platform::joinPath(folder, QByteArray());
-    return file_platform::decodePath(probe);
+// The walks work on the system's UTF-8 paths and only turn what they keep into QString.
+std::string nativeRoot(const QString& root) {
+    return platform::nativePath(root.toStdString());
+}
+
+QString decodePath(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+// A name of the listing as bytes, without copying them: it is read before the listing changes.
+QByteArray bytesOf(std::string_view name) {
+    return QByteArray::fromRawData(name.data(), qsizetype(name.size()));
 }
 
 class IndexWalk {
@@ -32,13 +42,13 @@ public:
             _excluded.append(name.toUtf8());
     }
 
-    void walk(const QByteArray& folder, int depth) {
+    void walk(const std::string& folder, int depth) {
         if (depth > _input.maxDepth || full() || (_cancelled && _cancelled()))
             return;
-        Listing& entries = _listings[size_t(depth)];
-        QString error;
-        if (!file_platform::listFolder(folder, entries, &error)) {
-            KSLog::w(QStringLiteral("file index: %1").arg(error));
+        FolderListing& entries = _listings[size_t(depth)];
+        std::string error;
+        if (!platform::listFolder(folder, entries, &error)) {
+            KSLog::w(QStringLiteral("file index: %1").arg(QString::fromStdString(error)));
             return;
         }
         quint32 folderId = 0;
@@ -46,13 +56,14 @@ public:
         for (size_t i = 0; i < entries.size(); ++i) {
             if (full())
                 return;
-            const auto& [name, kind] = entries[i];
+            const QByteArray name = bytesOf(entries.name(i));
+            const EntryKind kind = entries.kind(i);
             if (kind == EntryKind::Folder) {
                 if (!_excluded.contains(name))
-                    walk(file_platform::joinPath(folder, name), depth + 1);
+                    walk(platform::joinPath(folder, entries.name(i)), depth + 1);
             } else if (kind != EntryKind::Link) {
                 if (!haveFolderId) {
-                    folderId = table.folderId(withSeparator(folder));
+                    folderId = table.folderId(decodePath(platform::joinPath(folder, {})));
                     haveFolderId = true;
                 }
                 table.appendScanned(folderId, name);
@@ -68,7 +79,7 @@ private:
     const FileTreeScan::IndexInput& _input;
     const FileTreeScan::Cancelled& _cancelled;
     QList<QByteArray> _excluded;
-    std::vector<Listing> _listings; // one reused listing per depth
+    std::vector<FolderListing> _listings; // one reused listing per depth
 };
 
 class SearchWalk {
@@ -77,24 +88,23 @@ public:
         : _input(input), _cancelled(cancelled), _needle(input.needle.toUtf8()),
           _listings(size_t(input.maxDepth) + 1) {}
 
-    void walk(const QByteArray& folder, int depth) {
+    void walk(const std::string& folder, int depth) {
         if (depth > _input.maxDepth || full() || (_cancelled && _cancelled()))
             return;
-        Listing& entries = _listings[size_t(depth)];
-        QString error;
-        if (!file_platform::listFolder(folder, entries, &error)) {
-            KSLog::w(QStringLiteral("file scan: %1").arg(error));
+        FolderListing& entries = _listings[size_t(depth)];
+        std::string error;
+        if (!platform::listFolder(folder, entries, &error)) {
+            KSLog::w(QStringLiteral("file scan: %1").arg(QString::fromStdString(error)));
             return;
         }
         for (size_t i = 0; i < entries.size(); ++i) {
             if (full())
                 return;
-            const auto& [name, kind] = entries[i];
-            const QByteArray path = file_platform::joinPath(folder, name);
-            if (kind == EntryKind::Folder)
-                walk(path, depth + 1);
-            else if (matches(name))
-                results.append(file_platform::decodePath(path));
+            const std::string_view name = entries.name(i);
+            if (entries.kind(i) == EntryKind::Folder)
+                walk(platform::joinPath(folder, name), depth + 1);
+            else if (matches(bytesOf(name)))
+                results.append(decodePath(platform::joinPath(folder, name)));
         }
     }
 
@@ -116,15 +126,16 @@ private:
         }
         if (!ascii)
             return QString::fromUtf8(name).toLower().contains(_input.needle);
-        return ::memmem(_lower.constData(), size_t(_lower.size()), _needle.constData(),
-                        size_t(_needle.size())) != nullptr;
+        return std::string_view(_lower.constData(), size_t(_lower.size()))
+                   .find(std::string_view(_needle.constData(), size_t(_needle.size()))) !=
+               std::string_view::npos;
     }
 
     const FileTreeScan::SearchInput& _input;
     const FileTreeScan::Cancelled& _cancelled;
     const QByteArray _needle;
     QByteArray _lower;
-    std::vector<Listing> _listings;
+    std::vector<FolderListing> _listings;
 };
 
 } // namespace
@@ -137,7 +148,7 @@ FileNameTable FileTreeScan::indexScan(const IndexInput& input, const Cancelled& 
         if (walk.full())
             break;
         if (isFolderRoot(root))
-            walk.walk(file_platform::encodePath(root), 0);
+            walk.walk(nativeRoot(root), 0);
     }
     return std::move(walk.table);
 }
@@ -150,7 +161,7 @@ QStringList FileTreeScan::searchScan(const SearchInput& input, const Cancelled& 
         if (walk.full())
             break;
         if (isFolderRoot(root))
-            walk.walk(file_platform::encodePath(root), 0);
+            walk.walk(nativeRoot(root), 0);
     }
     return walk.results.mid(0, input.maxResults);
 }

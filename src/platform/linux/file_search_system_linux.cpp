@@ -1,7 +1,6 @@
-#include "app/core/files/file_search_platform.h"
+#include "platform/file_search_system.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <algorithm>
@@ -12,8 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ks {
-namespace file_platform {
+namespace ks::platform {
 
 namespace {
 
@@ -27,22 +25,28 @@ EntryKind kindFromMode(mode_t mode) {
     return EntryKind::Other;
 }
 
+std::string listError(const std::string& folder, int code) {
+    return "cannot list " + folder + ": " + std::strerror(code);
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
 } // namespace
 
-bool listFolder(const QByteArray& folder, std::vector<std::pair<QByteArray, EntryKind>>& out,
-                QString* error) {
+bool listFolder(const std::string& folder, FolderListing& out, std::string* error) {
     out.clear();
     // Links inside a tree are never handed back as folders, so only a root that is itself a
     // link (a moved Documents folder) is entered through one, as the user expects.
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         const int code = errno;
         if (fd >= 0)
             ::close(fd);
         if (error)
-            *error = QStringLiteral("cannot list %1: %2")
-                         .arg(decodePath(folder), QString::fromLocal8Bit(std::strerror(code)));
+            *error = listError(folder, code);
         return false;
     }
     errno = 0;
@@ -71,7 +75,7 @@ bool listFolder(const QByteArray& folder, std::vector<std::pair<QByteArray, Entr
         default:
             break;
         }
-        out.emplace_back(QByteArray(name), kind);
+        out.add(name, kind);
         errno = 0;
     }
     const int readError = errno;
@@ -79,36 +83,31 @@ bool listFolder(const QByteArray& folder, std::vector<std::pair<QByteArray, Entr
     if (readError != 0) {
         out.clear();
         if (error)
-            *error = QStringLiteral("cannot list %1: %2")
-                         .arg(decodePath(folder), QString::fromLocal8Bit(std::strerror(readError)));
+            *error = listError(folder, readError);
         return false;
     }
     return true;
 }
 
-QByteArray joinPath(const QByteArray& folder, const QByteArray& name) {
-    QByteArray path;
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string path;
     path.reserve(folder.size() + name.size() + 1);
     path.append(folder);
-    if (!path.endsWith('/'))
-        path.append('/');
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
     path.append(name);
     return path;
 }
 
-QString decodePath(const QByteArray& path) {
-    return QFile::decodeName(path);
+std::string nativePath(std::string_view path) {
+    return std::string(path);
 }
 
-QByteArray encodePath(const QString& path) {
-    return QFile::encodeName(path);
+std::string usersFolder() {
+    return "/home";
 }
 
-QString usersFolder() {
-    return QStringLiteral("/home");
-}
-
-QStringList personalFolders(const QString& profile) {
+std::vector<std::string> personalFolders(const std::string& profile) {
     static const std::pair<QStandardPaths::StandardLocation, const char*> kFolders[] = {
         {QStandardPaths::DesktopLocation, "Desktop"},
         {QStandardPaths::DocumentsLocation, "Documents"},
@@ -119,9 +118,10 @@ QStringList personalFolders(const QString& profile) {
     };
     // The XDG user folders (possibly renamed or translated) belong to the session's own home;
     // a profile given by the environment gets the plain names below it.
+    const QString profileFolder = QString::fromStdString(profile);
     const QString home = QDir::cleanPath(QDir::homePath());
-    const bool ownHome = QDir::cleanPath(profile) == home;
-    QStringList folders;
+    const bool ownHome = QDir::cleanPath(profileFolder) == home;
+    std::vector<std::string> folders;
     for (const auto& [location, name] : kFolders) {
         QString folder;
         if (ownHome) {
@@ -132,59 +132,32 @@ QStringList personalFolders(const QString& profile) {
                 folder.clear();
         }
         if (folder.isEmpty())
-            folder = QDir(profile).filePath(QLatin1String(name));
-        folders.append(folder);
+            folder = QDir(profileFolder).filePath(QLatin1String(name));
+        folders.push_back(utf8(folder));
     }
     return folders;
 }
 
-QStringList applicationFolders() {
-    return {QStringLiteral("/usr/share/applications"), QStringLiteral("/opt")};
+std::vector<std::string> applicationFolders() {
+    return {"/usr/share/applications", "/opt"};
 }
 
-QStringList dataDrives() {
-    QStringList drives;
+std::vector<std::string> dataDrives() {
+    std::vector<std::string> drives;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
         if (volume.isValid() && volume.isReady() &&
             (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/"))))
-            drives.append(root);
+            drives.push_back(utf8(root));
     }
     std::sort(drives.begin(), drives.end());
     return drives;
 }
 
-QStringList systemExcludedNames() {
+std::vector<std::string> systemExcludedNames() {
     // The trash folders freedesktop desktops keep at the top of every drive, and the
     // file system's own recovery folder.
-    return {QStringLiteral(".Trash"), QStringLiteral(".Trash-%1").arg(::getuid()),
-            QStringLiteral("lost+found")};
+    return {".Trash", ".Trash-" + std::to_string(::getuid()), "lost+found"};
 }
 
-} // namespace file_platform
-
-namespace {
-
-// Linux has no such program: every question answers "none" without spawning anything.
-class UnsupportedEverythingSystem final : public EverythingSystem {
-public:
-    bool supported() const override { return false; }
-    QString environment(const char*) const override { return {}; }
-    QString applicationFolder() const override { return {}; }
-    bool fileExists(const QString&) const override { return false; }
-    Outcome run(const QString&, const QStringList&, bool, int) override { return {}; }
-    bool startDetached(const QString&, const QStringList&, QString* error) override {
-        if (error)
-            *error = QStringLiteral("not supported on this system");
-        return false;
-    }
-    void pause(int) override {}
-};
-
-} // namespace
-
-std::unique_ptr<EverythingSystem> EverythingSystem::create() {
-    return std::make_unique<UnsupportedEverythingSystem>();
-}
-
-} // namespace ks
+} // namespace ks::platform
