@@ -1,7 +1,8 @@
 // Round trip of a backend call against the fake agent backend, next to a raw loopback TCP
 // echo of the same bytes in the same run, both driven by this process's event loop.
 // Prints p50/p99 per path and the ratio to the raw socket (goal: BackendClient::callRpc within
-// 2x at p50).
+// 2x at p50). The fake backend answers on the same thread, so its own JSON work is inside the
+// call figures; the lines below them time the client's per-call steps alone.
 
 #include "app/core/backend/backend_client.h"
 #include "app/core/backend/bridge_port.h"

@@ -89,10 +89,12 @@ void BackendClient::callRpc(const QString& method, const QVariantMap& params, Ti
                 _logToFile(QStringLiteral("[callRpc] %1 EXCEPTION: %2").arg(method, result.error));
                 KSLog::w(QStringLiteral("callRpc %1: %2").arg(method, result.error));
             } else {
-                _logToFile(QStringLiteral("[callRpc] %1 port=%2 result=%3")
-                               .arg(method)
-                               .arg(port)
-                               .arg(responseText(result.response)));
+                // The response as the backend wrote it: encoding the object again would cost
+                // more than the rest of the line.
+                const QString text =
+                    result.response ? QString::fromUtf8(result.text) : QStringLiteral("null");
+                _logToFile(QLatin1String("[callRpc] ") + method + QLatin1String(" port=") +
+                           QString::number(port) + QLatin1String(" result=") + text);
             }
             if (guarded && !guard)
                 return;
