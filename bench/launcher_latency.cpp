@@ -3,19 +3,19 @@
 // by a local fake backend. The peer is the bare index query for the same text, so the ratio
 // shows what the launcher adds on top (application search round trip, cards, rows).
 
+#include "app/core/backend/backend_client.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/file_index_codec.h"
 #include "app/core/files/file_name_table.h"
 #include "app/core/files/local_file_index.h"
-#include "app/core/backend/rpc_connection.h"
-#include "app/core/backend/stream_subscriber.h"
-#include "app/viewmodel/chat_vm.h"
+#include "app/view/mini/mini_window.h"
+#include "app/view/mini/mini_window_ops.h"
 #include "platform/fake/fake_shell.h"
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
-#include "app/view/mini/mini_window.h"
-#include "app/view/mini/mini_window_ops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,14 +74,14 @@ int main(int argc, char** argv) {
     qputenv("KESTROVA_BRIDGE_DIR", backend.bridgeDir().toUtf8());
     StreamSubscriber subscriber;
     RpcConnection connection(subscriber);
-    ChatVm chat(connection, subscriber);
+    BackendClient backendClient(connection, subscriber);
     test::ManualTimerSource clock;
     EverythingSearch fallback({{}, 1, 50}, EverythingSystem::create());
     platform::fake::FakeShell shell;
     test::NullMiniWindowOps window;
     MiniWindow::Deps deps;
     deps.timers = &clock;
-    deps.rpc = test::rpcThrough(&chat);
+    deps.backend = &backendClient;
     deps.index = &index;
     deps.fallback = &fallback;
     deps.shell = &shell;

@@ -1,12 +1,14 @@
 // Round trip of a backend call against the fake agent backend, next to a raw loopback TCP
 // echo of the same bytes in the same run, both driven by this process's event loop.
-// Prints p50/p99 per path and the ratio to the raw socket (goal: callRpc within 2x at p50).
+// Prints p50/p99 per path and the ratio to the raw socket (goal: BackendClient::callRpc within
+// 2x at p50). The fake backend answers on the same thread, so its own JSON work is inside the
+// call figures; the lines below them time the client's per-call steps alone.
 
+#include "app/core/backend/backend_client.h"
 #include "app/core/backend/bridge_port.h"
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
 #include "app/core/log/ui_debug_log.h"
-#include "app/viewmodel/chat_vm.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
 
     StreamSubscriber subscriber;
     RpcConnection connection(subscriber);
-    ChatVm vm(connection, subscriber);
+    BackendClient client(connection, subscriber);
     const QVariantMap params{{"text", text}};
 
     // The same bytes the call puts on the wire.
@@ -158,8 +160,8 @@ int main(int argc, char** argv) {
     };
     const auto callRpcRun = [&](int n) {
         return measure(n, [&](std::function<void()> done) {
-            vm.callRpc("bench.echo", params, std::nullopt, nullptr,
-                       [done](const std::optional<QVariantMap>&) { done(); });
+            client.callRpc("bench.echo", params, std::nullopt, nullptr,
+                           [done](const std::optional<QVariantMap>&) { done(); });
         });
     };
 
@@ -174,10 +176,13 @@ int main(int argc, char** argv) {
                 kRounds);
     report("raw loopback echo", rawStats, rawStats);
     report("RpcConnection::call", callStats, rawStats);
-    report("ChatVm::callRpc", callRpcStats, rawStats);
-    const Stats portStats = timeStep([] { (void)BridgePort::getPort(); });
+    report("BackendClient::callRpc", callRpcStats, rawStats);
+    const Stats searchStats = timeStep([] { (void)BridgePort::getPort(); });
+    const Stats portStats = timeStep([&] { (void)client._getPort(); });
     const Stats logStats = timeStep([] { UiDebugLog::append(QStringLiteral("[bench] line")); });
-    std::printf("  of which port discovery    p50 %8.1f us\n", portStats.p50);
+    std::printf("  of which port discovery    p50 %8.1f us (a full search: %.1f us; %d searches "
+                "in %d calls)\n",
+                portStats.p50, searchStats.p50, client.portSearches(), kWarmUp + kRounds);
     std::printf("  of which UI debug log line p50 %8.1f us\n", logStats.p50);
     std::printf("callRpc / raw at p50: %.2fx (goal: within 2x)\n", callRpcStats.p50 / rawStats.p50);
     return 0;

@@ -3,14 +3,19 @@
 #include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/smtc_service.h"
 #include "app/capsule_app.h"
+#include "app/core/backend/backend_client.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
+#include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
+#include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
 
 #include <QCoreApplication>
@@ -90,19 +95,28 @@ void startMain(const AppContext& context) {
     UiErrorHub::install(nullptr, recordUiError);
     std::set_terminate(recordUncaughtAndAbort);
     prepareWindow(context, false);
+    // The process's backend client and chat view model, handed on by reference. They belong
+    // to the application object, which outlives the window and every screen in it; screens
+    // that QML creates find them in the root context.
+    QObject* app = QCoreApplication::instance();
+    auto* backend = new BackendClient(RpcConnection::instance(), StreamSubscriber::instance(), app);
+    auto* chat = new ChatVm(*backend, TimerSource::system(), app);
+    context.engine->rootContext()->setContextProperty(QLatin1String(BackendClient::kContextName),
+                                                      backend);
+    context.engine->rootContext()->setContextProperty(QLatin1String(ChatVm::kContextName), chat);
     // The capsule controller starts the media service as it comes up; started here as well
     // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
     SmtcService::attach(context.channels);
     showRoot(context, QStringLiteral("CapsuleApp.qml"));
     SmtcService::start();
     QQuickWindow* window = context.window;
-    StartupSteps::startCapsuleDataProvider(window, [window] {
+    StartupSteps::startCapsuleDataProvider(window, [window, backend] {
         NativeWindow::hideOffScreen();
         NativeWindow::showFromIdle();
         NativeWindow::setBlurHide(KSSettings::blurHide());
         window->show();
         AppTray::setup(window, isZh());
-        StartupSteps::syncAutostart(window);
+        StartupSteps::syncAutostart(*backend, window);
     });
 }
 

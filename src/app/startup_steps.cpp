@@ -1,8 +1,8 @@
 #include "app/startup_steps.h"
 
 #include "app/capsule/main/capsule_data_provider.h"
+#include "app/core/backend/backend_client.h"
 #include "app/core/settings/autostart_preference.h"
-#include "app/viewmodel/chat_vm.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,12 +19,9 @@ void StartupSteps::startCapsuleDataProvider(QObject* context, std::function<void
     });
 }
 
-void StartupSteps::syncAutostart(QObject* context) {
-    ChatVm* vm = ChatVm::instance();
-    if (!vm)
-        return;
+void StartupSteps::syncAutostart(BackendClient& backend, QObject* context) {
     using namespace std::chrono_literals;
-    vm->callRpc(
+    backend.callRpc(
         QStringLiteral("settings.get_all"), {}, 10s, context,
         [](const std::optional<QVariantMap>& answer) {
             if (!answer)

@@ -6,6 +6,8 @@ class QObject;
 
 namespace ks {
 
+class BackendClient;
+
 // Start-up steps of the main process that wait for something before start-up goes on.
 class StartupSteps {
 public:
@@ -14,7 +16,7 @@ public:
     static void startCapsuleDataProvider(QObject* context, std::function<void()> next);
     // Asks the backend for its preferences and registers or removes the start at log-in to
     // match `auto_start`. Nothing changes when the backend does not answer.
-    static void syncAutostart(QObject* context);
+    static void syncAutostart(BackendClient& backend, QObject* context);
 };
 
 } // namespace ks

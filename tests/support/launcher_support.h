@@ -3,10 +3,6 @@
 #include "app/view/mini/mini_window.h"
 #include "app/view/mini/mini_window_ops.h"
 
-namespace ks {
-class ChatVm;
-}
-
 namespace ks::test {
 
 // Window operations that go nowhere: for launcher tests and benchmarks that do not look at
@@ -20,8 +16,5 @@ public:
     void setBlurGuard(int) override {}
     void sendCapsuleCommand(const QVariantMap&) override {}
 };
-
-// The launcher's backend calls through the chat view model, as the running program makes them.
-MiniWindow::Rpc rpcThrough(ChatVm* chat);
 
 } // namespace ks::test

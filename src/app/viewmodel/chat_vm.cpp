@@ -1,11 +1,7 @@
 #include "app/viewmodel/chat_vm.h"
 
 #include "app/capsule/main/capsule_api.h"
-#include "app/core/backend/bridge_port.h"
-#include "app/core/log/ks_log.h"
 #include "app/core/log/rpc_log.h"
-#include "app/core/backend/stream_subscriber.h"
-#include "app/core/log/ui_debug_log.h"
 #include "app/viewmodel/vm_labels.h"
 
 #include <QJSEngine>
@@ -13,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
 
 namespace ks {
 
@@ -46,13 +44,6 @@ QString textForm(const QVariant& v) {
     return v.toString();
 }
 
-QString responseText(const std::optional<QVariantMap>& response) {
-    if (!response)
-        return QStringLiteral("null");
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(*response)).toJson(QJsonDocument::Compact));
-}
-
 // An "error" member is a text or an object carrying a message.
 QString errorMessage(const QVariant& error) {
     if (error.typeId() == QMetaType::QVariantMap) {
@@ -65,21 +56,21 @@ QString errorMessage(const QVariant& error) {
 
 } // namespace
 
-ChatVm* ChatVm::instance() {
-    static ChatVm* vm = new ChatVm(RpcConnection::instance(), StreamSubscriber::instance());
+ChatVm* ChatVm::create(QQmlEngine* engine, QJSEngine*) {
+    auto* vm = qobject_cast<ChatVm*>(
+        engine->rootContext()->contextProperty(QLatin1String(kContextName)).value<QObject*>());
+    if (vm)
+        QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
     return vm;
 }
 
-ChatVm* ChatVm::create(QQmlEngine*, QJSEngine*) {
-    ChatVm* vm = instance();
-    QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
-    return vm;
+ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent)
+    : QObject(parent), _backend(backend), _timers(timers ? timers : TimerSource::system()) {
+    // The view model hears a turn's progress and confirmation requests while any strict
+    // call waits, its own chat turn or another screen's.
+    _backend.onDuringStrictCalls(kThinkingStep, this, &ChatVm::_onThinkingNotify);
+    _backend.onDuringStrictCalls(kConfirmRequest, this, &ChatVm::_onConfirmRequest);
 }
-
-ChatVm::ChatVm(RpcConnection& connection, StreamSubscriber& subscriber, TimerSource* timers,
-               QObject* parent)
-    : QObject(parent), _connection(connection), _subscriber(subscriber),
-      _timers(timers ? timers : TimerSource::system()) {}
 
 // ---- the conversation -------------------------------------------------------------------
 
@@ -155,7 +146,7 @@ void ChatVm::send(const QString& text, const QVariantList& attachments) {
 }
 
 void ChatVm::_tryIntentRoute(const QString& text) {
-    callRpc(
+    _backend.callRpc(
         QStringLiteral("intent.route"), {{QStringLiteral("text"), text}}, std::nullopt, this,
         [this, text](const std::optional<QVariantMap>& response) {
             if (response) {
@@ -212,10 +203,10 @@ QVariantList ChatVm::_history(const QString& botId) const {
 
 void ChatVm::_callBackend(const QString& botId, const QString& text) {
     _resetTurn();
-    const int port = _getPort();
+    const int port = _backend._getPort();
     const QVariantMap params{{QStringLiteral("message"), text},
                              {QStringLiteral("history"), _history(botId)}};
-    _rpc(
+    _backend._rpc(
         port, QStringLiteral("chat.send"), params, this,
         [this, botId](const QVariantMap& response) {
             _timers->singleShot(kSettleMs, this, [this, botId, response] {
@@ -317,12 +308,12 @@ void ChatVm::_onConfirmTimeout(quint64 timer) {
         return;
     const QString patternKey = _pendingConfirmation->patternKey;
     _setPendingConfirmation(std::nullopt);
-    callRpc(QStringLiteral("command.confirm_pending"),
-            {{QStringLiteral("choice"), QStringLiteral("deny")},
-             {QStringLiteral("pattern_key"), patternKey},
-             {QStringLiteral("session"), QStringLiteral("default")},
-             {QStringLiteral("reason"), QStringLiteral("timeout")}},
-            std::nullopt, nullptr, [](const std::optional<QVariantMap>&) {});
+    _backend.callRpc(QStringLiteral("command.confirm_pending"),
+                     {{QStringLiteral("choice"), QStringLiteral("deny")},
+                      {QStringLiteral("pattern_key"), patternKey},
+                      {QStringLiteral("session"), QStringLiteral("default")},
+                      {QStringLiteral("reason"), QStringLiteral("timeout")}},
+                     std::nullopt, nullptr, [](const std::optional<QVariantMap>&) {});
 }
 
 void ChatVm::_cancelConfirmTimer() {
@@ -332,81 +323,6 @@ void ChatVm::_cancelConfirmTimer() {
 void ChatVm::_resetTurn() {
     _cancelConfirmTimer();
     _setPendingConfirmation(std::nullopt);
-}
-
-// ---- backend calls ----------------------------------------------------------------------
-
-int ChatVm::_getPort() const {
-    return BridgePort::getPort();
-}
-
-QString ChatVm::_findHttpPortFile() const {
-    return BridgePort::findHttpPortFile();
-}
-
-void ChatVm::_logToFile(const QString& text) {
-    UiDebugLog::append(text);
-}
-
-void ChatVm::callRpc(const QString& method, const QVariantMap& params,
-                     RpcConnection::Timeout timeout, QObject* context, RpcReply done) {
-    const int port = _getPort();
-    _connection.configure(port);
-    _connection.call(
-        method, params, timeout, context,
-        [method, port, done = std::move(done)](const RpcCallResult& result) {
-            if (result.raised) {
-                _logToFile(QStringLiteral("[callRpc] %1 EXCEPTION: %2").arg(method, result.error));
-                KSLog::w(QStringLiteral("callRpc %1: %2").arg(method, result.error));
-                done(std::nullopt);
-                return;
-            }
-            _logToFile(QStringLiteral("[callRpc] %1 port=%2 result=%3")
-                           .arg(method)
-                           .arg(port)
-                           .arg(responseText(result.response)));
-            done(result.response);
-        });
-}
-
-void ChatVm::_rpc(int port, const QString& method, const QVariantMap& params, QObject* context,
-                  RpcOk ok, RpcFail fail) {
-    _connection.configure(port);
-    _subscriber.on(kThinkingStep, this, &ChatVm::_onThinkingNotify);
-    _subscriber.on(kConfirmRequest, this, &ChatVm::_onConfirmRequest);
-    // The handlers must come off however the call ends, so the connection is given no
-    // context that could swallow the outcome.
-    QPointer<ChatVm> self(this);
-    QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    _connection.call(
-        method, params, _rpcTimeout, nullptr,
-        [self, guard, guarded, ok = std::move(ok), fail = std::move(fail)](const RpcCallResult& r) {
-            if (self) {
-                self->_subscriber.off(kThinkingStep, self.data(), &ChatVm::_onThinkingNotify);
-                self->_subscriber.off(kConfirmRequest, self.data(), &ChatVm::_onConfirmRequest);
-            }
-            if (guarded && !guard)
-                return;
-            if (r.response)
-                ok(*r.response);
-            else
-                fail(r.raised ? r.error : VmLabels::vmConnectionFailed());
-        });
-}
-
-void ChatVm::rpc(const QString& method, const QVariantMap& params, QObject* context, RpcOk ok,
-                 RpcFail fail) {
-    _rpc(
-        _getPort(), method, params, context,
-        [ok, fail](const QVariantMap& response) {
-            const QVariant error = response.value(QStringLiteral("error"));
-            if (!isMissing(error))
-                fail(errorMessage(error));
-            else
-                ok(response);
-        },
-        fail);
 }
 
 } // namespace ks

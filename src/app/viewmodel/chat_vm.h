@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/backend_client.h"
 #include "app/core/timer_source.h"
 #include "app/model/chat_message.h"
 
@@ -17,12 +17,13 @@ class QQmlEngine;
 
 namespace ks {
 
-class StreamSubscriber;
-
 // The one chat view model of the process. It runs a request from the launcher (intent
 // routing, then a chat turn with the recent conversation), keeps the conversation in memory,
-// answers the backend's progress and confirmation notifications during a turn, and offers
-// every screen the backend call operations.
+// and answers the backend's progress and confirmation notifications during a turn. Its
+// backend calls go through the process's BackendClient.
+//
+// A QML singleton whose factory hands QML the view model the application put into the
+// engine's root context as "chatVm" (app_entry), so there is still one per process.
 class ChatVm : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChatVm)
@@ -35,11 +36,6 @@ class ChatVm : public QObject {
     Q_PROPERTY(QVariant pendingConfirmation READ pendingConfirmationValue NOTIFY
                    pendingConfirmationChanged)
 public:
-    using RpcReply = std::function<void(const std::optional<QVariantMap>& response)>;
-    using RpcOk = std::function<void(const QVariantMap& response)>;
-    using RpcFail = std::function<void(const QString& error)>;
-
-    static constexpr std::chrono::milliseconds kRpcTimeout{300000};
     static constexpr int kDefaultConfirmTimeoutSeconds = 60;
     static constexpr int kExecutingAfterMs = 4000;
     // A short pause after the answer before the view model reports itself idle again.
@@ -47,11 +43,12 @@ public:
     static constexpr int kHistoryWindow = 20;
     static constexpr double kIntentConfidence = 0.7;
 
-    static ChatVm* instance();
-    static ChatVm* create(QQmlEngine*, QJSEngine*);
+    // The name of the root-context property that holds the process's view model.
+    static constexpr char kContextName[] = "chatVm";
+    static ChatVm* create(QQmlEngine* engine, QJSEngine*);
 
-    ChatVm(RpcConnection& connection, StreamSubscriber& subscriber,
-           TimerSource* timers = TimerSource::system(), QObject* parent = nullptr);
+    explicit ChatVm(BackendClient& backend, TimerSource* timers = TimerSource::system(),
+                    QObject* parent = nullptr);
 
     // The launcher's request entry. Attachments only make a blank text count as a request.
     Q_INVOKABLE void send(const QString& text, const QVariantList& attachments = {});
@@ -67,25 +64,6 @@ public:
     std::optional<ConfirmRequest> pendingConfirmation() const { return _pendingConfirmation; }
     QVariant intentMatchValue() const;
     QVariant pendingConfirmationValue() const;
-
-    // Backend calls for every screen. `callRpc` never fails: it yields the response or
-    // nothing. `rpc` fails on everything: no connection, its time-out, and an "error" member
-    // in the response. Results arrive later from the event loop and are dropped when
-    // `context` is gone by then.
-    void callRpc(const QString& method, const QVariantMap& params, RpcConnection::Timeout timeout,
-                 QObject* context, RpcReply done);
-    void rpc(const QString& method, const QVariantMap& params, QObject* context, RpcOk ok,
-             RpcFail fail);
-    // The strict call on a known port; the view model hears the backend's thinking steps and
-    // confirmation requests while it waits.
-    void _rpc(int port, const QString& method, const QVariantMap& params, QObject* context,
-              RpcOk ok, RpcFail fail);
-    int _getPort() const;
-    QString _findHttpPortFile() const;
-    static void _logToFile(const QString& text);
-
-    // The strict calls' time-out; only tests shorten it.
-    void setRpcTimeout(std::chrono::milliseconds timeout) { _rpcTimeout = timeout; }
 
 signals:
     void busyChanged();
@@ -111,10 +89,8 @@ private:
     ChatMessage* _find(const QString& id);
     void _append(ChatMessage message);
 
-    RpcConnection& _connection;
-    StreamSubscriber& _subscriber;
+    BackendClient& _backend;
     TimerSource* _timers;
-    std::chrono::milliseconds _rpcTimeout = kRpcTimeout;
 
     QList<ChatMessage> _messages;
     bool _busy = false;

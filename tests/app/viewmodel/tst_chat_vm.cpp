@@ -1,6 +1,6 @@
 #include "app/core/backend/rpc_connection.h"
-#include "app/core/settings/settings.h"
 #include "app/core/backend/stream_subscriber.h"
+#include "app/core/settings/settings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "app/viewmodel/vm_labels.h"
 #include "support/backend_rig.h"
@@ -26,7 +26,7 @@ class TstChatVm : public QObject {
     // A view model on the event loop's timers, or on a clock the test moves by hand.
     void makeVm(bool manualClock) {
         delete _vm;
-        _vm = new ChatVm(_rig->connection, _rig->subscriber,
+        _vm = new ChatVm(_rig->client,
                          manualClock ? static_cast<TimerSource*>(_clock) : TimerSource::system());
     }
     void routeNowhere() {
@@ -37,7 +37,8 @@ class TstChatVm : public QObject {
     // been handled by then, and whatever the view model wrote before has reached the backend.
     bool barrier() {
         bool done = false;
-        _vm->callRpc("test.barrier", {}, std::nullopt, this, [&](const auto&) { done = true; });
+        _rig->client.callRpc("test.barrier", {}, std::nullopt, this,
+                             [&](const auto&) { done = true; });
         return QTest::qWaitFor([&] { return done; }, 5000);
     }
     bool waitFor(const QString& method, int count = 1) {
@@ -261,6 +262,41 @@ private slots:
         QVERIFY(!_vm->pendingConfirmation());
     }
 
+    // Another screen's strict call opens the view model's ears as well, once per waiting call.
+    void aStrictCallOfAnotherScreenAlsoReachesTheViewModel() {
+        routeNowhere();
+        _rig->backend.respond("chat.send", {{"ok", true}});
+        QVERIFY(runRequest("hi"));
+        QCOMPARE(lastStatus(), MsgStatus::success);
+        _rig->backend.hold("memory.clear");
+        int answered = 0;
+        for (int i = 0; i < 2; ++i)
+            _rig->client.rpc(
+                "memory.clear", {}, this, [&](const QVariantMap&) { ++answered; },
+                [](const QString& e) { QFAIL(qPrintable(e)); });
+        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 2);
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 2);
+        QVERIFY(waitFor("memory.clear", 2));
+        _rig->backend.notify("command.confirm_request", QVariantMap{{"pattern_key", "k"}});
+        QVERIFY(barrier());
+        QCOMPARE(_vm->pendingConfirmation()->patternKey, QString("k"));
+        for (const auto& request : _rig->backend.requestsFor("memory.clear"))
+            _rig->backend.reply(request, {{"ok", true}});
+        QTRY_COMPARE(answered, 2);
+        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 0);
+        // A view model that is gone is not registered by later strict calls.
+        delete _vm;
+        _vm = nullptr;
+        _rig->client.rpc(
+            "memory.clear", {}, this, [&](const QVariantMap&) { ++answered; },
+            [](const QString& e) { QFAIL(qPrintable(e)); });
+        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 0);
+        QVERIFY(waitFor("memory.clear", 3));
+        _rig->backend.reply(_rig->backend.requestsFor("memory.clear").last(), {{"ok", true}});
+        QTRY_COMPARE(answered, 3);
+    }
+
     void confirmationIsDeniedAfterItsTimeoutAndRestartedByASecondRequest() {
         makeVm(true);
         _vm->setConfirmTimeout(30);
@@ -407,7 +443,7 @@ private slots:
         QCOMPARE(_vm->messages().last().text, QString("连接失败：连接失败"));
 
         // The strict call gives up after its time-out.
-        _vm->setRpcTimeout(std::chrono::milliseconds(100));
+        _rig->client.setRpcTimeout(std::chrono::milliseconds(100));
         QVERIFY(runRequest("again"));
         QCOMPARE(_vm->messages().last().text, QString("连接失败：连接失败"));
 

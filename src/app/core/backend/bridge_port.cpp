@@ -21,16 +21,16 @@ bool isValidPort(qint64 value) {
     return value >= 1 && value <= 65535;
 }
 
-QString exeFolder() {
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                        : QDir::currentPath();
-}
-
 QString join(const QString& folder, const QString& name) {
     return QDir::cleanPath(folder + u'/' + name);
 }
 
 } // namespace
+
+QString BridgePort::exeFolder() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QDir::currentPath();
+}
 
 QString BridgePort::_bridgeIn(const QString& folder) {
     return join(folder, QStringLiteral("bridge"));
@@ -105,13 +105,15 @@ std::optional<int> BridgePort::readPortFile(const QString& path, QString* error)
     return int(value);
 }
 
-void BridgePort::_forEachPortFile(const QString& exeDir, const QString& cwd,
-                                  const VisitPort& visit) {
+void BridgePort::_forEachPortFile(const QString& exeDir, const QString& cwd, const VisitPort& visit,
+                                  const Looking& looking) {
     QSet<QString> tried;
     _forEachCandidate(exeDir, cwd, [&](const QString& folder) {
         if (folder.isEmpty() || tried.contains(folder))
             return false;
         tried.insert(folder);
+        if (looking)
+            looking(folder);
         const QString path = join(folder, QStringLiteral("tcp_port.txt"));
         if (!QFileInfo::exists(path))
             return false;
@@ -125,16 +127,28 @@ void BridgePort::_forEachPortFile(const QString& exeDir, const QString& cwd,
     });
 }
 
-int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
+std::optional<int> BridgePort::portFromFiles(const QString& exeDir, const QString& cwd,
+                                             const Looking& looking) {
     std::optional<int> found;
-    _forEachPortFile(exeDir, cwd, [&](const QString&, int port) {
-        found = port;
-        return true;
-    });
-    if (found)
-        return *found;
+    _forEachPortFile(
+        exeDir, cwd,
+        [&](const QString&, int port) {
+            found = port;
+            return true;
+        },
+        looking);
+    return found;
+}
+
+int BridgePort::portFromSetting() {
     const int fromSetting = KSSettings::bridgeHttpPort();
     return isValidPort(fromSetting) ? fromSetting : kNoPort;
+}
+
+int BridgePort::getPort(const QString& exeDir, const QString& cwd) {
+    if (const std::optional<int> found = portFromFiles(exeDir, cwd))
+        return *found;
+    return portFromSetting();
 }
 
 BridgeToken BridgePort::tokenFor(int port, const QString& exeDir, const QString& cwd) {

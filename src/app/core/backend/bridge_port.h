@@ -19,7 +19,8 @@ struct BridgeToken {
 };
 
 // Finds the agent backend's ports from the port files it writes into its `bridge` folder.
-// Nothing is cached: the backend may restart on another port between two calls.
+// Nothing is cached here: the backend may restart on another port between two calls
+// (CachedBridgePort remembers the answer until something it depends on changes).
 class BridgePort {
 public:
     // No backend to talk to: no port file and no valid bridge_http_port setting. There is no
@@ -37,6 +38,17 @@ public:
     // setting bridge_http_port when it is a valid port, else kNoPort.
     static int getPort(const QString& exeDir, const QString& cwd);
     static int getPort();
+    // The part of getPort that the port files answer: the first valid tcp_port.txt among the
+    // distinct candidates, or nothing. `looking` is called with each distinct candidate
+    // folder before its port file is looked at.
+    using Looking = std::function<void(const QString& folder)>;
+    static std::optional<int> portFromFiles(const QString& exeDir, const QString& cwd,
+                                            const Looking& looking = {});
+    // The answer when no port file gives one: the setting bridge_http_port when it is a
+    // valid port, else kNoPort.
+    static int portFromSetting();
+    // The folder of the running executable (the working folder before the application exists).
+    static QString exeFolder();
 
     // Full path of the first existing http_port.txt among the candidates, or "".
     static QString findHttpPortFile(const QString& exeDir, const QString& cwd);
@@ -61,7 +73,8 @@ private:
     // Calls visit with each distinct candidate folder holding a valid tcp_port.txt, and its
     // port, until it returns true.
     using VisitPort = std::function<bool(const QString& folder, int port)>;
-    static void _forEachPortFile(const QString& exeDir, const QString& cwd, const VisitPort& visit);
+    static void _forEachPortFile(const QString& exeDir, const QString& cwd, const VisitPort& visit,
+                                 const Looking& looking = {});
     static QString _bridgeIn(const QString& folder);
 };
 

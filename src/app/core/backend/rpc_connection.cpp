@@ -1,9 +1,9 @@
 #include "app/core/backend/rpc_connection.h"
 
 #include "app/core/backend/bridge_port.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/log/rpc_log.h"
-#include "app/core/backend/stream_subscriber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,7 +91,7 @@ void RpcConnection::call(const QString& method, const QVariantMap& params, Timeo
     _ensureConnected([this, method, params, timeout, slot](const QString& error) mutable {
         if (!error.isEmpty() || !_socket) {
             const QString why = error.isEmpty() ? QStringLiteral("not connected") : error;
-            _deliver(std::move(slot), RpcCallResult{std::nullopt, why, true});
+            _deliver(std::move(slot), RpcCallResult{std::nullopt, why, true, {}});
             return;
         }
         _sendRequest(method, params, timeout, std::move(slot));
@@ -191,7 +191,7 @@ void RpcConnection::_sendRequest(const QString& method, const QVariantMap& param
             _pending.erase(it);
             const QString error = QStringLiteral("RPC %1 timeout").arg(timedOut.method);
             KSLog::w(error);
-            _deliver(std::move(timedOut), RpcCallResult{std::nullopt, error, false});
+            _deliver(std::move(timedOut), RpcCallResult{std::nullopt, error, false, {}});
         });
     }
     QTimer* timer = slot.timer;
@@ -230,13 +230,21 @@ void RpcConnection::_onData() {
     }
 }
 
+QJsonDocument RpcConnection::_parseLine(const QByteArray& bytes, QJsonParseError* error) {
+    // JSON allows the surrounding white space (a CR before the LF included).
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, error);
+    if (error->error != QJsonParseError::IllegalUTF8String)
+        return doc;
+    // Malformed UTF-8 decodes with replacement characters rather than losing the line; only
+    // such lines pay for the round trip through a decoded text.
+    return QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), error);
+}
+
 void RpcConnection::_handleLine(const QByteArray& bytes) {
-    // Malformed UTF-8 decodes with replacement characters rather than losing the line.
-    const QString text = QString::fromUtf8(bytes).trimmed();
-    if (text.isEmpty())
+    if (bytes.trimmed().isEmpty())
         return;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument doc = _parseLine(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcRpc).noquote()
             << "dropping malformed line:" << parseError.errorString() << preview(bytes);
@@ -246,7 +254,8 @@ void RpcConnection::_handleLine(const QByteArray& bytes) {
         return;
     const QJsonObject message = doc.object();
     if (auto slot = _takePending(message)) {
-        _deliver(std::move(*slot), RpcCallResult{message.toVariantMap(), QString(), false});
+        _deliver(std::move(*slot),
+                 RpcCallResult{message.toVariantMap(), QString(), false, bytes.trimmed()});
         return;
     }
     const QJsonValue method = message.value(QLatin1String("method"));
@@ -304,16 +313,16 @@ void RpcConnection::_onDone() {
     socket->deleteLater();
     // A last line without its LF still answers a waiting request, but is never dispatched.
     const QByteArray rest = std::exchange(_buffer, {});
-    const QString text = QString::fromUtf8(rest).trimmed();
-    if (!text.isEmpty()) {
+    if (!rest.trimmed().isEmpty()) {
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+        const QJsonDocument doc = _parseLine(rest, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             qCWarning(lcRpc).noquote()
                 << "dropping malformed last line:" << parseError.errorString() << preview(rest);
         } else if (doc.isObject()) {
             if (auto slot = _takePending(doc.object()))
-                _deliver(std::move(*slot), RpcCallResult{doc.object().toVariantMap(), {}, false});
+                _deliver(std::move(*slot),
+                         RpcCallResult{doc.object().toVariantMap(), {}, false, rest.trimmed()});
         }
     }
     _failPending(kConnectionClosed);
@@ -351,7 +360,7 @@ void RpcConnection::_failPending(const QString& error) {
     auto pending = std::exchange(_pending, {});
     for (auto& [id, slot] : pending) {
         KSLog::w(QStringLiteral("RPC %1 (id %2): %3").arg(slot.method).arg(id).arg(error));
-        _deliver(std::move(slot), RpcCallResult{std::nullopt, error, false});
+        _deliver(std::move(slot), RpcCallResult{std::nullopt, error, false, {}});
     }
 }
 

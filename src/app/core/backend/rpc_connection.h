@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+class QJsonDocument;
 class QJsonObject;
+struct QJsonParseError;
 class QTcpSocket;
 class QTimer;
 
@@ -28,6 +30,9 @@ struct RpcCallResult {
     // True when the call failed before its request was sent (no connection could be made);
     // such failures are raised to callers, the others make the call yield nothing.
     bool raised = false;
+    // The response's JSON text as it arrived (without the line end), for logs that show it
+    // without encoding the object again.
+    QByteArray text;
 };
 
 // The process's single line-delimited JSON-RPC 2.0 connection to the agent backend on
@@ -90,6 +95,7 @@ private:
     void _onSocketError();
     void _disconnect(const QString& error);
     void _disconnect();
+    static QJsonDocument _parseLine(const QByteArray& bytes, QJsonParseError* error);
     void _handleLine(const QByteArray& bytes);
     void _dispatchNotification(const QJsonObject& message);
     std::optional<Slot> _takePending(const QJsonObject& message);

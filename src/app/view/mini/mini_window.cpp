@@ -3,23 +3,26 @@
 #include "app/capsule/main/capsule_api.h"
 #include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/capsule_data_provider.h"
+#include "app/core/backend/backend_client.h"
 #include "app/core/files/everything_search.h"
-#include "app/core/log/ks_log.h"
 #include "app/core/files/local_file_index.h"
+#include "app/core/log/ks_log.h"
+#include "app/core/log/ui_debug_log.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
-#include "app/core/log/ui_debug_log.h"
 #include "app/viewmodel/chat_vm.h"
-#include "platform/shell.h"
 #include "mini_dynamic_tools.h"
 #include "mini_records.h"
 #include "mini_tool_views.h"
 #include "mini_window_ops.h"
+#include "platform/shell.h"
 
 #include <QEasingCurve>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent>
@@ -45,6 +48,15 @@ QString asLogText(const std::optional<QVariantMap>& response) {
 
 bool isTrue(const QVariant& v) {
     return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+// A service the application put into the QML root context, for a launcher that QML created.
+template <class T> T* fromRootContext(const QObject* object, const char* name) {
+    const QQmlEngine* engine = qmlEngine(object);
+    if (!engine)
+        return nullptr;
+    return qobject_cast<T*>(
+        engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject*>());
 }
 
 QString toLocalPath(const QVariant& value) {
@@ -103,17 +115,8 @@ MiniWindow::~MiniWindow() {
 void MiniWindow::_fillDefaults() {
     if (!_deps.timers)
         _deps.timers = TimerSource::system();
-    if (!_deps.rpc) {
-        _deps.rpc = [](const QString& method, const QVariantMap& params,
-                       std::optional<std::chrono::milliseconds> timeout, QObject* context,
-                       RpcReply done) {
-            if (ChatVm* vm = ChatVm::instance()) {
-                vm->callRpc(method, params, timeout, context, std::move(done));
-                return;
-            }
-            QTimer::singleShot(0, context, [done] { done(std::nullopt); });
-        };
-    }
+    if (!_deps.backend)
+        _deps.backend = fromRootContext<BackendClient>(this, BackendClient::kContextName);
     if (!_deps.index)
         _deps.index = &LocalFileIndex::instance();
     if (!_deps.fallback)
@@ -133,7 +136,7 @@ void MiniWindow::_fillDefaults() {
     if (!_deps.submit) {
         _deps.submit = [this](const QString& text, const QStringList& attachments) {
             emit submitRequested(text, attachments);
-            if (ChatVm* vm = ChatVm::instance()) {
+            if (ChatVm* vm = fromRootContext<ChatVm>(this, ChatVm::kContextName)) {
                 QVariantList list;
                 for (const QString& path : attachments)
                     list.append(path);
@@ -611,24 +614,14 @@ void MiniWindow::_launchApp(const QString& path) {
 
 void MiniWindow::safeRpc(const QString& method, const QVariantMap& params,
                          const QString& errorTitle,
-                         std::optional<std::chrono::milliseconds> timeout, RpcReply done) {
-    _logToFile(QStringLiteral("[voice] rpc=available"));
-    const QString title = errorTitle.isEmpty() ? method : errorTitle;
-    _deps.rpc(method, params, timeout, this, [title, done](const std::optional<QVariantMap>& resp) {
-        _logToFile(QStringLiteral("[voice] rpc raw resp=") + asLogText(resp));
-        // "error": null is how some servers say there was none.
-        const QVariant error = resp ? resp->value(QStringLiteral("error")) : QVariant();
-        if (!resp || error.isNull()) {
-            done(resp);
-            return;
-        }
-        const QString message = error.typeId() == QMetaType::QVariantMap
-                                    ? error.toMap().value(QStringLiteral("message")).toString()
-                                    : error.toString();
-        _logToFile(QStringLiteral("[voice] envelope error: ") + message);
-        CapsuleAPI::error(title + QStringLiteral("：") + message);
-        done(std::nullopt);
-    });
+                         std::optional<std::chrono::milliseconds> timeout, RpcReply done,
+                         RpcFail failed) {
+    if (!_deps.backend) {
+        QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+        return;
+    }
+    _deps.backend->safeRpc(method, params, errorTitle, timeout, this, std::move(done),
+                           std::move(failed));
 }
 
 void MiniWindow::_logToFile(const QString& text) {
@@ -790,28 +783,28 @@ void MiniWindow::_startVoiceRecognize() {
             if (ok && !text.isEmpty()) {
                 self->_deps.window->sendCapsuleCommand(
                     {{"cmd", "render"}, {"type", "progress"}, {"text", text}, {"progress", 0.5}});
-                self->_deps.rpc(QStringLiteral("intent.route"), {{"text", text}}, std::nullopt,
-                                self, [self, text, end](const std::optional<QVariantMap>& routed) {
-                                    if (!self)
-                                        return;
-                                    if (!routed) {
-                                        self->_deps.window->sendCapsuleCommand({{"cmd", "render"},
-                                                                                {"type", "result"},
-                                                                                {"text", text}});
-                                    } else {
-                                        const QString hint = routed->value(QStringLiteral("result"))
-                                                                 .toMap()
-                                                                 .value(QStringLiteral("atom_hint"))
-                                                                 .toString();
-                                        self->_deps.window->sendCapsuleCommand(
-                                            {{"cmd", "render"},
-                                             {"type", "status"},
-                                             {"text", hint.isEmpty() ? text : hint},
-                                             {"success", true},
-                                             {"duration", 5}});
-                                    }
-                                    end();
-                                });
+                self->_deps.backend->callRpc(
+                    QStringLiteral("intent.route"), {{"text", text}}, std::nullopt, self,
+                    [self, text, end](const std::optional<QVariantMap>& routed) {
+                        if (!self)
+                            return;
+                        if (!routed) {
+                            self->_deps.window->sendCapsuleCommand(
+                                {{"cmd", "render"}, {"type", "result"}, {"text", text}});
+                        } else {
+                            const QString hint = routed->value(QStringLiteral("result"))
+                                                     .toMap()
+                                                     .value(QStringLiteral("atom_hint"))
+                                                     .toString();
+                            self->_deps.window->sendCapsuleCommand(
+                                {{"cmd", "render"},
+                                 {"type", "status"},
+                                 {"text", hint.isEmpty() ? text : hint},
+                                 {"success", true},
+                                 {"duration", 5}});
+                        }
+                        end();
+                    });
                 return;
             }
             if (ok) {
@@ -825,6 +818,15 @@ void MiniWindow::_startVoiceRecognize() {
                 CapsuleAPI::error(error);
             }
             end();
+        },
+        [self](const QString& reason) {
+            // The toast already carries the backend's reason; the status line says it too
+            // rather than a general word over it.
+            if (!self)
+                return;
+            self->_voiceStatus(reason, false);
+            self->_voiceListening = false;
+            self->_redraw();
         });
 }
 

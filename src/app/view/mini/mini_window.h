@@ -23,6 +23,7 @@ class Shell;
 
 namespace ks {
 
+class BackendClient;
 class EverythingSearch;
 class LocalFileIndex;
 class MiniWindowOps;
@@ -75,14 +76,13 @@ class MiniWindow : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY changed)
 public:
     using RpcReply = std::function<void(const std::optional<QVariantMap>&)>;
-    using Rpc = std::function<void(const QString& method, const QVariantMap& params,
-                                   std::optional<std::chrono::milliseconds> timeout,
-                                   QObject* context, RpcReply done)>;
+    using RpcFail = std::function<void(const QString& reason)>;
 
     // Collaborators; anything left empty is taken from the running application at start().
     struct Deps {
         TimerSource* timers = nullptr;
-        Rpc rpc;
+        // The backend calls; without one every call yields nothing.
+        BackendClient* backend = nullptr;
         LocalFileIndex* index = nullptr;
         EverythingSearch* fallback = nullptr;
         platform::Shell* shell = nullptr;
@@ -182,8 +182,10 @@ public:
     Q_INVOKABLE void _openFile(const QString& path);
     Q_INVOKABLE void _locateFile(const QString& path);
     Q_INVOKABLE void _launchApp(const QString& path);
+    // BackendClient::safeRpc on behalf of this screen.
     void safeRpc(const QString& method, const QVariantMap& params, const QString& errorTitle,
-                 std::optional<std::chrono::milliseconds> timeout, RpcReply done);
+                 std::optional<std::chrono::milliseconds> timeout, RpcReply done,
+                 RpcFail failed = {});
     static void _logToFile(const QString& text);
 
     // Panels, tabs, drop, keys, voice.

@@ -1,8 +1,10 @@
+#include "app/core/backend/backend_client.h"
 #include "app/core/backend/rpc_connection.h"
-#include "app/core/settings/settings.h"
 #include "app/core/backend/stream_subscriber.h"
+#include "app/core/settings/settings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "support/test_env.h"
+#include "support/toast_recorder.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -26,6 +28,7 @@ class TstBackendLink : public QObject {
     QProcess _backend;
     StreamSubscriber _subscriber;
     RpcConnection* _connection = nullptr;
+    BackendClient* _client = nullptr;
     ChatVm* _vm = nullptr;
 
     QString bridge() const { return _dir.filePath("bridge"); }
@@ -67,11 +70,13 @@ private slots:
         _env.set("LOCALAPPDATA", _dir.filePath("local"));
         KSSettings::resetForTesting();
         _connection = new RpcConnection(_subscriber);
-        _vm = new ChatVm(*_connection, _subscriber);
+        _client = new BackendClient(*_connection, _subscriber);
+        _vm = new ChatVm(*_client);
     }
 
     void cleanupTestCase() {
         delete _vm;
+        delete _client;
         delete _connection;
         if (_backend.state() != QProcess::NotRunning) {
             _backend.terminate();
@@ -87,14 +92,14 @@ private slots:
         QFile portFile(bridge() + "/tcp_port.txt");
         QVERIFY(portFile.open(QIODevice::ReadOnly));
         const int port = portFile.readAll().trimmed().toInt();
-        QCOMPARE(_vm->_getPort(), port);
+        QCOMPARE(_client->_getPort(), port);
         std::optional<QVariantMap> response;
         bool done = false;
-        _vm->callRpc("bridge.ready", {}, std::chrono::milliseconds(10000), this,
-                     [&](const auto& r) {
-                         response = r;
-                         done = true;
-                     });
+        _client->callRpc("bridge.ready", {}, std::chrono::milliseconds(10000), this,
+                         [&](const auto& r) {
+                             response = r;
+                             done = true;
+                         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY2(response, qPrintable(failureContext()));
         QCOMPARE(response->value("ok").toBool(), true);
@@ -102,13 +107,13 @@ private slots:
         QCOMPARE(response->value("tcp_port").toInt(), port);
         QCOMPARE(response->value("id").toLongLong(), _connection->lastId());
         QTRY_VERIFY(QFile::exists(bridge() + "/http_port.txt"));
-        QCOMPARE(_vm->_findHttpPortFile(), bridge() + "/http_port.txt");
+        QCOMPARE(_client->_findHttpPortFile(), bridge() + "/http_port.txt");
     }
 
     void intentRouteThroughRpc() {
         QVariantMap response;
         QString error = "pending";
-        _vm->rpc(
+        _client->rpc(
             "intent.route", {{"text", "帮我把这段json格式化"}}, this,
             [&](const QVariantMap& r) {
                 response = r;
@@ -130,7 +135,7 @@ private slots:
 
     void connectionWithoutTheTokenIsClosed() {
         QTcpSocket raw;
-        raw.connectToHost(QHostAddress::LocalHost, quint16(_vm->_getPort()));
+        raw.connectToHost(QHostAddress::LocalHost, quint16(_client->_getPort()));
         QVERIFY(raw.waitForConnected(5000));
         raw.write("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"settings.get_all\",\"params\":{}}\n");
         QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QAbstractSocket::UnconnectedState, 10000);
@@ -149,16 +154,35 @@ private slots:
         QVERIFY(writeToken(stale));
         // A fresh connection reads the token anew; this one is turned away.
         RpcConnection fresh(_subscriber);
-        ChatVm vm(fresh, _subscriber);
+        BackendClient client(fresh, _subscriber);
         std::optional<QVariantMap> response{QVariantMap{}};
         bool done = false;
-        vm.callRpc("bridge.ready", {}, std::chrono::milliseconds(10000), this, [&](const auto& r) {
-            response = r;
-            done = true;
-        });
+        client.callRpc("bridge.ready", {}, std::chrono::milliseconds(10000), this,
+                       [&](const auto& r) {
+                           response = r;
+                           done = true;
+                       });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(writeToken(real));
         QVERIFY(!response);
+    }
+
+    // This backend has no speech recognition and says why, at the top level and in its
+    // result: the launcher's toast carries its words.
+    void safeRpcShowsTheBackendsOwnReason() {
+        test::ToastRecorder toasts;
+        bool done = false;
+        QString reason;
+        _client->safeRpc(
+            "voice.recognize", {}, "语音识别", std::chrono::milliseconds(10000), this,
+            [&](const auto&) { done = true; },
+            [&](const QString& r) {
+                reason = r;
+                done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(!reason.isEmpty(), qPrintable(failureContext()));
+        QCOMPARE(toasts.errors(), QStringList{"语音识别：" + reason});
     }
 
     void chatTurnWithoutAModelReportsTheBackendsError() {

@@ -1,9 +1,7 @@
 #include "app/core/backend/bridge_port.h"
 #include "app/core/backend/rpc_connection.h"
-#include "app/core/settings/settings.h"
 #include "app/core/backend/stream_subscriber.h"
-#include "app/core/log/ui_debug_log.h"
-#include "app/viewmodel/chat_vm.h"
+#include "app/core/settings/settings.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
@@ -59,10 +57,6 @@ class TstRpcConnection : public QObject {
     // Waits until the backend has seen `count` requests in all.
     bool waitForRequests(int count) {
         return QTest::qWaitFor([&] { return _rig->backend.requests().size() >= count; }, 5000);
-    }
-    QByteArray uiLog() const {
-        QFile f(UiDebugLog::filePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private slots:
@@ -248,31 +242,6 @@ private slots:
         QCOMPARE(other.requests().at(0).id.toInt(), 3);
     }
 
-    void portFileChangeBetweenCallsThroughCallRpc() {
-        FakeBackend other;
-        QVERIFY(other.start());
-        other.respond("m", {{"from", "other"}});
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.hold("m");
-        std::optional<QVariantMap> first{QVariantMap{{"unset", true}}}, second;
-        bool firstDone = false, secondDone = false;
-        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
-            first = r;
-            firstDone = true;
-        });
-        QVERIFY(waitForRequests(1));
-        // The backend restarted elsewhere and rewrote its port file.
-        _rig->backend.writeTcpPortFile(QByteArray::number(other.port()));
-        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
-            second = r;
-            secondDone = true;
-        });
-        QTRY_VERIFY(firstDone && secondDone);
-        QVERIFY(!first);
-        QCOMPARE(second->value("from").toString(), QString("other"));
-        QCOMPARE(_rig->connection.port(), int(other.port()));
-    }
-
     void closeFailsWaitingCallsAndTrailingLineOnlyCompletesARequest() {
         Recorder rec;
         _rig->subscriber.on("x.event", &rec, &Recorder::onNotify);
@@ -365,118 +334,6 @@ private slots:
         QCOMPARE(_rig->backend.requests().at(0).id.toInt(), 1);
     }
 
-    void callRpcLogsAndNeverRaises() {
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.respond("m.ok", {{"ok", true}});
-        std::optional<QVariantMap> got;
-        bool done = false;
-        vm.callRpc("m.ok", {}, std::nullopt, this, [&](const auto& r) {
-            got = r;
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(got);
-        QVERIFY(uiLog().contains(
-            QString("[callRpc] m.ok port=%1 result={").arg(_rig->backend.port()).toUtf8()));
-        QVERIFY(uiLog().contains(j("'ok':true")));
-
-        // Nothing listens any more: the failure becomes an EXCEPTION line and no response.
-        const quint16 port = _rig->backend.port();
-        _rig->backend.stop();
-        _rig->backend.writeTcpPortFile(QByteArray::number(port));
-        QTRY_VERIFY(!_rig->connection.isConnected());
-        done = false;
-        vm.callRpc("m.dead", {}, std::nullopt, this, [&](const auto& r) {
-            got = r;
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(!got);
-        QVERIFY(uiLog().contains("[callRpc] m.dead EXCEPTION: "));
-    }
-
-    void callRpcLogsNullWhenTheCallYieldsNothing() {
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.hold("m");
-        bool done = false;
-        vm.callRpc("m", {}, std::chrono::milliseconds(30), this, [&](const auto& r) {
-            QVERIFY(!r);
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(uiLog().contains(
-            QString("[callRpc] m port=%1 result=null").arg(_rig->backend.port()).toUtf8()));
-    }
-
-    void resultIsDroppedWhenTheContextIsGone() {
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.respond("m", {{"ok", true}}, 20);
-        auto* screen = new QObject;
-        bool called = false;
-        vm.callRpc("m", {}, std::nullopt, screen, [&](const auto&) { called = true; });
-        delete screen;
-        auto after = call(_rig->connection, "m");
-        QTRY_VERIFY(after->done);
-        QVERIFY(!called);
-    }
-
-    void rpcFailsOnTimeoutWhileCallRpcKeepsWaiting() {
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        vm.setRpcTimeout(std::chrono::milliseconds(100));
-        _rig->backend.hold("slow");
-        QString error;
-        bool patientDone = false;
-        std::optional<QVariantMap> patient{QVariantMap{}};
-        vm.callRpc("slow", {}, std::nullopt, this, [&](const auto& r) {
-            patient = r;
-            patientDone = true;
-        });
-        vm.rpc(
-            "slow", {}, this, [](const QVariantMap&) { QFAIL("no answer expected"); },
-            [&](const QString& e) { error = e; });
-        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 1);
-        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 1);
-        QTRY_COMPARE(error, QString("连接失败"));
-        // The handlers come off again once the strict call is over.
-        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
-        QCOMPARE(_rig->subscriber.handlerCount("command.confirm_request"), 0);
-        QVERIFY(!patientDone);
-        _rig->backend.closeClients();
-        QTRY_VERIFY(patientDone);
-        QVERIFY(!patient);
-    }
-
-    void rpcRaisesTheErrorMember_data() {
-        QTest::addColumn<QVariantMap>("members");
-        QTest::addColumn<QString>("expected"); // empty: success
-        QTest::newRow("text error") << QVariantMap{{"ok", false}, {"error", "坏了"}} << "坏了";
-        QTest::newRow("object with message")
-            << QVariantMap{{"error",
-                            QVariantMap{{"code", -32601}, {"message", "Method not found"}}}}
-            << "Method not found";
-        QTest::newRow("object without message")
-            << QVariantMap{{"error", QVariantMap{{"code", 5}}}} << QString(j("{'code':5}"));
-        QTest::newRow("null error is no error")
-            << QVariantMap{{"error", QVariant::fromValue(nullptr)}, {"ok", true}} << QString();
-        QTest::newRow("ok:false without error succeeds") << QVariantMap{{"ok", false}} << QString();
-    }
-    void rpcRaisesTheErrorMember() {
-        QFETCH(QVariantMap, members);
-        QFETCH(QString, expected);
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.respond("m", members);
-        bool done = false;
-        QString error;
-        vm.rpc(
-            "m", {}, this, [&](const QVariantMap&) { done = true; },
-            [&](const QString& e) {
-                error = e;
-                done = true;
-            });
-        QTRY_VERIFY(done);
-        QCOMPARE(error, expected);
-    }
-
     void tokenGoesWithTheFirstRequestOfEveryConnection() {
         const QByteArray token = QByteArray(32, 'k').toHex();
         _rig->backend.requireToken(token);
@@ -502,30 +359,6 @@ private slots:
         QCOMPARE(_rig->backend.rejectedClients(), 0);
     }
 
-    void rejectedTokenFailsLikeNoBackend() {
-        const QByteArray stale("a-token-from-another-run");
-        _rig->backend.requireToken("the-token-of-this-run");
-        _rig->backend.writeTokenFile(stale + "\n");
-        _rig->backend.respond("m", {{"ok", true}});
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        std::optional<QVariantMap> got{QVariantMap{}};
-        bool done = false;
-        vm.callRpc("m", {}, std::nullopt, this, [&](const auto& r) {
-            got = r;
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(!got);
-        QString error;
-        vm.rpc(
-            "m", {}, this, [](const QVariantMap&) { QFAIL("the backend refused us"); },
-            [&](const QString& e) { error = e; });
-        QTRY_COMPARE(error, QString("连接失败"));
-        QCOMPARE(_rig->backend.rejectedClients(), 2);
-        QVERIFY(_rig->backend.requests().isEmpty());
-        QVERIFY(!uiLog().contains(stale));
-    }
-
     void noPortOrUnreadableTokenFailsWithoutConnecting_data() {
         QTest::addColumn<bool>("withPort");
         QTest::addColumn<QString>("errorPart");
@@ -547,17 +380,6 @@ private slots:
         QVERIFY(!a->result.response);
         QTest::qWait(50);
         QCOMPARE(_rig->backend.connectionsAccepted(), 0);
-    }
-
-    void rpcRaisesTheConnectFailure() {
-        ChatVm vm(_rig->connection, _rig->subscriber);
-        _rig->backend.stop();
-        QString error;
-        vm.rpc(
-            "m", {}, this, [](const QVariantMap&) {}, [&](const QString& e) { error = e; });
-        QTRY_VERIFY(!error.isEmpty());
-        QVERIFY(error != "连接失败");
-        QCOMPARE(_rig->subscriber.handlerCount("thinking.thinking_step"), 0);
     }
 };
 

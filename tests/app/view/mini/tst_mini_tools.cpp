@@ -1,12 +1,11 @@
 #include "app/core/backend/rpc_connection.h"
-#include "app/core/settings/settings.h"
 #include "app/core/backend/stream_subscriber.h"
-#include "app/viewmodel/chat_vm.h"
-#include "platform/fake/fake_shell.h"
+#include "app/core/settings/settings.h"
 #include "mini_dynamic_tools.h"
 #include "mini_tool_views.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "platform/fake/fake_shell.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
@@ -47,7 +46,6 @@ QVariantMap listing(const QVariant& items) {
 class TstMiniTools : public QObject {
     Q_OBJECT
 
-    ChatVm* _chat = nullptr;
     std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
@@ -57,7 +55,7 @@ class TstMiniTools : public QObject {
     void makeVm() {
         MiniWindow::Deps deps;
         deps.timers = _clock;
-        deps.rpc = test::rpcThrough(_chat);
+        deps.backend = &_rig->client;
         deps.shell = _shell;
         deps.window = _ops;
         deps.close = [] {
@@ -95,7 +93,6 @@ private slots:
     void init() {
         _rig = std::make_unique<test::BackendRig>();
         QVERIFY(_rig->start());
-        _chat = new ChatVm(_rig->connection, _rig->subscriber);
         _clock = new test::ManualTimerSource;
         _shell = new platform::fake::FakeShell;
         _ops = new test::NullMiniWindowOps;
@@ -106,7 +103,6 @@ private slots:
         delete _ops;
         delete _shell;
         delete _clock;
-        delete _chat;
         _rig.reset();
     }
 

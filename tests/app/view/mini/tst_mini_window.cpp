@@ -1,18 +1,18 @@
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/local_file_index.h"
-#include "app/core/backend/rpc_connection.h"
 #include "app/core/settings/settings.h"
-#include "app/core/backend/stream_subscriber.h"
-#include "app/viewmodel/chat_vm.h"
-#include "platform/fake/fake_shell.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "platform/fake/fake_shell.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
+#include "support/toast_recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,6 @@ void touch(const QString& path) {
 class TstMiniWindow : public QObject {
     Q_OBJECT
 
-    ChatVm* _chat = nullptr;
     std::unique_ptr<test::BackendRig> _rig;
     test::ManualTimerSource* _clock = nullptr;
     LocalFileIndex* _index = nullptr;
@@ -77,7 +76,7 @@ class TstMiniWindow : public QObject {
         }
         MiniWindow::Deps deps;
         deps.timers = _clock;
-        deps.rpc = test::rpcThrough(_chat);
+        deps.backend = &_rig->client;
         deps.index = _index;
         deps.fallback = _fallback;
         deps.shell = _shell;
@@ -124,7 +123,6 @@ private slots:
         _rig = std::make_unique<test::BackendRig>();
         QDir().mkpath(_rig->dir.filePath("tmp"));
         QVERIFY(_rig->start());
-        _chat = new ChatVm(_rig->connection, _rig->subscriber);
         _clock = new test::ManualTimerSource;
         for (const char* name :
              {"rep_notes.txt", "report_2024.pdf", "report_final.docx", "other.txt"})
@@ -148,7 +146,6 @@ private slots:
         delete _fallback;
         delete _index;
         delete _clock;
-        delete _chat;
         _rig.reset();
     }
 
@@ -207,8 +204,8 @@ private slots:
             requests.at(0),
             {{"ok", true}, {"apps", QVariantList{QVariantMap{{"name", "rep"}, {"path", "/x"}}}}});
         bool done = false;
-        _chat->callRpc("app.search.barrier", {}, std::nullopt, this,
-                       [&](const auto&) { done = true; });
+        _rig->client.callRpc("app.search.barrier", {}, std::nullopt, this,
+                             [&](const auto&) { done = true; });
         QTRY_VERIFY(done);
         QCOMPARE(_vm->fileResults().size(), 2);
         QVERIFY(allContain(_vm->fileResults(), "report"));
@@ -355,7 +352,7 @@ private slots:
                             {{"ok", true}, {"result", QVariantMap{{"text", "测速"}}}});
         QTRY_VERIFY(!_vm->searching());
         bool done = false;
-        _chat->callRpc("barrier", {}, std::nullopt, this, [&](const auto&) { done = true; });
+        _rig->client.callRpc("barrier", {}, std::nullopt, this, [&](const auto&) { done = true; });
         QTRY_VERIFY(done);
         QVERIFY(_vm->aiSuggestion().isEmpty());
         QCOMPARE(texts("empty"), QStringList{"没有找到匹配项"});
@@ -479,44 +476,6 @@ private slots:
         QCOMPARE(_shell->calls.at(1).kind, std::string("reveal"));
     }
 
-    void safeRpcToastsEnvelopeErrors() {
-        makeVm(true);
-        _rig->backend.respond("x.fail", {{"error", QVariantMap{{"message", "boom"}}}});
-        std::optional<QVariantMap> got = QVariantMap{};
-        bool done = false;
-        _vm->safeRpc("x.fail", {}, "标题", std::nullopt, [&](const auto& r) {
-            got = r;
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(!got);
-        QFile log(QDir(_rig->dir.filePath("tmp")).filePath("ks_ui_debug.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY(text.contains("[voice] envelope error: boom"));
-    }
-
-    // A null error member is no error: the answer goes to the caller and nothing is shown.
-    void safeRpcPassesAnswersWithANullError() {
-        makeVm(true);
-        _rig->backend.respond(
-            "x.ok", {{"result", QVariantMap{{"n", 1}}}, {"error", QVariant::fromValue(nullptr)}});
-        std::optional<QVariantMap> got;
-        bool done = false;
-        _vm->safeRpc("x.ok", {}, "标题", std::nullopt, [&](const auto& r) {
-            got = r;
-            done = true;
-        });
-        QTRY_VERIFY(done);
-        QVERIFY(got);
-        QVERIFY(got->contains("error"));
-        QCOMPARE(got->value("result").toMap().value("n").toInt(), 1);
-        QFile log(QDir(_rig->dir.filePath("tmp")).filePath("ks_ui_debug.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(!log.readAll().contains("envelope error"));
-        QVERIFY(_ops->commands.isEmpty());
-    }
-
     void voiceRoutesTheRecognisedText() {
         makeVm(true);
         _rig->backend.respond("voice.recognize",
@@ -533,6 +492,30 @@ private slots:
         QCOMPARE(_ops->commands.at(1).value("type").toString(), QString("progress"));
         QCOMPARE(_ops->commands.at(2).value("text").toString(), QString("测速"));
         QCOMPARE(_ops->commands.at(2).value("duration").toInt(), 5);
+    }
+
+    // A backend that says why it cannot listen: its reason is the toast and the status line,
+    // not a general word shown over it.
+    void voiceFailureShowsTheBackendsReason_data() {
+        QTest::addColumn<QVariantMap>("answer");
+        const QString why = "本后端暂不支持语音识别";
+        const QVariantMap nested{{"ok", false}, {"error", why}};
+        QTest::newRow("at the top level and in the result")
+            << QVariantMap{{"ok", false}, {"error", why}, {"result", nested}};
+        QTest::newRow("only in the result") << QVariantMap{{"result", nested}};
+    }
+    void voiceFailureShowsTheBackendsReason() {
+        QFETCH(QVariantMap, answer);
+        test::ToastRecorder toasts;
+        makeVm(true);
+        _rig->backend.respond("voice.recognize", answer);
+        _vm->_startVoiceRecognize();
+        QTRY_VERIFY(!_vm->voiceListening());
+        QCOMPARE(toasts.errors(), QStringList{"语音识别：本后端暂不支持语音识别"});
+        QCOMPARE(_ops->commands.size(), 2);
+        QCOMPARE(_ops->commands.last().value("type").toString(), QString("status"));
+        QCOMPARE(_ops->commands.last().value("text").toString(), QString("本后端暂不支持语音识别"));
+        QCOMPARE(_ops->commands.last().value("success").toBool(), false);
     }
 
     void voiceWithoutSpeechReportsIt() {
