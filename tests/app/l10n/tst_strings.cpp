@@ -1,7 +1,9 @@
 #include "app/l10n/strings.h"
+#include "qml_scan.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -166,6 +168,65 @@ private slots:
         QCOMPARE(zh.pipelineNameHint(), QString("输入流水线名称"));
         QCOMPARE(zh.clear(), QString("清空"));
         QCOMPARE(zh.workflowEditor(), QString("工作流编辑"));
+    }
+
+    // The views take every text from the catalogue: no Chinese, Japanese or Korean character
+    // outside a comment.
+    void qmlHasNoLiteralTexts_data() {
+        QTest::addColumn<QString>("file");
+        const QStringList files = test::scannedQmlFiles();
+        QVERIFY(files.size() >= 10);
+        for (const QString& f : files)
+            QTest::newRow(qPrintable(f)) << f;
+    }
+    void qmlHasNoLiteralTexts() {
+        QFETCH(QString, file);
+        const QString source = test::readQml(file);
+        QVERIFY(!source.isEmpty());
+        const QStringList found =
+            test::matchesByLine(test::withoutComments(source), test::cjkPattern());
+        QVERIFY2(found.isEmpty(), qPrintable(file + ":\n" + found.join(u'\n')));
+    }
+
+    // What the views read from the catalogue exists in it.
+    void qmlReadsOnlyKnownTexts() {
+        static const QRegularExpression use(QStringLiteral("\\btexts\\.(\\w+)"));
+        QSet<QString> used;
+        for (const QString& file : test::scannedQmlFiles()) {
+            const QString code = test::withoutComments(test::readQml(file));
+            for (const QRegularExpressionMatch& m : use.globalMatch(code))
+                used << m.captured(1);
+        }
+        QVERIFY(used.contains("entryAllTools"));
+        const QMetaObject& meta = S::staticMetaObject;
+        for (const QString& name : used) {
+            bool known = meta.indexOfProperty(qPrintable(name)) >= 0;
+            for (int i = 0; !known && i < meta.methodCount(); ++i)
+                known = meta.method(i).name() == name.toLatin1();
+            QVERIFY2(known, qPrintable("texts." + name));
+        }
+    }
+
+    // The check sees literal text wherever it is, and only there.
+    void literalTextCheck_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("string") << "Text { text: \"重试\" }" << 1;
+        QTest::newRow("single quotes") << "Text { text: '重试' }" << 1;
+        QTest::newRow("full-width punctuation") << "Text { text: \"a：b\" }" << 1;
+        QTest::newRow("line comment") << "Item {} // 重试" << 0;
+        QTest::newRow("block comment") << "/* 重试\n 重试 */ Item {}" << 0;
+        QTest::newRow("after a comment") << "/* x */ Text { text: \"重试\" }" << 1;
+        QTest::newRow("slashes in a string") << "Text { text: \"a//b\" + \"重试\" }" << 1;
+        QTest::newRow("escaped quote") << "Text { text: \"\\\"// \" + \"重试\" }" << 1;
+        QTest::newRow("catalogue") << "Text { text: texts.retry }" << 0;
+        QTest::newRow("latin") << "Text { text: \"KESTROVA · v6\" }" << 0;
+    }
+    void literalTextCheck() {
+        QFETCH(QString, source);
+        QFETCH(int, lines);
+        QCOMPARE(test::matchesByLine(test::withoutComments(source), test::cjkPattern()).size(),
+                 lines);
     }
 
     void ofFallsBackToChinese() {
