@@ -1,10 +1,52 @@
 #include "app/l10n/strings.h"
 
 #include <QHash>
+#include <QMap>
 #include <QQmlContext>
 #include <QQmlEngine>
 
 namespace ks {
+
+namespace {
+
+struct PlainText {
+    TextTable table;
+    const char* zh;
+    const char* en;
+};
+
+// Every plain text by key, and each table's keys in catalogue order.
+struct Index {
+    QHash<QString, PlainText> texts;
+    QMap<TextTable, QStringList> keys;
+
+    void add(TextTable table, const char* key, const char* zh, const char* en) {
+        texts.insert(QLatin1String(key), {table, zh, en});
+        keys[table].append(QLatin1String(key));
+    }
+};
+
+const Index& index() {
+    static const Index built = [] {
+        Index i;
+#define KS_ADD_LAUNCHER(key, zh, en) i.add(TextTable::Launcher, #key, zh, en);
+#define KS_ADD_CAPSULE(key, zh, en) i.add(TextTable::Capsule, #key, zh, en);
+#define KS_ADD_WEATHER(key, zh, en) i.add(TextTable::Weather, #key, zh, en);
+#define KS_ADD_SCREEN(key, zh, en) i.add(TextTable::Screens, #key, zh, en);
+        KS_LAUNCHER_TEXTS(KS_ADD_LAUNCHER)
+        KS_CAPSULE_TEXTS(KS_ADD_CAPSULE)
+        KS_WEATHER_TEXTS(KS_ADD_WEATHER)
+        KS_SCREEN_TEXTS(KS_ADD_SCREEN)
+#undef KS_ADD_LAUNCHER
+#undef KS_ADD_CAPSULE
+#undef KS_ADD_WEATHER
+#undef KS_ADD_SCREEN
+        return i;
+    }();
+    return built;
+}
+
+} // namespace
 
 const S& S::of(const QObject* obj) {
     if (obj) {
@@ -14,9 +56,40 @@ const S& S::of(const QObject* obj) {
                 return *s;
         }
     }
-    static SZh fallback;
-    return fallback;
+    return chinese();
 }
+
+const S& S::chinese() {
+    static const SZh variant;
+    return variant;
+}
+
+const S& S::english() {
+    static const SEn variant;
+    return variant;
+}
+
+QString S::text(TextTable table, const QString& key) const {
+    const auto found = index().texts.constFind(key);
+    if (found == index().texts.cend() || found->table != table)
+        return key;
+    return _pick(found->zh, found->en);
+}
+
+QStringList S::keys(TextTable table) {
+    return index().keys.value(table);
+}
+
+QString S::_pick(const char* zh, const char* en) const {
+    return QString::fromUtf8(isZh() ? zh : en);
+}
+
+#define KS_DEFINE_TEXT(key, zh, en)                                                                \
+    QString S::key() const {                                                                       \
+        return _pick(zh, en);                                                                      \
+    }
+KS_PLAIN_TEXTS(KS_DEFINE_TEXT)
+#undef KS_DEFINE_TEXT
 
 QString SZh::timesPerDay(const QString& a) const {
     return a + QStringLiteral(" 次/天");
@@ -65,24 +138,6 @@ QString SZh::pipelineExecutedOk(const QString& a) const {
 QString SZh::humidityDetail(const QString& a, const QString& b) const {
     return QStringLiteral("湿度 ") + a + QStringLiteral("%") + b;
 }
-QString SZh::clickToolToAddStep() const {
-    return QStringLiteral("点击工具添加步骤");
-}
-QString SZh::addStepClickTool() const {
-    return QStringLiteral("添加步骤（点击工具添加到流程末尾）");
-}
-QString SZh::pipelineNameHint() const {
-    return QStringLiteral("输入流水线名称");
-}
-QString SZh::clear() const {
-    return QStringLiteral("清空");
-}
-QString SZh::workflowEditor() const {
-    return QStringLiteral("工作流编辑");
-}
-QString SZh::save() const {
-    return QStringLiteral("保存");
-}
 
 QString SEn::timesPerDay(const QString& a) const {
     return a + QStringLiteral(" times/day");
@@ -130,24 +185,6 @@ QString SEn::pipelineExecutedOk(const QString& a) const {
 }
 QString SEn::humidityDetail(const QString& a, const QString& b) const {
     return QStringLiteral("Humidity ") + a + QStringLiteral("%") + b;
-}
-QString SEn::clickToolToAddStep() const {
-    return QStringLiteral("Click a tool to add a step");
-}
-QString SEn::addStepClickTool() const {
-    return QStringLiteral("Add step (click a tool to append it to the flow)");
-}
-QString SEn::pipelineNameHint() const {
-    return QStringLiteral("Pipeline name");
-}
-QString SEn::clear() const {
-    return QStringLiteral("Clear");
-}
-QString SEn::workflowEditor() const {
-    return QStringLiteral("Workflow editor");
-}
-QString SEn::save() const {
-    return QStringLiteral("Save");
 }
 
 QString SDelegate::canonicalLanguage(const QString& code) {

@@ -1,29 +1,46 @@
 #pragma once
 
-#include <QLocale>
+#include "app/l10n/text_table.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace ks {
 
+// The parts of the catalogue a lookup by key name is confined to (see text_table.h).
+enum class TextTable { Launcher, Capsule, Weather, Screens };
+
 // The text catalogue. SZh and SEn are its two variants; a root screen loads one of them
 // through SDelegate and screens read it with S::of. Exposed to QML as the context property
-// "texts".
+// "texts": every plain text is a property (texts.save), every text with parameters an
+// invokable function (texts.errorWithMsg(e)).
 class S : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isZh READ isZh CONSTANT)
-    Q_PROPERTY(QString clickToolToAddStep READ clickToolToAddStep CONSTANT)
-    Q_PROPERTY(QString addStepClickTool READ addStepClickTool CONSTANT)
-    Q_PROPERTY(QString pipelineNameHint READ pipelineNameHint CONSTANT)
-    Q_PROPERTY(QString clear READ clear CONSTANT)
-    Q_PROPERTY(QString workflowEditor READ workflowEditor CONSTANT)
-    Q_PROPERTY(QString save READ save CONSTANT)
+#define KS_TEXT_PROPERTY(key, zh, en) Q_PROPERTY(QString key READ key CONSTANT)
+    KS_PLAIN_TEXTS(KS_TEXT_PROPERTY)
+#undef KS_TEXT_PROPERTY
 public:
     virtual QString languageCode() const = 0;
-    bool isZh() const { return languageCode() == QLatin1String("zh"); }
+    bool isZh() const {
+        return languageCode() == QLatin1String("zh");
+    }
 
     // The catalogue in use for the screen that holds obj (the Chinese one when none is set).
     static const S& of(const QObject* obj);
+    // The two variants, for code that is fixed to one language or has no screen to ask.
+    static const S& chinese();
+    static const S& english();
+
+    // The text for `key` within `table`; the key itself when that table has no such text.
+    QString text(TextTable table, const QString& key) const;
+    // The keys of `table`, in catalogue order.
+    static QStringList keys(TextTable table);
+
+#define KS_TEXT_ACCESSOR(key, zh, en) QString key() const;
+    KS_PLAIN_TEXTS(KS_TEXT_ACCESSOR)
+#undef KS_TEXT_ACCESSOR
 
     Q_INVOKABLE virtual QString timesPerDay(const QString& a) const = 0;
     Q_INVOKABLE virtual QString executeQuery(const QString& a) const = 0;
@@ -41,18 +58,14 @@ public:
     Q_INVOKABLE virtual QString pipelineExecutedOk(const QString& a) const = 0;
     Q_INVOKABLE virtual QString humidityDetail(const QString& a, const QString& b) const = 0;
 
-    virtual QString clickToolToAddStep() const = 0;
-    virtual QString addStepClickTool() const = 0;
-    virtual QString pipelineNameHint() const = 0;
-    virtual QString clear() const = 0;
-    virtual QString workflowEditor() const = 0;
-    virtual QString save() const = 0;
-
 protected:
     using QObject::QObject;
+
+private:
+    QString _pick(const char* zh, const char* en) const;
 };
 
-// Every text of the catalogue, as each language overrides it.
+// The texts with parameters, as each language writes them.
 #define KS_TEXT_OVERRIDES                                                                          \
     QString timesPerDay(const QString& a) const override;                                          \
     QString executeQuery(const QString& a) const override;                                         \
@@ -68,13 +81,7 @@ protected:
     QString pipelineExecFailed(const QString& a) const override;                                   \
     QString pipelineDagReady(const QString& a, const QString& b) const override;                   \
     QString pipelineExecutedOk(const QString& a) const override;                                   \
-    QString humidityDetail(const QString& a, const QString& b) const override;                     \
-    QString clickToolToAddStep() const override;                                                   \
-    QString addStepClickTool() const override;                                                     \
-    QString pipelineNameHint() const override;                                                     \
-    QString clear() const override;                                                                \
-    QString workflowEditor() const override;                                                       \
-    QString save() const override;
+    QString humidityDetail(const QString& a, const QString& b) const override;
 
 class SZh final : public S {
     Q_OBJECT

@@ -26,7 +26,7 @@ Item {
             maskSource: Rectangle {
                 width: frame.width
                 height: frame.height
-                radius: 14
+                radius: AppTheme.launcherRadius
             }
         }
         clip: true
@@ -44,10 +44,10 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 14
+            radius: AppTheme.launcherRadius
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: AppTheme.frameEdge
         }
     }
 

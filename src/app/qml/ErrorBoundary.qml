@@ -27,28 +27,28 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "⚠"
-            color: "#E53935"
-            font.pixelSize: 36
+            color: AppTheme.errorIcon
+            font.pixelSize: AppTheme.fontErrorIcon
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "页面加载异常"
+            text: texts.pageLoadFailed
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.fontHeading
         }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: state.errorText
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.fontCaption
             maximumLineCount: 3
             elide: Text.ElideRight
             wrapMode: Text.Wrap
-            color: "#666"
+            color: AppTheme.errorDetail
         }
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "重试"
+            text: texts.retry
             flat: true
             onClicked: state.retry()
         }

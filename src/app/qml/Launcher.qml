@@ -36,8 +36,8 @@ FocusScope {
     Rectangle {
         id: sheet
         anchors.fill: parent
-        radius: 14
-        color: vm.expanded ? "#FFFFFF" : "#F7FFFFFF"
+        radius: AppTheme.launcherRadius
+        color: vm.expanded ? AppTheme.surface : AppTheme.surfaceCompact
         border.width: vm.dragHover ? 2 : 0
         border.color: AppTheme.accent
 
@@ -59,7 +59,7 @@ FocusScope {
         id: bar
         x: 10; y: 8
         width: parent.width - 20
-        height: 48
+        height: AppTheme.searchBarHeight
 
         Rectangle {
             id: input
@@ -67,11 +67,11 @@ FocusScope {
             anchors.right: voiceButton.left
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            height: 44
-            radius: 12
-            color: "#F2F4F7"
+            height: AppTheme.fieldHeight
+            radius: AppTheme.fieldRadius
+            color: AppTheme.fieldBackground
             border.width: field.activeFocus ? 1 : 0
-            border.color: "#C9DAF8"
+            border.color: AppTheme.focusRing
 
             Row {
                 id: leading
@@ -84,15 +84,15 @@ FocusScope {
                     width: 18; height: 18
                     anchors.verticalCenter: parent.verticalCenter
                     name: "search"
-                    color: "#8A8F98"
+                    color: AppTheme.textMuted
                     lineWidth: 2
                 }
                 Rectangle {
                     visible: vm.appPanelOpen
-                    height: 26; width: allTag.implicitWidth + 36; radius: 8
-                    color: "#E3ECFB"
+                    height: AppTheme.tagHeight; width: allTag.implicitWidth + 36; radius: AppTheme.controlRadius
+                    color: AppTheme.selectedWash
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { id: allTag; x: 10; anchors.verticalCenter: parent.verticalCenter; text: "全部工具"; color: AppTheme.accent; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
+                    Text { id: allTag; x: 10; anchors.verticalCenter: parent.verticalCenter; text: texts.entryAllTools; color: AppTheme.accent; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel }
                     LauncherIcon {
                         anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter
                         width: 12; height: 12; name: "close"; color: AppTheme.accent; lineWidth: 2.4
@@ -101,13 +101,13 @@ FocusScope {
                 }
                 Rectangle {
                     visible: vm.attachments.length > 0
-                    height: 26; width: Math.min(chipName.implicitWidth, 120) + 36; radius: 8
-                    color: "#EEF1F6"
+                    height: AppTheme.tagHeight; width: Math.min(chipName.implicitWidth, 120) + 36; radius: AppTheme.controlRadius
+                    color: AppTheme.chipBackground
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { id: chipName; x: 10; width: Math.min(implicitWidth, 120); elide: Text.ElideMiddle; anchors.verticalCenter: parent.verticalCenter; text: vm.attachmentName; color: "#41464F"; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
+                    Text { id: chipName; x: 10; width: Math.min(implicitWidth, 120); elide: Text.ElideMiddle; anchors.verticalCenter: parent.verticalCenter; text: vm.attachmentName; color: AppTheme.textBody; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel }
                     LauncherIcon {
                         anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter
-                        width: 12; height: 12; name: "close"; color: "#8A8F98"; lineWidth: 2.4
+                        width: 12; height: 12; name: "close"; color: AppTheme.textMuted; lineWidth: 2.4
                         MouseArea { anchors.fill: parent; anchors.margins: -5; onClicked: vm.clearAttachments() }
                     }
                 }
@@ -120,11 +120,11 @@ FocusScope {
                 anchors.leftMargin: 6
                 anchors.right: trailingButtons.left
                 anchors.verticalCenter: parent.verticalCenter
-                placeholderText: "搜索工具 / 输入网址 / 拖入文件"
-                placeholderTextColor: "#A0A6B0"
-                color: "#1F2329"
+                placeholderText: texts.launcherSearchHint
+                placeholderTextColor: AppTheme.textFaint
+                color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fontInput
                 background: Item {}
                 selectByMouse: true
                 onTextEdited: vm._onInput(text)
@@ -139,25 +139,25 @@ FocusScope {
                 spacing: 4
                 ToolButton {
                     visible: vm.text.length > 0
-                    width: 28; height: 28
-                    background: Rectangle { radius: 8; color: parent.hovered ? "#E4E7EC" : "transparent" }
+                    width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
+                    background: Rectangle { radius: AppTheme.controlRadius; color: parent.hovered ? AppTheme.controlHover : "transparent" }
                     contentItem: Item {
-                        LauncherIcon { anchors.centerIn: parent; width: 14; height: 14; name: "close"; color: "#8A8F98"; lineWidth: 2.2 }
+                        LauncherIcon { anchors.centerIn: parent; width: 14; height: 14; name: "close"; color: AppTheme.textMuted; lineWidth: 2.2 }
                     }
                     onClicked: { vm._onInput(""); field.forceActiveFocus() }
                 }
                 ToolButton {
                     id: menuButton
                     objectName: "toolMenuButton"
-                    width: 28; height: 28
-                    background: Rectangle { radius: 8; color: vm.toolMenuOpen ? "#E3ECFB" : menuButton.hovered ? "#E4E7EC" : "transparent" }
+                    width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
+                    background: Rectangle { radius: AppTheme.controlRadius; color: vm.toolMenuOpen ? AppTheme.selectedWash : menuButton.hovered ? AppTheme.controlHover : "transparent" }
                     contentItem: Item {
-                        LauncherIcon { anchors.centerIn: parent; width: 18; height: 18; name: "menu"; color: vm.toolMenuOpen ? AppTheme.accent : "#6B717B" }
+                        LauncherIcon { anchors.centerIn: parent; width: 18; height: 18; name: "menu"; color: vm.toolMenuOpen ? AppTheme.accent : AppTheme.iconMuted }
                     }
                     // Beside the button, never over it (see LauncherRoundButton).
                     ToolTip {
                         visible: menuButton.hovered
-                        text: "全部工具"
+                        text: texts.entryAllTools
                         x: -implicitWidth - 8
                         y: (menuButton.height - implicitHeight) / 2
                     }
@@ -174,7 +174,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             icon: vm.voiceListening ? "wave" : "mic"
             active: vm.voiceListening
-            tip: "语音识别"
+            tip: texts.msgVoiceRecog
             entered: vm.ready
             onClicked: vm._startVoiceRecognize()
         }
@@ -184,7 +184,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             icon: "apps"
-            tip: "全部工具"
+            tip: texts.entryAllTools
             entered: vm.ready
             onClicked: vm.toggleAppPanel()
         }
@@ -196,20 +196,20 @@ FocusScope {
         visible: vm.toolMenuOpen
         z: 5
         x: 10; y: bar.y + bar.height + 4
-        width: 360
+        width: AppTheme.toolMenuWidth
         height: visible ? Math.min(menuList.contentHeight, 336) + 56 : 0
-        radius: 12
-        color: "white"
-        border.color: "#E3E6EB"
+        radius: AppTheme.fieldRadius
+        color: AppTheme.surface
+        border.color: AppTheme.menuBorder
         Column {
             anchors.fill: parent
             anchors.margins: 6
             LauncherResultRow {
                 width: parent.width
-                entry: ({ type: "action", title: "生成工具", subtitle: "AI 生成工具", key: "entryGenTool", icon: "sparkle" })
+                entry: ({ type: "action", title: texts.entryGenTool, subtitle: texts.entryGenToolDesc, key: "entryGenTool", icon: "sparkle" })
                 onClicked: vm._openTool("entryGenTool")
             }
-            Rectangle { width: parent.width; height: 1; color: "#EEF0F3" }
+            Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
             ListView {
                 id: menuList
                 width: parent.width
@@ -236,15 +236,15 @@ FocusScope {
             model: vm.tabs
             delegate: Rectangle {
                 required property var modelData
-                height: 28; radius: 8
+                height: AppTheme.tabHeight; radius: AppTheme.controlRadius
                 width: tabLabel.implicitWidth + 40
-                color: modelData.active ? AppTheme.accent : "#EEF1F6"
-                Text { id: tabLabel; x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; color: modelData.active ? "white" : "#41464F"; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
+                color: modelData.active ? AppTheme.accent : AppTheme.chipBackground
+                Text { id: tabLabel; x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; color: modelData.active ? AppTheme.onAccent : AppTheme.textBody; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel }
                 MouseArea { anchors.fill: parent; onClicked: vm.activateTab(modelData.id) }
                 LauncherIcon {
                     anchors.right: parent.right; anchors.rightMargin: 9; anchors.verticalCenter: parent.verticalCenter
                     width: 11; height: 11; name: "close"; lineWidth: 2.4
-                    color: modelData.active ? "white" : "#8A8F98"
+                    color: modelData.active ? AppTheme.onAccent : AppTheme.textMuted
                     MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: vm.closeTab(modelData.id) }
                 }
             }
@@ -298,26 +298,26 @@ FocusScope {
                     width: Math.min(implicitWidth, placeholder.width - 80)
                     elide: Text.ElideRight
                     text: vm.activeTitle
-                    font.family: AppTheme.fontFamily; font.pixelSize: 18; font.bold: true; color: "#1F2329"
+                    font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontPageTitle; font.bold: true; color: AppTheme.textPrimary
                 }
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 280; height: 72; radius: 12
-                    color: "#F7F8FA"
-                    border.color: "#EAECEF"
+                    width: 280; height: 72; radius: AppTheme.fieldRadius
+                    color: AppTheme.surfaceSubtle
+                    border.color: AppTheme.border
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
                         Rectangle {
-                            width: 16; height: 16; radius: 8
+                            width: 16; height: 16; radius: width / 2
                             anchors.verticalCenter: parent.verticalCenter
                             color: "transparent"
                             border.width: 2
-                            border.color: "#C9DAF8"
-                            Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.accent; x: 8; y: 0 }
+                            border.color: AppTheme.focusRing
+                            Rectangle { width: 8; height: 8; radius: width / 2; color: AppTheme.accent; x: 8; y: 0 }
                             RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible }
                         }
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: "正在加载工具..."; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#8A8F98" }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: texts.toolLoading; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted }
                     }
                 }
             }

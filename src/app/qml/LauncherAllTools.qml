@@ -16,15 +16,15 @@ Item {
             model: page.model ? page.model.categoryChips : []
             delegate: Rectangle {
                 required property var modelData
-                height: 28; radius: 14
+                height: AppTheme.categoryChipHeight; radius: height / 2
                 width: chipText.implicitWidth + 28
-                color: modelData.selected ? AppTheme.accent : chipHover.containsMouse ? "#E8ECF2" : "#F0F2F5"
+                color: modelData.selected ? AppTheme.accent : chipHover.containsMouse ? AppTheme.categoryChipHover : AppTheme.categoryChip
                 Text {
                     id: chipText
                     anchors.centerIn: parent
                     text: modelData.label
-                    font.family: AppTheme.fontFamily; font.pixelSize: 12
-                    color: modelData.selected ? "white" : "#41464F"
+                    font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
+                    color: modelData.selected ? AppTheme.onAccent : AppTheme.textBody
                 }
                 MouseArea { id: chipHover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: page.model.setAllToolsCategory(modelData.key) }
             }
@@ -52,7 +52,7 @@ Item {
     Text {
         visible: page.tools.length === 0
         anchors.centerIn: list
-        text: "该分类暂无工具"
-        font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#8A8F98"
+        text: texts.categoryHasNoTools
+        font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted
     }
 }

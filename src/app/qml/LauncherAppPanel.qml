@@ -10,13 +10,13 @@ Item {
 
     Rectangle {
         id: sidebar
-        width: 150
+        width: AppTheme.sidebarWidth
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.leftMargin: 10
-        radius: 12
-        color: "#F7F8FA"
+        radius: AppTheme.fieldRadius
+        color: AppTheme.surfaceSubtle
 
         Column {
             anchors.fill: parent
@@ -27,30 +27,30 @@ Item {
                 delegate: Rectangle {
                     required property var modelData
                     readonly property bool selected: panel.model && panel.model.panelView === modelData.view
-                    width: parent.width; height: 32; radius: 8
-                    color: selected ? "#E3ECFB" : viewHover.containsMouse ? "#EEF1F5" : "transparent"
+                    width: parent.width; height: AppTheme.sidebarItemHeight; radius: AppTheme.controlRadius
+                    color: selected ? AppTheme.selectedWash : viewHover.containsMouse ? AppTheme.sidebarHover : "transparent"
                     Text {
                         x: 12; anchors.verticalCenter: parent.verticalCenter
                         text: modelData.title
-                        font.family: AppTheme.fontFamily; font.pixelSize: 13
+                        font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
                         font.bold: parent.selected
-                        color: parent.selected ? AppTheme.accent : "#1F2329"
+                        color: parent.selected ? AppTheme.accent : AppTheme.textPrimary
                     }
                     MouseArea { id: viewHover; anchors.fill: parent; hoverEnabled: true; onClicked: panel.model.setPanelView(modelData.view) }
                 }
             }
-            Item { width: parent.width; height: 9; Rectangle { y: 4; x: 8; width: parent.width - 16; height: 1; color: "#E6E9EE" } }
+            Item { width: parent.width; height: 9; Rectangle { y: 4; x: 8; width: parent.width - 16; height: 1; color: AppTheme.dividerSoft } }
             Repeater {
                 model: panel.model ? panel.model.panelActions : []
                 delegate: Rectangle {
                     required property var modelData
-                    width: parent.width; height: 30; radius: 8
-                    color: actHover.containsMouse ? "#EEF1F5" : "transparent"
-                    LauncherIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 15; height: 15; name: modelData.icon; color: "#6B717B" }
+                    width: parent.width; height: AppTheme.sidebarActionHeight; radius: AppTheme.controlRadius
+                    color: actHover.containsMouse ? AppTheme.sidebarHover : "transparent"
+                    LauncherIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 15; height: 15; name: modelData.icon; color: AppTheme.iconMuted }
                     Text {
                         x: 32; anchors.verticalCenter: parent.verticalCenter
                         text: modelData.title
-                        font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#41464F"
+                        font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textBody
                     }
                     MouseArea { id: actHover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.model.runPanelAction(modelData.act) }
                 }
@@ -73,13 +73,13 @@ Item {
             Text {
                 objectName: "panelTitle"
                 text: panel.model ? panel.model.panelTitle : ""
-                font.family: AppTheme.fontFamily; font.pixelSize: 15; font.bold: true; color: "#1F2329"
+                font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontHeading; font.bold: true; color: AppTheme.textPrimary
             }
             Text {
                 objectName: "panelCount"
                 anchors.baseline: parent.children[0].baseline
                 text: panel.model ? panel.model.panelCountText : ""
-                font.family: AppTheme.fontFamily; font.pixelSize: 12; color: "#8A8F98"
+                font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted
             }
         }
 
@@ -92,7 +92,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             cellWidth: Math.floor(width / 3)
-            cellHeight: 60
+            cellHeight: AppTheme.panelCardHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: panel.tools
@@ -100,13 +100,13 @@ Item {
                 required property var modelData
                 width: grid.cellWidth; height: grid.cellHeight
                 Rectangle {
-                    anchors.fill: parent; anchors.margins: 4; radius: 10
-                    color: cardHover.containsMouse ? "#F4F7FC" : "white"
-                    border.color: cardHover.containsMouse ? "#C9DAF8" : "#EAECEF"
+                    anchors.fill: parent; anchors.margins: 4; radius: AppTheme.cardRadius
+                    color: cardHover.containsMouse ? AppTheme.cardHover : AppTheme.surface
+                    border.color: cardHover.containsMouse ? AppTheme.focusRing : AppTheme.border
                     Rectangle {
                         id: badge
                         x: 10; anchors.verticalCenter: parent.verticalCenter
-                        width: 34; height: 34; radius: 9
+                        width: AppTheme.badgeSize; height: AppTheme.badgeSize; radius: AppTheme.badgeRadius
                         color: "transparent"
                         Rectangle { anchors.fill: parent; radius: parent.radius; color: modelData.tint; opacity: 0.13 }
                         LauncherIcon { anchors.centerIn: parent; width: 19; height: 19; name: modelData.icon; color: modelData.tint }
@@ -116,8 +116,8 @@ Item {
                         anchors.right: parent.right; anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
-                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.name; font.family: AppTheme.fontFamily; font.pixelSize: 13; color: "#1F2329" }
-                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.desc; font.family: AppTheme.fontFamily; font.pixelSize: 11; color: "#8A8F98" }
+                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.name; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textPrimary }
+                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.desc; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                     }
                     MouseArea { id: cardHover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.model._openTool(modelData.key) }
                 }

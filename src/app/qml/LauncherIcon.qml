@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Kestrova
 
 // A line icon of the launcher, drawn as a path on a 24-unit grid so it renders the same with
 // any installed fonts. `name` is an icon role (search, mic, folder, pdf, ...) or the material
@@ -7,7 +8,7 @@ import QtQuick.Shapes
 Item {
     id: icon
     property string name
-    property color color: "#41464F"
+    property color color: AppTheme.textBody
     property real lineWidth: 1.8
     implicitWidth: 18
     implicitHeight: 18

@@ -12,7 +12,10 @@ Item {
     readonly property string kind: entry.type
     function htmlText(s) { return (s || "").replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
     width: ListView.view ? ListView.view.width : 600
-    height: kind === "header" ? 30 : kind === "group" ? 24 : kind === "spinner" || kind === "empty" ? 44 : 52
+    height: kind === "header" ? AppTheme.headerRowHeight
+          : kind === "group" ? AppTheme.groupRowHeight
+          : kind === "spinner" || kind === "empty" ? AppTheme.messageRowHeight
+          : AppTheme.resultRowHeight
 
     Text {
         visible: row.kind === "header" || row.kind === "group"
@@ -21,9 +24,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 4
         text: row.entry.text || ""
-        color: row.kind === "header" ? "#8A8F98" : "#A0A6B0"
+        color: row.kind === "header" ? AppTheme.textMuted : AppTheme.textFaint
         font.family: AppTheme.fontFamily
-        font.pixelSize: row.kind === "header" ? 12 : 11
+        font.pixelSize: row.kind === "header" ? AppTheme.fontLabel : AppTheme.fontCaption
         font.bold: row.kind === "header"
     }
 
@@ -33,19 +36,19 @@ Item {
         spacing: 8
         Rectangle {
             visible: row.kind === "spinner"
-            width: 14; height: 14; radius: 7
+            width: 14; height: 14; radius: width / 2
             color: "transparent"
             border.width: 2
             border.color: AppTheme.accent
             anchors.verticalCenter: parent.verticalCenter
             RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: row.kind === "spinner" }
-            Rectangle { width: 5; height: 5; color: "white"; anchors.top: parent.top; anchors.right: parent.right }
+            Rectangle { width: 5; height: 5; color: AppTheme.surface; anchors.top: parent.top; anchors.right: parent.right }
         }
         Text {
             text: row.entry.text || ""
-            color: "#8A8F98"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontBody
         }
     }
 
@@ -57,8 +60,8 @@ Item {
         anchors.rightMargin: 8
         anchors.topMargin: 2
         anchors.bottomMargin: 2
-        radius: 10
-        color: row.entry.selected ? "#EAF2FD" : hover.containsMouse ? "#F4F6F9" : "transparent"
+        radius: AppTheme.cardRadius
+        color: row.entry.selected ? AppTheme.rowSelected : hover.containsMouse ? AppTheme.rowHover : "transparent"
 
         MouseArea {
             id: hover
@@ -71,11 +74,11 @@ Item {
 
         Rectangle {
             id: badge
-            width: 34; height: 34; radius: 9
+            width: AppTheme.badgeSize; height: AppTheme.badgeSize; radius: AppTheme.badgeRadius
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            readonly property color tone: row.kind === "file" ? (row.entry.color || "#7F8FA6")
+            readonly property color tone: row.kind === "file" ? (row.entry.color || AppTheme.fileTone)
                                         : (row.entry.tint || AppTheme.accent)
             color: "transparent"
             // A light wash of the entry's own colour.
@@ -87,7 +90,7 @@ Item {
             }
             LauncherIcon {
                 anchors.centerIn: parent
-                width: 20; height: 20
+                width: AppTheme.rowIconSize; height: AppTheme.rowIconSize
                 name: row.kind === "file" ? (row.entry.icon || "file")
                     : row.kind === "app" ? "app"
                     : row.entry.icon ? row.entry.icon : row.kind === "ai" ? "sparkle" : "bolt"
@@ -107,19 +110,19 @@ Item {
                 elide: Text.ElideRight
                 textFormat: row.kind === "file" ? Text.StyledText : Text.PlainText
                 text: row.kind === "file"
-                      ? row.htmlText(row.entry.before) + "<b><font color=\"#2F6FEB\">" + row.htmlText(row.entry.match) + "</font></b>" + row.htmlText(row.entry.after)
+                      ? row.htmlText(row.entry.before) + "<b><font color=\"" + AppTheme.textMatch + "\">" + row.htmlText(row.entry.match) + "</font></b>" + row.htmlText(row.entry.after)
                       : row.kind === "app" ? (row.entry.name || "") : (row.entry.title || "")
-                color: "#1F2329"
+                color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.fontRowTitle
             }
             Text {
                 width: parent.width
                 elide: Text.ElideMiddle
                 text: row.kind === "file" ? (row.entry.folder || "") : row.kind === "app" ? (row.entry.path || "") : (row.entry.subtitle || "")
-                color: "#8A8F98"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.fontCaption
             }
         }
 
@@ -134,15 +137,15 @@ Item {
                 anchors.centerIn: parent
                 width: 16; height: 16
                 name: "chevron"
-                color: "#B0B6BF"
+                color: AppTheme.iconChevron
                 lineWidth: 2
             }
             Rectangle {
                 visible: row.kind === "file"
                 anchors.fill: parent
-                radius: 8
-                color: reveal.containsMouse ? "#DDE6F5" : "transparent"
-                LauncherIcon { anchors.centerIn: parent; width: 17; height: 17; name: "folder"; color: "#5B8DEF" }
+                radius: AppTheme.controlRadius
+                color: reveal.containsMouse ? AppTheme.revealHover : "transparent"
+                LauncherIcon { anchors.centerIn: parent; width: 17; height: 17; name: "folder"; color: AppTheme.iconReveal }
                 MouseArea {
                     id: reveal
                     anchors.fill: parent

@@ -5,7 +5,7 @@ import Kestrova
 // A 40-pixel round button of the search bar that enters once, when the launcher is ready.
 Item {
     id: button
-    width: 40; height: 40
+    width: AppTheme.roundButtonSize; height: AppTheme.roundButtonSize
     property string icon
     property string tip
     property bool active: false
@@ -28,14 +28,14 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 20
-        color: button.active ? AppTheme.accent : mouse.containsMouse ? "#F4F6F9" : "white"
-        border.color: "#E6E9EE"
+        radius: width / 2
+        color: button.active ? AppTheme.accent : mouse.containsMouse ? AppTheme.rowHover : AppTheme.surface
+        border.color: AppTheme.dividerSoft
         LauncherIcon {
             anchors.centerIn: parent
-            width: 20; height: 20
+            width: AppTheme.rowIconSize; height: AppTheme.rowIconSize
             name: button.icon
-            color: button.active ? "white" : "#41464F"
+            color: button.active ? AppTheme.onAccent : AppTheme.textBody
         }
     }
     MouseArea {

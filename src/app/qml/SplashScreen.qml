@@ -31,8 +31,8 @@ Item {
                 centerX: splash.width / 2; centerY: splash.height / 2
                 centerRadius: Math.max(splash.width, splash.height) * 0.7
                 focalX: centerX; focalY: centerY
-                GradientStop { position: 0.0; color: "#1E2A3A" }
-                GradientStop { position: 1.0; color: "#0B0F16" }
+                GradientStop { position: 0.0; color: AppTheme.splashCentre }
+                GradientStop { position: 1.0; color: AppTheme.splashEdge }
             }
             startX: 0; startY: 0
             PathLine { x: splash.width; y: 0 }
@@ -74,26 +74,26 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: texts.isZh ? "青梭 KESTROVA" : "KESTROVA"
-            color: "white"
+            text: texts.splashTitle
+            color: AppTheme.splashTitle
             font.family: AppTheme.fontFamily
-            font.pixelSize: 28
+            font.pixelSize: AppTheme.fontSplashTitle
             font.letterSpacing: 4
             font.bold: true
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: texts.isZh ? "本地执行 · 数据不出域" : "Local execution · Data stays local"
-            color: "#B8C4D6"
+            text: texts.splashTagline
+            color: AppTheme.splashTagline
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.fontSplashTagline
         }
     }
 
     MouseArea {
         anchors.fill: parent
         onClicked: controller.tap()
-        Accessible.name: "Dismiss splash"
+        Accessible.name: texts.splashDismiss
         Accessible.role: Accessible.Button
     }
 }

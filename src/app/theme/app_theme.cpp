@@ -4,9 +4,6 @@
 
 namespace ks {
 
-QColor AppTheme::accent() const {
-    return QColor::fromRgba(tokens::kAccent);
-}
 QString AppTheme::fontFamily() const {
     return QString::fromLatin1(tokens::kFontFamily);
 }
@@ -16,5 +13,20 @@ int AppTheme::dialogRadius() const {
 int AppTheme::animationMs() const {
     return tokens::kThemeAnimationMs;
 }
+
+using namespace theme;
+
+#define KS_THEME_COLOR_DEFINITION(role, value)                                                     \
+    QColor AppTheme::role() const {                                                                \
+        return value;                                                                              \
+    }
+#define KS_THEME_SIZE_DEFINITION(role, value)                                                      \
+    int AppTheme::role() const {                                                                   \
+        return value;                                                                              \
+    }
+KS_THEME_COLORS(KS_THEME_COLOR_DEFINITION)
+KS_THEME_SIZES(KS_THEME_SIZE_DEFINITION)
+#undef KS_THEME_COLOR_DEFINITION
+#undef KS_THEME_SIZE_DEFINITION
 
 } // namespace ks

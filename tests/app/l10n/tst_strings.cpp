@@ -1,9 +1,15 @@
 #include "app/l10n/strings.h"
+#include "qml_scan.h"
 
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
 using namespace ks;
+
+Q_DECLARE_METATYPE(ks::TextTable)
 
 class TstStrings : public QObject {
     Q_OBJECT
@@ -55,9 +61,179 @@ private slots:
         QCOMPARE(SEn().timesPerDay("3"), QString("3 times/day"));
     }
 
+    // Every text exists in both languages: each plain text (a property, as QML sees it) and
+    // each text with parameters (an invokable function) gives a non-empty text in each.
+    void everyTextInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void everyTextInBothLanguages() {
+        QFETCH(QString, language);
+        std::unique_ptr<S> s(SDelegate::load(language));
+        const QMetaObject& meta = S::staticMetaObject;
+        int plain = 0;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            if (property.metaType().id() != QMetaType::QString)
+                continue;
+            ++plain;
+            QVERIFY2(!property.read(s.get()).toString().isEmpty(), property.name());
+        }
+        int withParameters = 0;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() != QMetaMethod::Method)
+                continue;
+            ++withParameters;
+            QCOMPARE(method.returnMetaType().id(), int(QMetaType::QString));
+            QString text;
+            const QString a = QStringLiteral("a");
+            bool called = false;
+            if (method.parameterCount() == 1)
+                called = method.invoke(s.get(), Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                                       Q_ARG(QString, a));
+            else if (method.parameterCount() == 2)
+                called = method.invoke(s.get(), Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                                       Q_ARG(QString, a), Q_ARG(QString, a));
+            QVERIFY2(called, method.methodSignature().constData());
+            QVERIFY2(!text.isEmpty(), method.methodSignature().constData());
+        }
+        QCOMPARE(withParameters, 15);
+        // Every key of every table is a property, so QML reads the same text C++ does.
+        int keys = 0;
+        for (TextTable table :
+             {TextTable::Launcher, TextTable::Capsule, TextTable::Weather, TextTable::Screens}) {
+            for (const QString& key : S::keys(table)) {
+                ++keys;
+                const int index = meta.indexOfProperty(qPrintable(key));
+                QVERIFY2(index >= 0, qPrintable(key));
+                QCOMPARE(meta.property(index).read(s.get()).toString(), s->text(table, key));
+            }
+        }
+        QCOMPARE(keys, plain);
+    }
+
+    // A lookup by name stays inside its table and answers an unknown key with the key.
+    void lookupByKey_data() {
+        QTest::addColumn<TextTable>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("zh");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("launcher") << TextTable::Launcher << "toolPdf2word"
+                                  << "PDF转Word"
+                                  << "PDF to Word";
+        QTest::newRow("capsule") << TextTable::Capsule << "capsuleNewMessage"
+                                 << "新消息"
+                                 << "New Message";
+        QTest::newRow("weather") << TextTable::Weather << "cityBeijing"
+                                 << "北京"
+                                 << "Beijing";
+        QTest::newRow("screens") << TextTable::Screens << "save"
+                                 << "保存"
+                                 << "Save";
+        QTest::newRow("other table") << TextTable::Capsule << "save"
+                                     << "save"
+                                     << "save";
+        QTest::newRow("unknown") << TextTable::Launcher << "entryChat"
+                                 << "entryChat"
+                                 << "entryChat";
+    }
+    void lookupByKey() {
+        QFETCH(TextTable, table);
+        QFETCH(QString, key);
+        QFETCH(QString, zh);
+        QFETCH(QString, en);
+        QCOMPARE(S::chinese().text(table, key), zh);
+        QCOMPARE(S::english().text(table, key), en);
+    }
+
+    // The screens' texts as the screens quote them.
+    void screenTexts() {
+        const S& zh = S::chinese();
+        const S& en = S::english();
+        QCOMPARE(zh.splashTitle(), QString("青梭 KESTROVA"));
+        QCOMPARE(en.splashTitle(), QString("KESTROVA"));
+        QCOMPARE(zh.splashTagline(), QString("本地执行 · 数据不出域"));
+        QCOMPARE(en.splashTagline(), QString("Local execution · Data stays local"));
+        QCOMPARE(zh.splashDismiss(), QString("Dismiss splash"));
+        QCOMPARE(zh.pageLoadFailed(), QString("页面加载异常"));
+        QCOMPARE(zh.retry(), QString("重试"));
+        QCOMPARE(zh.launcherSearchHint(), QString("搜索工具 / 输入网址 / 拖入文件"));
+        QCOMPARE(zh.toolLoading(), QString("正在加载工具..."));
+        QCOMPARE(zh.categoryHasNoTools(), QString("该分类暂无工具"));
+        QCOMPARE(zh.entryAllTools(), QString("全部工具"));
+        QCOMPARE(zh.msgVoiceRecog(), QString("语音识别"));
+        QCOMPARE(zh.clickToolToAddStep(), QString("点击工具添加步骤"));
+        QCOMPARE(zh.pipelineNameHint(), QString("输入流水线名称"));
+        QCOMPARE(zh.clear(), QString("清空"));
+        QCOMPARE(zh.workflowEditor(), QString("工作流编辑"));
+    }
+
+    // The views take every text from the catalogue: no Chinese, Japanese or Korean character
+    // outside a comment.
+    void qmlHasNoLiteralTexts_data() {
+        QTest::addColumn<QString>("file");
+        const QStringList files = test::scannedQmlFiles();
+        QVERIFY(files.size() >= 10);
+        for (const QString& f : files)
+            QTest::newRow(qPrintable(f)) << f;
+    }
+    void qmlHasNoLiteralTexts() {
+        QFETCH(QString, file);
+        const QString source = test::readQml(file);
+        QVERIFY(!source.isEmpty());
+        const QStringList found =
+            test::matchesByLine(test::withoutComments(source), test::cjkPattern());
+        QVERIFY2(found.isEmpty(), qPrintable(file + ":\n" + found.join(u'\n')));
+    }
+
+    // What the views read from the catalogue exists in it.
+    void qmlReadsOnlyKnownTexts() {
+        static const QRegularExpression use(QStringLiteral("\\btexts\\.(\\w+)"));
+        QSet<QString> used;
+        for (const QString& file : test::scannedQmlFiles()) {
+            const QString code = test::withoutComments(test::readQml(file));
+            for (const QRegularExpressionMatch& m : use.globalMatch(code))
+                used << m.captured(1);
+        }
+        QVERIFY(used.contains("entryAllTools"));
+        const QMetaObject& meta = S::staticMetaObject;
+        for (const QString& name : used) {
+            bool known = meta.indexOfProperty(qPrintable(name)) >= 0;
+            for (int i = 0; !known && i < meta.methodCount(); ++i)
+                known = meta.method(i).name() == name.toLatin1();
+            QVERIFY2(known, qPrintable("texts." + name));
+        }
+    }
+
+    // The check sees literal text wherever it is, and only there.
+    void literalTextCheck_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("string") << "Text { text: \"重试\" }" << 1;
+        QTest::newRow("single quotes") << "Text { text: '重试' }" << 1;
+        QTest::newRow("full-width punctuation") << "Text { text: \"a：b\" }" << 1;
+        QTest::newRow("line comment") << "Item {} // 重试" << 0;
+        QTest::newRow("block comment") << "/* 重试\n 重试 */ Item {}" << 0;
+        QTest::newRow("after a comment") << "/* x */ Text { text: \"重试\" }" << 1;
+        QTest::newRow("slashes in a string") << "Text { text: \"a//b\" + \"重试\" }" << 1;
+        QTest::newRow("escaped quote") << "Text { text: \"\\\"// \" + \"重试\" }" << 1;
+        QTest::newRow("catalogue") << "Text { text: texts.retry }" << 0;
+        QTest::newRow("latin") << "Text { text: \"KESTROVA · v6\" }" << 0;
+    }
+    void literalTextCheck() {
+        QFETCH(QString, source);
+        QFETCH(int, lines);
+        QCOMPARE(test::matchesByLine(test::withoutComments(source), test::cjkPattern()).size(),
+                 lines);
+    }
+
     void ofFallsBackToChinese() {
         QObject loose;
         QVERIFY(S::of(&loose).isZh());
+        QVERIFY(S::chinese().isZh());
+        QVERIFY(!S::english().isZh());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/capsule/main/capsule_api.h"
 
 #include "app/capsule/main/capsule_controller.h"
+#include "app/l10n/strings.h"
 
 #include <QLoggingCategory>
 
@@ -73,13 +74,7 @@ void CapsuleAPI::clearTranslator() {
 QString CapsuleAPI::defaultText(const QString& key) {
     if (const Translator& t = translatorRef())
         return t(key);
-    if (key == QLatin1String("capsuleLoading"))
-        return QStringLiteral("执行中...");
-    if (key == QLatin1String("capsuleSuccess"))
-        return QStringLiteral("已完成");
-    if (key == QLatin1String("capsuleError"))
-        return QStringLiteral("出错了");
-    return key;
+    return S::chinese().text(TextTable::Capsule, key);
 }
 
 } // namespace ks

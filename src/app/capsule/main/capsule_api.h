@@ -25,8 +25,8 @@ public:
 
     static void setTranslator(Translator translator);
     static void clearTranslator();
-    // The text shown for `key` when a caller gives none: the translator's, else the Chinese
-    // default.
+    // The text shown for `key` when a caller gives none: the translator's, else the
+    // catalogue's Chinese capsule text.
     static QString defaultText(const QString& key);
 };
 

@@ -4,6 +4,7 @@
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -262,8 +263,9 @@ QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVaria
 QString CapsuleDataProvider::_text(const QString& key) {
     if (const Translator& t = translatorRef())
         return t(key, {});
-    return key == QLatin1String("cityBeijing") ? QStringLiteral("Beijing")
-                                               : QStringLiteral("Clear");
+    // Without a translator: the English city, and every description "Clear".
+    const S& english = S::english();
+    return key == QLatin1String("cityBeijing") ? english.cityBeijing() : english.weatherClear();
 }
 
 } // namespace ks

@@ -173,21 +173,7 @@ void CapsuleShellState::_afterNextFrame(std::function<void()> fn) {
 }
 
 QString CapsuleShellState::capsuleText(const QString& key, bool zh) {
-    struct Pair {
-        const char* key;
-        const char* zh;
-        const char* en;
-    };
-    static const Pair kTexts[] = {
-        {"capsuleLoading", "执行中...", "Processing..."},
-        {"capsuleSuccess", "已完成", "Completed"},
-        {"capsuleError", "出错了", "Error"},
-        {"capsuleNewMessage", "新消息", "New Message"},
-    };
-    for (const Pair& p : kTexts)
-        if (key == QLatin1String(p.key))
-            return QString::fromUtf8(zh ? p.zh : p.en);
-    return key;
+    return (zh ? S::chinese() : S::english()).text(TextTable::Capsule, key);
 }
 
 } // namespace ks

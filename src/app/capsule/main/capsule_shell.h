@@ -59,8 +59,8 @@ public:
     void _syncHit();
     void _onStateChanged();
 
-    // The capsule texts CapsuleAPI falls back to: Chinese or English, the key itself when
-    // unknown.
+    // The translator registered for CapsuleAPI: the catalogue's capsule texts in Chinese or
+    // English, the key itself when unknown.
     static QString capsuleText(const QString& key, bool zh);
 
     void classBegin() override {}

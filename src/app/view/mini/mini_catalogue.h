@@ -32,13 +32,15 @@ const QList<QuickEntry>& quickEntries();
 // The launcher's recent tools when it starts.
 QStringList defaultRecentTools();
 
-// The launcher's fixed text table: the Chinese text for `key`, or the key itself.
+// The launcher's fixed text table (the catalogue's launcher texts, in Chinese): the text for
+// `key`, or the key itself.
 QString l10n(const QString& key);
 // A record's display name and description.
 QString toolName(const ToolRecord& record);
 QString toolDesc(const ToolRecord& record);
 
-// The text lookup the capsule's data provider uses while a launcher exists.
+// The text lookup the capsule's data provider uses while a launcher exists: the catalogue's
+// city and weather texts and its humidity line, in Chinese; any other key as it is.
 QString capsuleText(const QString& key, const QVariantList& args = {});
 
 } // namespace ks::mini

@@ -1,4 +1,5 @@
 #include "app/core/settings/settings.h"
+#include "app/l10n/strings.h"
 #include "mini_window.h"
 #include "support/test_env.h"
 
@@ -59,6 +60,8 @@ private slots:
         KSSettings::resetForTesting();
         _engine = new QQmlEngine;
         _engine->addImportPath("qrc:/qt/qml");
+        // The launcher's texts, as the root screen provides them.
+        _engine->rootContext()->setContextProperty("texts", SDelegate::load("zh", _engine));
         _window = new QQuickWindow;
         _window->resize(MiniWindow::kWidth, MiniWindow::kCompactHeight);
         QQmlComponent component(_engine, QUrl("qrc:/qt/qml/Kestrova/Launcher.qml"));
