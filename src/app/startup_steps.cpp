@@ -3,6 +3,7 @@
 #include "app/capsule/main/capsule_data_provider.h"
 #include "app/core/backend/backend_client.h"
 #include "app/core/settings/autostart_preference.h"
+#include "app/view/mini/mini_catalogue.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -11,7 +12,11 @@
 namespace ks {
 
 void StartupSteps::startCapsuleDataProvider(QObject* context, std::function<void()> next) {
-    // The provider's texts come from the launcher, which registered them when it started.
+    // The weather texts are the launcher's, registered once for the life of the process: the
+    // capsule shows the weather whether or not the launcher is open.
+    CapsuleDataProvider::setTranslator([](const QString& key, const QStringList& args) {
+        return mini::capsuleText(key, QVariantList(args.begin(), args.end()));
+    });
     QPointer<QObject> guard(context);
     CapsuleDataProvider::instance().start([guard, next] {
         if (guard && next)

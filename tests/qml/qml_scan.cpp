@@ -6,12 +6,8 @@
 namespace ks::test {
 
 QStringList scannedQmlFiles() {
-    QStringList files = QDir(QStringLiteral(KS_QML_SOURCE_DIR))
-                            .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
-    // The capsule process's two views are being split up; they follow once that is merged.
-    files.removeAll(QStringLiteral("CapsuleProcessApp.qml"));
-    files.removeAll(QStringLiteral("CapsuleProcessShell.qml"));
-    return files;
+    return QDir(QStringLiteral(KS_QML_SOURCE_DIR))
+        .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
 }
 
 QString readQml(const QString& fileName) {

@@ -25,10 +25,10 @@ Item {
             readonly property CapsuleShapeMachine shapes: root.shell.shapes
             readonly property CapsuleContent content: root.shell.content
 
-            readonly property color indigo: "#6366F1"
-            readonly property color cyan: "#22D3EE"
-            readonly property color accent: "#4A90D9"
-            readonly property color panel: "#202A3C"
+            readonly property color indigo: AppTheme.capsuleIndigo
+            readonly property color cyan: AppTheme.capsuleCyan
+            readonly property color accent: AppTheme.accent
+            readonly property color panel: AppTheme.capsulePanel
 
             property real flow: 0
             property real breathing: 0
@@ -112,8 +112,8 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 18
                     y: bar.y + bar.height + 1
-                    Text { text: "☀"; color: "#FBBF24"; font.pixelSize: 11 }
-                    Text { text: view.content.temperatureText; color: "white"; font.pixelSize: 11 }
+                    Text { text: "☀"; color: AppTheme.capsuleSun; font.pixelSize: 11 }
+                    Text { text: view.content.temperatureText; color: AppTheme.capsuleText; font.pixelSize: 11 }
                     TapHandler { onTapped: root.shell.temperatureClicked() }
                 }
             }
@@ -165,7 +165,7 @@ Item {
                         fillColor: view.panel
                         strokeWidth: 2
                         strokeColor: pill.busy ? view.cyan
-                                   : view.shapes.hovered ? view.accent : Qt.rgba(1, 1, 1, 0.3)
+                                   : view.shapes.hovered ? view.accent : AppTheme.capsuleOutline
                         PathSvg { path: pill.outline(1, pill.radiusTop, pill.radiusBottom) }
                     }
                 }
@@ -241,7 +241,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 270
                         text: view.content.executingText
-                        color: "white"
+                        color: AppTheme.capsuleText
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -259,12 +259,12 @@ Item {
                         height: 20
                         radius: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        color: view.content.success ? "#22c55e" : "#ef4444"
+                        color: view.content.success ? AppTheme.capsuleSuccess : AppTheme.capsuleError
                         Shape {
                             anchors.fill: parent
                             antialiasing: true
                             ShapePath {
-                                strokeColor: "white"
+                                strokeColor: AppTheme.capsuleText
                                 strokeWidth: 2
                                 fillColor: "transparent"
                                 capStyle: ShapePath.RoundCap
@@ -281,7 +281,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 268
                         text: view.content.statusLine
-                        color: "white"
+                        color: AppTheme.capsuleText
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -307,7 +307,7 @@ Item {
                         Text {
                             width: parent.width
                             text: view.content.musicTitle
-                            color: "white"
+                            color: AppTheme.capsuleText
                             font.pixelSize: 13
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -316,7 +316,7 @@ Item {
                             width: parent.width
                             height: 3
                             radius: 1.5
-                            color: Qt.rgba(1, 1, 1, 0.15)
+                            color: AppTheme.capsuleTrack
                             Rectangle {
                                 width: parent.width * view.content.musicProgress
                                 height: parent.height
@@ -344,12 +344,12 @@ Item {
                                 width: 28
                                 height: 28
                                 radius: 14
-                                color: area.containsMouse ? Qt.rgba(1, 1, 1, 0.16)
-                                                          : Qt.rgba(1, 1, 1, 0.06)
+                                color: area.containsMouse ? AppTheme.capsuleButtonHover
+                                                          : AppTheme.capsuleButton
                                 Text {
                                     anchors.centerIn: parent
                                     text: modelData.glyph
-                                    color: "white"
+                                    color: AppTheme.capsuleText
                                     font.pixelSize: 9
                                     font.letterSpacing: -1
                                 }
@@ -382,7 +382,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 280
                         text: view.content.voiceText
-                        color: "white"
+                        color: AppTheme.capsuleText
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -406,13 +406,13 @@ Item {
                         spacing: 2
                         Text {
                             text: view.content.notifyTitle
-                            color: Qt.rgba(1, 1, 1, 0.6)
+                            color: AppTheme.capsuleTextDim
                             font.pixelSize: 11
                         }
                         Text {
                             width: 280
                             text: view.content.notifyText
-                            color: "white"
+                            color: AppTheme.capsuleText
                             font.pixelSize: 13
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -437,7 +437,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             text: "✦"
-                            color: "white"
+                            color: AppTheme.capsuleText
                             font.pixelSize: 15
                         }
                     }
@@ -446,13 +446,13 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             text: view.content.clockText
-                            color: "white"
+                            color: AppTheme.capsuleText
                             font.pixelSize: 17
                             font.bold: true
                         }
                         Text {
                             text: view.content.dateText
-                            color: Qt.rgba(1, 1, 1, 0.6)
+                            color: AppTheme.capsuleTextDim
                             font.pixelSize: 11
                         }
                     }
@@ -463,13 +463,13 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.content.weatherText
-                            color: Qt.rgba(1, 1, 1, 0.75)
+                            color: AppTheme.capsuleTextSoft
                             font.pixelSize: 12
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.content.temperatureText
-                            color: "white"
+                            color: AppTheme.capsuleText
                             font.pixelSize: 16
                         }
                     }

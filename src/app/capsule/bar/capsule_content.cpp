@@ -24,10 +24,6 @@ void CapsuleContent::stop() {
     _clock.stop();
 }
 
-QString CapsuleContent::_text(const char16_t* zh, const char16_t* en) const {
-    return QString::fromUtf16(_texts.isZh() ? zh : en);
-}
-
 void CapsuleContent::apply(const UpdateProgress& c) {
     if (c.progress)
         _musicProgress = *c.progress;
@@ -63,15 +59,14 @@ void CapsuleContent::apply(const Voice& c) {
 }
 
 void CapsuleContent::apply(const Executing& c) {
-    _statusText = c.text.value_or(_text(u"执行中...", u"Processing..."));
+    _statusText = c.text.value_or(_texts.capsuleLoading());
     _executing = true;
     _statusShown = false;
     _announcer.announce();
 }
 
 void CapsuleContent::apply(const Outcome& c) {
-    _statusText =
-        c.text.value_or(c.success ? _text(u"已完成", u"Completed") : _text(u"出错了", u"Error"));
+    _statusText = c.text.value_or(c.success ? _texts.capsuleSuccess() : _texts.capsuleError());
     _success = c.success;
     _executing = false;
     _statusShown = true;
@@ -87,7 +82,7 @@ void CapsuleContent::apply(const Status& c) {
 }
 
 void CapsuleContent::apply(const Notify& c) {
-    _notifyTitle = _text(u"新消息", u"New Message");
+    _notifyTitle = _texts.capsuleNewMessage();
     _notifyText = c.text;
     _success = c.success;
     _statusShown = false;
@@ -128,13 +123,13 @@ QString CapsuleContent::pillContent() const {
 QString CapsuleContent::statusLine() const {
     if (!_statusText.isEmpty())
         return _statusText;
-    return _success ? _text(u"已完成", u"Completed") : _text(u"出错了", u"Error");
+    return _success ? _texts.capsuleSuccess() : _texts.capsuleError();
 }
 
 QString CapsuleContent::executingText() const {
     if (!_statusText.isEmpty())
         return _statusText;
-    return _text(u"执行中...", u"Processing...");
+    return _texts.capsuleLoading();
 }
 
 double CapsuleContent::musicProgressShown() const {

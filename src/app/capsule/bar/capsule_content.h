@@ -121,8 +121,6 @@ signals:
     void dateTextChanged();
 
 private:
-    QString _text(const char16_t* zh, const char16_t* en) const;
-
     const S& _texts;
     std::function<QDateTime()> _now;
     std::function<bool()> _weatherOnLine;

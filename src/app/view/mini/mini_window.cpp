@@ -2,7 +2,6 @@
 
 #include "app/capsule/main/capsule_api.h"
 #include "app/capsule/main/capsule_controller.h"
-#include "app/capsule/main/capsule_data_provider.h"
 #include "app/core/backend/backend_client.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
@@ -106,10 +105,8 @@ MiniWindow::~MiniWindow() {
     _heightAnim.stop();
     if (_liveSearch)
         _liveSearch->cancel();
-    if (_started && _deps.startServices) {
+    if (_started && _deps.startServices)
         CapsuleController::clearLauncherShownHook();
-        CapsuleDataProvider::clearTranslator();
-    }
 }
 
 void MiniWindow::_fillDefaults() {
@@ -161,12 +158,6 @@ void MiniWindow::start() {
             self->_redraw();
             emit self->focusSearchRequested();
         }
-    });
-    CapsuleDataProvider::setTranslator([](const QString& key, const QStringList& args) {
-        QVariantList values;
-        for (const QString& a : args)
-            values.append(a);
-        return mini::capsuleText(key, values);
     });
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps.fallback->ensureRunningAsync();

@@ -3,6 +3,7 @@
 #include "app/capsule/main/capsule_data_provider.h"
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
+#include "app/startup_steps.h"
 #include "app/view/mini/mini_catalogue.h"
 #include "channel/method_channel.h"
 #include "support/fake_http_server.h"
@@ -176,6 +177,19 @@ private slots:
         CapsuleDataProvider provider;
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "Clear"}}));
         QCOMPARE(CapsuleDataProvider::updateCommand("x", {}).value("cmd").toString(), "render");
+    }
+
+    // The weather texts are registered once at start-up, not by the launcher: whether the
+    // launcher was ever opened or has closed since, the capsule gets the described weather.
+    void startUpRegistersTheWeatherTextsForTheWholeRun() {
+        CapsuleDataProvider::clearTranslator();
+        QObject context;
+        bool firstRefreshDone = false;
+        StartupSteps::startCapsuleDataProvider(&context, [&] { firstRefreshDone = true; });
+        _http->answer(200, R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
+        CapsuleDataProvider provider;
+        QCOMPARE(fetch(provider), (QVariantMap{{"temp", "22"}, {"desc", "小雨"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(firstRefreshDone, 15000);
     }
 
     void startRefreshesAfterTwoSecondsThenEveryFiveMinutes() {
