@@ -12,10 +12,9 @@ namespace {
 // The index is written on every build and may hold 400,000 entries; writing the fixed shape
 // directly is several times faster than building a document tree first. Reading goes through
 // QJsonDocument, which also accepts any other valid spelling of the same array.
-void appendString(QByteArray& out, const QString& text) {
-    static const char kHex[] = "0123456789abcdef";
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
+const char kHex[] = "0123456789abcdef";
+
+void appendEscapedUtf8(QByteArray& out, const QByteArray& utf8) {
     const char* run = utf8.constData();
     const char* const end = run + utf8.size();
     // Copy clean stretches whole; only quotes, backslashes and control bytes are rewritten.
@@ -54,6 +53,34 @@ void appendString(QByteArray& out, const QString& text) {
         }
     }
     out.append(run, end - run);
+}
+
+void appendString(QByteArray& out, const QString& text) {
+    out.append('"');
+    if (text.isValidUtf16()) {
+        appendEscapedUtf8(out, text.toUtf8());
+        out.append('"');
+        return;
+    }
+    // A broken surrogate half (a Windows file name may hold one) has no UTF-8 form; written as
+    // a \u escape it reads back as the same half, where UTF-8 would turn it into U+FFFD.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate())
+            continue;
+        appendEscapedUtf8(out, QStringView(text).mid(run, i - run).toUtf8());
+        const char16_t u = c.unicode();
+        const char escaped[] = {
+            '\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF], kHex[u & 0xF]};
+        out.append(escaped, 6);
+        run = i + 1;
+    }
+    appendEscapedUtf8(out, QStringView(text).mid(run).toUtf8());
     out.append('"');
 }
 
