@@ -1,6 +1,7 @@
 #include "app/viewmodel/chat_vm.h"
 
 #include "app/capsule/main/capsule_api.h"
+#include "app/core/backend/rpc_values.h"
 #include "app/core/log/rpc_log.h"
 #include "app/viewmodel/vm_labels.h"
 
@@ -16,42 +17,18 @@ namespace ks {
 
 namespace {
 
+using rpc::errorMessage;
+using rpc::isMissing;
+using rpc::textForm;
+
 const QString kThinkingStep = QStringLiteral("thinking.thinking_step");
 const QString kConfirmRequest = QStringLiteral("command.confirm_request");
 constexpr int kMaxPhase = 64;
 constexpr int kMaxAgentOrAction = 256;
 constexpr int kMaxCommand = 4096;
 
-bool isMissing(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
 bool isText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
-}
-
-// How a value reads as text: texts as they are, other values as compact JSON.
-QString textForm(const QVariant& v) {
-    if (isMissing(v))
-        return QString();
-    if (isText(v))
-        return v.toString();
-    const QJsonValue json = QJsonValue::fromVariant(v);
-    if (json.isObject())
-        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
-    if (json.isArray())
-        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
-    return v.toString();
-}
-
-// An "error" member is a text or an object carrying a message.
-QString errorMessage(const QVariant& error) {
-    if (error.typeId() == QMetaType::QVariantMap) {
-        const QVariant message = error.toMap().value(QStringLiteral("message"));
-        if (!isMissing(message))
-            return textForm(message);
-    }
-    return textForm(error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/capsule/main/capsule_api.h"
 #include "app/core/backend/bridge_port.h"
+#include "app/core/backend/rpc_values.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_debug_log.h"
 
@@ -14,36 +15,12 @@ namespace ks {
 
 namespace {
 
-bool isMissing(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
+using rpc::errorMessage;
+using rpc::isMissing;
+using rpc::textForm;
 
 bool isTrue(const QVariant& v) {
     return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-// How a value reads as text: texts as they are, other values as compact JSON.
-QString textForm(const QVariant& v) {
-    if (isMissing(v))
-        return QString();
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    const QJsonValue json = QJsonValue::fromVariant(v);
-    if (json.isObject())
-        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
-    if (json.isArray())
-        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
-    return v.toString();
-}
-
-// An "error" member is a text or an object carrying a message.
-QString errorMessage(const QVariant& error) {
-    if (error.typeId() == QMetaType::QVariantMap) {
-        const QVariant message = error.toMap().value(QStringLiteral("message"));
-        if (!isMissing(message))
-            return textForm(message);
-    }
-    return textForm(error);
 }
 
 QString responseText(const std::optional<QVariantMap>& response) {
