@@ -205,46 +205,34 @@ void RpcConnection::_sendRequest(const QString& method, const QVariantMap& param
 void RpcConnection::_onData() {
     if (!_socket)
         return;
-    const QByteArray chunk = _socket->readAll();
+    _lines.append(_socket->readAll());
     const quint64 generation = _generation;
-    qsizetype start = 0;
-    while (start < chunk.size()) {
-        const qsizetype lf = chunk.indexOf('\n', start);
-        const qsizetype end = lf < 0 ? chunk.size() : lf;
-        if (_buffer.size() + (end - start) > kMaxLineBytes) {
+    QByteArray line;
+    for (;;) {
+        switch (_lines.next(&line)) {
+        case RpcLineReader::Result::needMore:
+            return;
+        case RpcLineReader::Result::tooLong:
             qCWarning(lcRpc).noquote()
                 << "dropping the connection: a line is longer than" << kMaxLineBytes << "bytes";
             _disconnect(kLineTooLong);
             return;
-        }
-        _buffer.append(chunk.constData() + start, end - start);
-        if (lf < 0)
+        case RpcLineReader::Result::line:
+            _handleLine(line);
+            // A notification handler may have reconfigured the connection; the rest of
+            // this chunk belonged to the old one.
+            if (generation != _generation)
+                return;
             break;
-        start = lf + 1;
-        const QByteArray line = std::exchange(_buffer, {});
-        _handleLine(line);
-        // A notification handler may have reconfigured the connection; the rest of this
-        // chunk belonged to the old one.
-        if (generation != _generation)
-            return;
+        }
     }
-}
-
-QJsonDocument RpcConnection::_parseLine(const QByteArray& bytes, QJsonParseError* error) {
-    // JSON allows the surrounding white space (a CR before the LF included).
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, error);
-    if (error->error != QJsonParseError::IllegalUTF8String)
-        return doc;
-    // Malformed UTF-8 decodes with replacement characters rather than losing the line; only
-    // such lines pay for the round trip through a decoded text.
-    return QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), error);
 }
 
 void RpcConnection::_handleLine(const QByteArray& bytes) {
     if (bytes.trimmed().isEmpty())
         return;
     QJsonParseError parseError;
-    const QJsonDocument doc = _parseLine(bytes, &parseError);
+    const QJsonDocument doc = RpcLineReader::parse(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcRpc).noquote()
             << "dropping malformed line:" << parseError.errorString() << preview(bytes);
@@ -312,10 +300,10 @@ void RpcConnection::_onDone() {
     socket->disconnect(this);
     socket->deleteLater();
     // A last line without its LF still answers a waiting request, but is never dispatched.
-    const QByteArray rest = std::exchange(_buffer, {});
+    const QByteArray rest = _lines.takeRest();
     if (!rest.trimmed().isEmpty()) {
         QJsonParseError parseError;
-        const QJsonDocument doc = _parseLine(rest, &parseError);
+        const QJsonDocument doc = RpcLineReader::parse(rest, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             qCWarning(lcRpc).noquote()
                 << "dropping malformed last line:" << parseError.errorString() << preview(rest);
@@ -352,7 +340,7 @@ void RpcConnection::_disconnect(const QString& error) {
     }
     ++_generation;
     _token.reset();
-    _buffer.clear();
+    _lines.clear();
     _failPending(error);
 }
 

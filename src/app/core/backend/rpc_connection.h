@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/backend/rpc_line_reader.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,7 @@
 #include <optional>
 #include <vector>
 
-class QJsonDocument;
 class QJsonObject;
-struct QJsonParseError;
 class QTcpSocket;
 class QTimer;
 
@@ -95,7 +95,6 @@ private:
     void _onSocketError();
     void _disconnect(const QString& error);
     void _disconnect();
-    static QJsonDocument _parseLine(const QByteArray& bytes, QJsonParseError* error);
     void _handleLine(const QByteArray& bytes);
     void _dispatchNotification(const QJsonObject& message);
     std::optional<Slot> _takePending(const QJsonObject& message);
@@ -107,7 +106,7 @@ private:
     QTcpSocket* _socket = nullptr;
     // The token the next request on this connection presents; spent by that request.
     std::optional<QByteArray> _token;
-    QByteArray _buffer;
+    RpcLineReader _lines{kMaxLineBytes};
     qint64 _lastId = 0;
     std::map<qint64, Slot> _pending; // ids only grow, so this is insertion order
     bool _connecting = false;
