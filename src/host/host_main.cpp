@@ -2,11 +2,11 @@
 
 #include "channel/app_context.h"
 #include "channel/method_channel.h"
+#include "host/backend/backend_give_up_notice.h"
 #include "host/backend/backend_launcher.h"
-#include "host/capsule_link/capsule_render_command.h"
 #include "host/debug_log.h"
-#include "host/window/host_window.h"
 #include "host/process_role.h"
+#include "host/window/host_window.h"
 
 #include <QApplication>
 #include <QQuickWindow>
@@ -34,16 +34,7 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
         DebugLog::line("[KS] window creation failed");
         return 1;
     }
-    // A backend that keeps crashing is left down; the user learns it from the capsule rather
-    // than from every later request failing.
-    QObject::connect(&backends, &BackendLauncher::gaveUp, &host, [&host] {
-        CapsuleRender notice;
-        notice.type = "status";
-        notice.text = "后台服务反复崩溃，已停止自动重启，请重新启动 Kestrova";
-        notice.success = false;
-        notice.duration = 10;
-        host.capsuleOutbox().send(buildCapsuleRenderCommand(notice));
-    });
+    BackendGiveUpNotice::connect(backends, host.capsuleOutbox(), &host);
     // Quit on close: a window closed for good ends the process.
     QObject::connect(&host, &HostWindow::closed, &app, &QCoreApplication::quit);
     AppContext context;
