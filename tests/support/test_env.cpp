@@ -47,6 +47,7 @@ QProcessEnvironment isolatedProgramEnvironment(const QString& root) {
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TEMP", "LOCALAPPDATA"})
         env.insert(name, root);
     env.insert("KESTROVA_BRIDGE_PORT", "0");
+    env.insert("KESTROVA_SENSE_PORT", "0");
     env.remove("KESTROVA_CAPSULE");
     env.remove("KESTROVA_BRIDGE_DIR");
     return env;

@@ -22,9 +22,10 @@ private:
 };
 
 // The environment for a whole Kestrova program started by a test: every per-user folder
-// (home, configuration, data, cache, runtime, temporary) inside `root`, and a backend that takes
-// a free port rather than the well-known one, so the test neither meets nor disturbs a Kestrova
-// the user runs on the same machine. The process role is left to the caller.
+// (home, configuration, data, cache, runtime, temporary) inside `root`, and backend programs that
+// take free ports rather than the well-known ones (where the host then does not look either), so
+// the test neither meets nor disturbs a Kestrova the user runs on the same machine. The process
+// role is left to the caller.
 QProcessEnvironment isolatedProgramEnvironment(const QString& root);
 
 } // namespace ks::test

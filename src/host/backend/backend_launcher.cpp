@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace ks {
 
@@ -52,7 +53,26 @@ const QStringList& BackendLauncher::senseArguments() {
     return args;
 }
 
-BackendLauncher::BackendLauncher(QObject* parent) : BackendLauncher(Options{}, parent) {}
+BackendLauncher::Options BackendLauncher::optionsFromEnvironment() {
+    Options options;
+    const auto port = [](const char* name) -> std::optional<quint16> {
+        bool ok = false;
+        const int value = qEnvironmentVariable(name).trimmed().toInt(&ok);
+        if (!ok || value < 0 || value > 65535)
+            return std::nullopt;
+        return quint16(value);
+    };
+    // A program told to take another port is not looked for on the well-known one, where
+    // another Kestrova of the same user may be answering.
+    if (const std::optional<quint16> bridge = port("KESTROVA_BRIDGE_PORT"))
+        options.bridgePorts = *bridge != 0 ? QList<quint16>{*bridge} : QList<quint16>{};
+    if (const std::optional<quint16> sense = port("KESTROVA_SENSE_PORT"))
+        options.sensePort = *sense;
+    return options;
+}
+
+BackendLauncher::BackendLauncher(QObject* parent)
+    : BackendLauncher(optionsFromEnvironment(), parent) {}
 
 BackendLauncher::BackendLauncher(Options options, QObject* parent)
     : QObject(parent), _options(std::move(options)) {}

@@ -50,6 +50,13 @@ public:
     static const QStringList& bridgeArguments();
     static const QStringList& senseArguments();
 
+    // The options the host runs with: the ones above, with the ports the programs are told to
+    // take instead of the well-known ones. KESTROVA_BRIDGE_PORT names the bridge's port (0: a
+    // free one, which only the port file then names) and KESTROVA_SENSE_PORT the sense
+    // program's; a value that is no port leaves the well-known ones.
+    static Options optionsFromEnvironment();
+
+    // With optionsFromEnvironment().
     explicit BackendLauncher(QObject* parent = nullptr);
     explicit BackendLauncher(Options options, QObject* parent = nullptr);
     // Started programs that still run are ended with everything they started.

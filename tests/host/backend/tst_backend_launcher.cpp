@@ -1,10 +1,14 @@
+#include "host/backend/backend_give_up_notice.h"
 #include "host/backend/backend_launcher.h"
+#include "host/capsule_link/capsule_outbox.h"
 #include "host/debug_log.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -348,6 +352,78 @@ private slots:
         QCOMPARE(debugLog().count("[KS] backend: restart 4 of "), 2);
         QCOMPARE(debugLog().count("[KS] backend: restart 5 of "), 0);
         QCOMPARE(gaveUp.size(), 1);
+    }
+
+    // Both programs exit at once at every start: once both have been given up, the capsule
+    // has been sent exactly one notice, a failed status that stays up for a while.
+    void givingUpSendsOneCapsuleNotice() {
+        makeTree();
+        writeFile(_root + "/fakebin/python3", kCrashingInterpreter, true);
+        _env.set("PATH", _root + "/fakebin:" + _systemPath);
+        BackendLauncher::Options o = options();
+        o.restartBaseMs = 1;
+        o.restartMaxMs = 8;
+        BackendLauncher launcher(o);
+        CapsuleCommandQueue capsule;
+        QObject owner;
+        BackendGiveUpNotice::connect(launcher, capsule, &owner);
+        launcher.ensureBackends();
+        const QByteArray given = "crashed 5 times within 60 s, not restarted again";
+        QTRY_COMPARE_WITH_TIMEOUT(debugLog().count(given), 2, 20000);
+        // Nothing is left to restart, so nothing more can come.
+        QCoreApplication::processEvents();
+        const std::vector<std::string> sent = capsule.takeAll();
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(sent.front(), BackendGiveUpNotice::command());
+        const QJsonObject notice =
+            QJsonDocument::fromJson(QByteArray::fromStdString(sent.front())).object();
+        QCOMPARE(notice.value("cmd").toString(), QString("render"));
+        QCOMPARE(notice.value("type").toString(), QString("status"));
+        QCOMPARE(notice.value("success").toBool(true), false);
+        QVERIFY(notice.value("duration").toInt() > 0);
+        QVERIFY(!notice.value("text").toString().isEmpty());
+    }
+
+    // The ports the programs are told to take are the ones looked for.
+    void portsFollowTheEnvironment_data() {
+        QTest::addColumn<QString>("bridge");
+        QTest::addColumn<QString>("sense");
+        QTest::addColumn<QList<quint16>>("bridgePorts");
+        QTest::addColumn<int>("sensePort");
+        using Ports = QList<quint16>;
+        QTest::newRow("unset") << QString() << QString() << Ports{18100, 18785} << 18786;
+        QTest::newRow("free ports") << "0"
+                                    << "0" << Ports{} << 0;
+        QTest::newRow("named ports") << "20100"
+                                     << " 20786 " << Ports{20100} << 20786;
+        QTest::newRow("no ports") << "x"
+                                  << "70000" << Ports{18100, 18785} << 18786;
+    }
+    void portsFollowTheEnvironment() {
+        QFETCH(QString, bridge);
+        QFETCH(QString, sense);
+        QFETCH(QList<quint16>, bridgePorts);
+        QFETCH(int, sensePort);
+        for (const auto& [name, value] :
+             {std::pair{"KESTROVA_BRIDGE_PORT", bridge}, std::pair{"KESTROVA_SENSE_PORT", sense}}) {
+            if (value.isNull())
+                _env.unset(name);
+            else
+                _env.set(name, value);
+        }
+        const BackendLauncher::Options o = BackendLauncher::optionsFromEnvironment();
+        QCOMPARE(o.bridgePorts, bridgePorts);
+        QCOMPARE(int(o.sensePort), sensePort);
+    }
+
+    // The pauses the host uses out of the box: 1 s doubling to a minute, given up after five
+    // crashes within a minute.
+    void defaultPausesAndLimits() {
+        const BackendLauncher::Options o;
+        QCOMPARE(o.restartBaseMs, 1000);
+        QCOMPARE(o.restartMaxMs, 60000);
+        QCOMPARE(o.crashesBeforeGivingUp, 5);
+        QCOMPARE(o.crashWindowMs, 60000);
     }
 
     // A program that ends by itself with success chose to stop: not restarted.
