@@ -462,6 +462,13 @@ Item {
                         spacing: 6
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            visible: text !== ""
+                            text: view.content.city
+                            color: AppTheme.capsuleTextDim
+                            font.pixelSize: 12
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
                             text: view.content.weatherText
                             color: AppTheme.capsuleTextSoft
                             font.pixelSize: 12

@@ -36,6 +36,8 @@ class CapsuleContent : public QObject {
     Q_PROPERTY(QString notifyText READ notifyText NOTIFY notifyTextChanged)
     Q_PROPERTY(QString temperature READ temperature NOTIFY temperatureChanged)
     Q_PROPERTY(QString weatherText READ weatherText NOTIFY weatherTextChanged)
+    // The city the weather is for, as the user named it; empty when none is set.
+    Q_PROPERTY(QString city READ city NOTIFY cityChanged)
     // "18°", or empty while there is no reading.
     Q_PROPERTY(QString temperatureText READ temperatureText NOTIFY temperatureTextChanged)
     Q_PROPERTY(
@@ -115,6 +117,7 @@ signals:
     void notifyTextChanged();
     void temperatureChanged();
     void weatherTextChanged();
+    void cityChanged();
     void temperatureTextChanged();
     void lineShowsTemperatureChanged();
     void clockTextChanged();

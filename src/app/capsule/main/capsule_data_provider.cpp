@@ -7,6 +7,7 @@
 #include "app/l10n/strings.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -91,7 +92,7 @@ void CapsuleDataProvider::refresh(std::function<void()> done) {
     fetchWeather([self, done](const QVariantMap& weather) {
         if (!self)
             return;
-        const QVariantMap command = updateCommand(_text(QStringLiteral("cityBeijing")), weather);
+        const QVariantMap command = updateCommand(configuredCity(), weather);
         whenSettled(NativeWindow::sendCapsuleCommand(command),
                     [self, done, command](QFuture<void> f) {
                         try {
@@ -110,12 +111,74 @@ void CapsuleDataProvider::refresh(std::function<void()> done) {
 }
 
 void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> done) {
-    const QUrl url(weatherRequestUrl());
+    const QString city = configuredCity();
+    if (city.isEmpty()) {
+        qCDebug(lcCapsuleData) << "no city set, so no weather";
+        QTimer::singleShot(0, this, [done] { done(noWeather()); });
+        return;
+    }
+    QPointer<CapsuleDataProvider> self(this);
+    _findPlace(city, [self, done](std::optional<Place> place) {
+        if (!self)
+            return;
+        if (!place) {
+            done(noWeather());
+            return;
+        }
+        self->_get(QStringLiteral("weather"), weatherRequestUrl(*place),
+                   [done](const QByteArray& body, const QString& error) {
+                       if (!error.isEmpty()) {
+                           done(noWeather());
+                           return;
+                       }
+                       QString why;
+                       const QVariantMap weather = parseWeather(body, &why);
+                       if (weather.isEmpty()) {
+                           KSLog::w(
+                               QStringLiteral("CapsuleDataProvider: weather answer unreadable: ") +
+                               why);
+                           done(noWeather());
+                           return;
+                       }
+                       done(weather);
+                   });
+    });
+}
+
+void CapsuleDataProvider::_findPlace(const QString& city,
+                                     std::function<void(std::optional<Place>)> found) {
+    if (_place && _placeCity == city) {
+        QTimer::singleShot(0, this, [found, place = *_place] { found(place); });
+        return;
+    }
+    QPointer<CapsuleDataProvider> self(this);
+    _get(QStringLiteral("place"), geocodeRequestUrl(city),
+         [self, city, found](const QByteArray& body, const QString& error) {
+             if (!error.isEmpty()) {
+                 found(std::nullopt);
+                 return;
+             }
+             QString why;
+             const std::optional<Place> place = parsePlace(body, &why);
+             if (!place)
+                 KSLog::w(QStringLiteral("CapsuleDataProvider: no place for the city: ") + why);
+             // Only a place found is remembered: a failed lookup is tried again next time.
+             else if (self) {
+                 self->_placeCity = city;
+                 self->_place = place;
+             }
+             found(place);
+         });
+}
+
+void CapsuleDataProvider::_get(const QString& what, const QString& address, Answer answer) {
+    const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        KSLog::w(QStringLiteral("CapsuleDataProvider: weather address is not http(s): ") +
-                 url.toDisplayString());
-        QTimer::singleShot(0, this, [done] { done(noWeather()); });
+        const QString error = QStringLiteral("%1 address is not http(s): %2")
+                                  .arg(what, url.toDisplayString(QUrl::RemoveQuery));
+        KSLog::w(QStringLiteral("CapsuleDataProvider: ") + error);
+        QTimer::singleShot(0, this, [answer, error] { answer({}, error); });
         return;
     }
     if (!_http) {
@@ -126,37 +189,65 @@ void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> d
     QNetworkRequest request(url);
     request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply* reply = _http->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    connect(reply, &QNetworkReply::finished, this, [reply, what, answer] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
-            KSLog::w(QStringLiteral("CapsuleDataProvider: weather request failed: ") +
-                     reply->errorString());
-            done(noWeather());
+            KSLog::w(QStringLiteral("CapsuleDataProvider: %1 request failed: %2")
+                         .arg(what, reply->errorString()));
+            answer({}, reply->errorString());
             return;
         }
         if (status != 200) {
-            qCDebug(lcCapsuleData) << "weather answered with status" << status;
-            done(noWeather());
+            qCDebug(lcCapsuleData) << what << "answered with status" << status;
+            answer({}, QStringLiteral("status %1").arg(status));
             return;
         }
-        QString error;
-        const QVariantMap weather = parseWeather(reply->readAll(), &error);
-        if (weather.isEmpty()) {
-            KSLog::w(QStringLiteral("CapsuleDataProvider: weather answer unreadable: ") + error);
-            done(noWeather());
-            return;
-        }
-        done(weather);
+        answer(reply->readAll(), QString());
     });
 }
 
-QString CapsuleDataProvider::weatherRequestUrl() {
+QString CapsuleDataProvider::configuredCity() {
+    return KSSettings::weatherCity().trimmed();
+}
+
+QString CapsuleDataProvider::geocodeRequestUrl(const QString& city) {
+    return KSSettings::svcGeocodeUrl() + QStringLiteral("?name=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(city)) +
+           QStringLiteral("&count=1&format=json");
+}
+
+QString CapsuleDataProvider::weatherRequestUrl(const Place& place) {
     return KSSettings::svcWeatherUrl() + QStringLiteral("?latitude=") +
-           QString::number(kLatitude, 'f', 4) + QStringLiteral("&longitude=") +
-           QString::number(kLongitude, 'f', 4) +
+           QString::number(place.latitude, 'f', 4) + QStringLiteral("&longitude=") +
+           QString::number(place.longitude, 'f', 4) +
            QStringLiteral("&current=temperature_2m,relative_humidity_2m,weather_code"
                           "&daily=temperature_2m_max,temperature_2m_min&timezone=auto");
+}
+
+std::optional<CapsuleDataProvider::Place> CapsuleDataProvider::parsePlace(const QByteArray& body,
+                                                                          QString* error) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                              : QStringLiteral("not an object");
+        return std::nullopt;
+    }
+    const QJsonValue results = doc.object().value(QLatin1String("results"));
+    if (!results.isArray() || results.toArray().isEmpty()) {
+        *error = QStringLiteral("no place by that name");
+        return std::nullopt;
+    }
+    const QJsonObject first = results.toArray().first().toObject();
+    const QJsonValue latitude = first.value(QLatin1String("latitude"));
+    const QJsonValue longitude = first.value(QLatin1String("longitude"));
+    if (!latitude.isDouble() || !longitude.isDouble() || std::abs(latitude.toDouble()) > 90 ||
+        std::abs(longitude.toDouble()) > 180) {
+        *error = QStringLiteral("the place has no latitude and longitude");
+        return std::nullopt;
+    }
+    return Place{latitude.toDouble(), longitude.toDouble()};
 }
 
 QString CapsuleDataProvider::weatherKeyForCode(int code) {
@@ -263,9 +354,9 @@ QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVaria
 QString CapsuleDataProvider::_text(const QString& key) {
     if (const Translator& t = translatorRef())
         return t(key, {});
-    // Without a translator: the English city, and every description "Clear".
-    const S& english = S::english();
-    return key == QLatin1String("cityBeijing") ? english.cityBeijing() : english.weatherClear();
+    // Without a translator every description is "Clear".
+    (void)key;
+    return S::english().weatherClear();
 }
 
 } // namespace ks

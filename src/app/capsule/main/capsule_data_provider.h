@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -14,10 +15,13 @@ namespace ks {
 
 class TimerSource;
 
-// Feeds the capsule's overview with the city and the current weather: a first refresh two
-// seconds after start, then one every five minutes, each sent to the capsule process as one
-// "update" command through the host. No failure stops the cycle: a failed fetch sends a record
-// without weather, so the capsule shows none instead of a made-up one.
+// Feeds the capsule's overview with the city the user chose (setting weather_city) and its
+// current weather: a first refresh two seconds after start, then one every five minutes, each
+// sent to the capsule process as one "update" command through the host. The city's place is
+// looked up once by name at the geocoding service (svc_geocode_url), then the forecast
+// service (svc_weather_url) is asked for that place. No failure stops the cycle: without a
+// city, or when a lookup fails, the record carries no weather, so the capsule shows none
+// instead of a made-up one.
 class CapsuleDataProvider : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +33,13 @@ public:
     // The forecast service is outside our control: a request that hangs must not hold up
     // start-up, which waits for the first refresh.
     static constexpr int kRequestTimeoutMs = 8000;
-    static constexpr double kLatitude = 39.9042;
-    static constexpr double kLongitude = 116.4074;
+
+    // Where a city is, as the geocoding service placed it.
+    struct Place {
+        double latitude = 0;
+        double longitude = 0;
+        bool operator==(const Place&) const = default;
+    };
 
     static CapsuleDataProvider& instance();
 
@@ -47,11 +56,19 @@ public:
 
     // One refresh: fetch the weather, then send the update; `done` runs after the send.
     void refresh(std::function<void()> done = {});
-    // Fetches the weather record {temp, desc}; never fails (noWeather() instead).
+    // Fetches the weather record {temp, desc} of the configured city; never fails (noWeather()
+    // instead).
     void fetchWeather(std::function<void(const QVariantMap&)> done);
 
-    // The full request address for the configured service.
-    static QString weatherRequestUrl();
+    // The city the user chose, trimmed; empty when none is set.
+    static QString configuredCity();
+    // The request addresses at the configured services. The city goes in as one query value
+    // whatever it contains.
+    static QString geocodeRequestUrl(const QString& city);
+    static QString weatherRequestUrl(const Place& place);
+    // The first place of a geocoding answer; nothing when it names none (the reason in
+    // `error`).
+    static std::optional<Place> parsePlace(const QByteArray& body, QString* error);
     // The translator key that describes a WMO weather code.
     static QString weatherKeyForCode(int code);
     // {temp, desc} from a 200 answer's body; an empty map when it cannot be read (the reason
@@ -68,12 +85,19 @@ signals:
     void refreshed(const QVariantMap& command);
 
 private:
+    using Answer = std::function<void(const QByteArray& body, const QString& error)>;
     static QString _text(const QString& key);
     void _tick();
+    // GET `address`; `answer` gets the body of a 200 answer, or why there is none.
+    void _get(const QString& what, const QString& address, Answer answer);
+    void _findPlace(const QString& city, std::function<void(std::optional<Place>)> found);
 
     TimerSource* _timers;
     QNetworkAccessManager* _http = nullptr;
     bool _started = false;
+    // The last city looked up and where it is; asked again only when the city changes.
+    QString _placeCity;
+    std::optional<Place> _place;
 };
 
 } // namespace ks

@@ -48,6 +48,9 @@
     X(Int, proxyPort, setProxyPort, "proxy_port", 0)                                               \
     X(String, svcWeatherUrl, setSvcWeatherUrl, "svc_weather_url",                                  \
       "https://api.open-meteo.com/v1/forecast")                                                    \
+    X(String, svcGeocodeUrl, setSvcGeocodeUrl, "svc_geocode_url",                                  \
+      "https://geocoding-api.open-meteo.com/v1/search")                                            \
+    X(String, weatherCity, setWeatherCity, "weather_city", "")                                     \
     X(String, svcIpLookupUrl, setSvcIpLookupUrl, "svc_ip_lookup_url", "https://api.ipify.org/")    \
     X(String, svcIpFallbackUrl, setSvcIpFallbackUrl, "svc_ip_fallback_url",                        \
       "https://ifconfig.me/ip")                                                                    \

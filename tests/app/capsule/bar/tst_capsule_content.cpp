@@ -192,7 +192,8 @@ private slots:
             << CapsuleCommand(UpdateMusic{"Song", {}, {}, {}}) << QStringList{"musicTitle"};
         QTest::newRow("music plays") << CapsuleCommand(UpdateMusic{{}, {}, {}, true})
                                      << QStringList{"pillContent", "playing"};
-        QTest::newRow("city only") << CapsuleCommand(UpdateData{"杭州", {}, {}}) << QStringList{};
+        QTest::newRow("city only")
+            << CapsuleCommand(UpdateData{"杭州", {}, {}}) << QStringList{"city"};
         QTest::newRow("weather") << CapsuleCommand(UpdateData{{}, "18", "多云"})
                                  << QStringList{"lineShowsTemperature", "temperature",
                                                 "temperatureText", "weatherText"};

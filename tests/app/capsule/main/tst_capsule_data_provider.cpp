@@ -22,7 +22,10 @@ using namespace ks;
 
 namespace {
 
-const char* kQuery = "?latitude=39.9042&longitude=116.4074"
+// Where the geocoding service below places the configured city.
+const char* kPlace = R"({"results":[{"name":"Hangzhou","latitude":30.25,"longitude":120.125}]})";
+const char* kPlaceRequest = "GET /v1/search?name=%E6%9D%AD%E5%B7%9E&count=1&format=json HTTP/1.1";
+const char* kQuery = "?latitude=30.2500&longitude=120.1250"
                      "&current=temperature_2m,relative_humidity_2m,weather_code"
                      "&daily=temperature_2m_max,temperature_2m_min&timezone=auto";
 
@@ -37,6 +40,17 @@ class TstCapsuleDataProvider : public QObject {
     std::unique_ptr<test::FakeHttpServer> _http;
     QList<QVariantMap> _sent; // decoded sendCapsuleCommand texts
     MethodResult _sendAnswer = MethodResult::success();
+    test::FakeHttpServer::Answer _placeAnswer{200, kPlace, 0};
+
+    // The forecast answers with `status` and `body`; the geocoding service with _placeAnswer.
+    void answerWeather(int status, const QByteArray& body) {
+        _http->respondWith([this, status, body](const test::FakeHttpServer::Request& r) {
+            if (r.line.startsWith("GET /v1/search"))
+                return _placeAnswer;
+            return test::FakeHttpServer::Answer{status, body, 0};
+        });
+    }
+    QString forecastRequest() const { return QString("GET /v1/forecast%1 HTTP/1.1").arg(kQuery); }
 
     QVariantMap fetch(CapsuleDataProvider& provider) {
         QVariantMap result;
@@ -59,6 +73,10 @@ private slots:
         _http = std::make_unique<test::FakeHttpServer>();
         QVERIFY(_http->listen());
         KSSettings::setSvcWeatherUrl(_http->base() + "/v1/forecast");
+        KSSettings::setSvcGeocodeUrl(_http->base() + "/v1/search");
+        KSSettings::setWeatherCity("杭州");
+        _placeAnswer = {200, kPlace, 0};
+        answerWeather(200, "{}");
         _hub = std::make_unique<ChannelHub>();
         NativeWindow::attach(_hub.get());
         _sent.clear();
@@ -139,12 +157,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, temp);
         QFETCH(QString, desc);
-        _http->answer(status, body);
+        answerWeather(status, body);
         CapsuleDataProvider provider;
         const QVariantMap weather = fetch(provider);
         QCOMPARE(weather.value("temp").toString(), temp);
         QCOMPARE(weather.value("desc").toString(), desc);
-        QCOMPARE(_http->requests, QStringList{QString("GET /v1/forecast%1 HTTP/1.1").arg(kQuery)});
+        QCOMPARE(_http->requests, (QStringList{kPlaceRequest, forecastRequest()}));
     }
 
     void noServerGivesNoWeather() {
@@ -166,14 +184,14 @@ private slots:
     void requestsGoDirectWhateverTheProxy() {
         // A proxy that answers nothing: the request succeeds only when it bypasses it.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 1));
-        _http->answer(200, R"({"current":{"temperature_2m":3,"weather_code":45}})");
+        answerWeather(200, R"({"current":{"temperature_2m":3,"weather_code":45}})");
         CapsuleDataProvider provider;
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "雾"}}));
     }
 
     void withoutTranslatorTheTextsAreEnglish() {
         CapsuleDataProvider::clearTranslator();
-        _http->answer(200, R"({"current":{"temperature_2m":3,"weather_code":95}})");
+        answerWeather(200, R"({"current":{"temperature_2m":3,"weather_code":95}})");
         CapsuleDataProvider provider;
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "Clear"}}));
         QCOMPARE(CapsuleDataProvider::updateCommand("x", {}).value("cmd").toString(), "render");
@@ -186,14 +204,90 @@ private slots:
         QObject context;
         bool firstRefreshDone = false;
         StartupSteps::startCapsuleDataProvider(&context, [&] { firstRefreshDone = true; });
-        _http->answer(200, R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
+        answerWeather(200, R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
         CapsuleDataProvider provider;
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "22"}, {"desc", "小雨"}}));
         QTRY_VERIFY_WITH_TIMEOUT(firstRefreshDone, 15000);
     }
 
+    // The update names the city the user set, looked up by its name as one query value
+    // whatever it holds; a new city is looked up anew, the same one only once.
+    void theConfiguredCityIsLookedUpAndShown() {
+        KSSettings::setWeatherCity("  São Paulo & Co=1 ");
+        _placeAnswer = {200, R"({"results":[{"latitude":-23.5,"longitude":-46.625}]})", 0};
+        answerWeather(200, R"({"current":{"temperature_2m":24,"weather_code":1}})");
+        CapsuleDataProvider provider;
+        QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
+        provider.refresh();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(_sent.last().value("city").toString(), QString("São Paulo & Co=1"));
+        QCOMPARE(_sent.last().value("weather").toMap(),
+                 (QVariantMap{{"temp", "24"}, {"desc", "多云"}}));
+        const QString forecast =
+            "GET /v1/forecast?latitude=-23.5000&longitude=-46.6250"
+            "&current=temperature_2m,relative_humidity_2m,weather_code"
+            "&daily=temperature_2m_max,temperature_2m_min&timezone=auto HTTP/1.1";
+        QCOMPARE(_http->requests,
+                 (QStringList{"GET /v1/search?name=S%C3%A3o%20Paulo%20%26%20Co%3D1&count=1"
+                              "&format=json HTTP/1.1",
+                              forecast}));
+
+        provider.refresh();
+        QTRY_COMPARE(refreshed.size(), 2);
+        QCOMPARE(_http->requests.size(), 3);
+        QCOMPARE(_http->requests.last(), forecast);
+
+        KSSettings::setWeatherCity("杭州");
+        _placeAnswer = {200, kPlace, 0};
+        provider.refresh();
+        QTRY_COMPARE(refreshed.size(), 3);
+        QCOMPARE(_sent.last().value("city").toString(), QString("杭州"));
+        QCOMPARE(_http->requests.mid(3), (QStringList{kPlaceRequest, forecastRequest()}));
+    }
+
+    // Without a city, or when the city cannot be placed, the update carries no weather and the
+    // forecast is not asked for; a failed lookup is tried again at the next refresh.
+    void noPlaceGivesNoWeather_data() {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no city set") << "" << 200 << QByteArray(kPlace);
+        QTest::newRow("only blanks") << "   " << 200 << QByteArray(kPlace);
+        QTest::newRow("lookup fails") << "杭州" << 500 << QByteArray(kPlace);
+        QTest::newRow("no such city") << "杭州" << 200 << QByteArray(R"({"generationtime_ms":1})");
+        QTest::newRow("empty results") << "杭州" << 200 << QByteArray(R"({"results":[]})");
+        QTest::newRow("no coordinates")
+            << "杭州" << 200 << QByteArray(R"({"results":[{"name":"Hangzhou"}]})");
+        QTest::newRow("coordinates as text")
+            << "杭州" << 200
+            << QByteArray(R"({"results":[{"latitude":"30.2","longitude":"120.1"}]})");
+        QTest::newRow("latitude beyond the pole")
+            << "杭州" << 200 << QByteArray(R"({"results":[{"latitude":91,"longitude":120}]})");
+        QTest::newRow("not json") << "杭州" << 200 << QByteArray("<html>busy</html>");
+    }
+    void noPlaceGivesNoWeather() {
+        QFETCH(QString, city);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        KSSettings::setWeatherCity(city);
+        _placeAnswer = {status, body, 0};
+        answerWeather(200, R"({"current":{"temperature_2m":24,"weather_code":1}})");
+        CapsuleDataProvider provider;
+        QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
+        for (int round = 1; round <= 2; ++round) {
+            provider.refresh();
+            QTRY_COMPARE(refreshed.size(), round);
+            QCOMPARE(_sent.last().value("city").toString(), city.trimmed());
+            QCOMPARE(_sent.last().value("weather").toMap(),
+                     (QVariantMap{{"temp", "--"}, {"desc", ""}}));
+        }
+        const QStringList lookups =
+            city.trimmed().isEmpty() ? QStringList{} : QStringList{kPlaceRequest, kPlaceRequest};
+        QCOMPARE(_http->requests, lookups);
+    }
+
     void startRefreshesAfterTwoSecondsThenEveryFiveMinutes() {
-        _http->answer(200, R"({"current":{"temperature_2m":12.4,"weather_code":2}})");
+        answerWeather(200, R"({"current":{"temperature_2m":12.4,"weather_code":2}})");
         test::ManualTimerSource clock;
         CapsuleDataProvider provider(&clock);
         QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
@@ -207,7 +301,7 @@ private slots:
         QTRY_COMPARE(firstDone, 1);
         const QVariantMap expected{{"cmd", "render"},
                                    {"type", "update"},
-                                   {"city", "北京"},
+                                   {"city", "杭州"},
                                    {"weather", QVariantMap{{"temp", "12"}, {"desc", "多云"}}}};
         QCOMPARE(_sent, QList<QVariantMap>{expected});
 
@@ -215,7 +309,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(refreshed.size(), 1);
         // The service fails from now on; the cycle goes on, sending no weather.
-        _http->answer(503, "");
+        answerWeather(503, "");
         clock.advanceTo(2000 + 300000);
         QTRY_COMPARE(refreshed.size(), 2);
         clock.advanceTo(2000 + 600000);
@@ -223,14 +317,16 @@ private slots:
         QCOMPARE(_sent.size(), 3);
         QCOMPARE(_sent.last().value("weather").toMap(),
                  (QVariantMap{{"temp", "--"}, {"desc", ""}}));
-        QCOMPARE(_sent.last().value("city").toString(), QString("北京"));
-        QCOMPARE(_http->requests.size(), 3);
+        QCOMPARE(_sent.last().value("city").toString(), QString("杭州"));
+        // The city was looked up once; the weather asked for at every refresh.
+        QCOMPARE(_http->requests, (QStringList{kPlaceRequest, forecastRequest(), forecastRequest(),
+                                               forecastRequest()}));
         QCOMPARE(firstDone, 1);
     }
 
     void aFailedSendIsLoggedAndStartUpGoesOn() {
         _sendAnswer = MethodResult::error("NO_PIPE", "capsule not connected");
-        _http->answer(200, R"({"current":{"temperature_2m":1}})");
+        answerWeather(200, R"({"current":{"temperature_2m":1}})");
         test::ManualTimerSource clock;
         CapsuleDataProvider provider(&clock);
         bool done = false;
