@@ -1,6 +1,7 @@
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 #include "mini_window.h"
+#include "support/fake_backend.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -23,6 +24,7 @@ class TstLauncherView : public QObject {
 
     QTemporaryDir _dir;
     test::ScopedEnv* _env = nullptr;
+    test::FakeBackend* _backend = nullptr;
     QQmlEngine* _engine = nullptr;
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
@@ -56,7 +58,13 @@ private slots:
         _env = new test::ScopedEnv;
         _env->set("TEMP", _dir.filePath("tmp"));
         _env->set("LOCALAPPDATA", _dir.filePath("local"));
-        _env->set("KESTROVA_BRIDGE_DIR", _dir.filePath("no-bridge"));
+        // The launcher meets no backend, yet the port it would find is the test's own: a
+        // backend that turns every caller away, not whatever Kestrova runs on this machine.
+        _backend = new test::FakeBackend;
+        QVERIFY(_backend->start());
+        connect(_backend, &test::FakeBackend::clientConnected, _backend,
+                &test::FakeBackend::abortClients);
+        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
         KSSettings::resetForTesting();
         _engine = new QQmlEngine;
         _engine->addImportPath("qrc:/qt/qml");
@@ -87,6 +95,8 @@ private slots:
         _launcher = nullptr;
         delete _window;
         delete _engine;
+        delete _backend;
+        _backend = nullptr;
         delete _env;
         KSSettings::resetForTesting();
     }
@@ -124,9 +134,8 @@ private slots:
         // With no backend the recognition fails soon after it starts, possibly before the
         // click returns: what counts is that listening began.
         bool listened = false;
-        const QMetaObject::Connection watch = connect(_vm, &MiniWindow::changed, this, [&] {
-            listened = listened || _vm->voiceListening();
-        });
+        const QMetaObject::Connection watch = connect(
+            _vm, &MiniWindow::changed, this, [&] { listened = listened || _vm->voiceListening(); });
         click(item("voiceButton"));
         disconnect(watch);
         QVERIFY(listened);
