@@ -61,6 +61,8 @@ CapsuleApp::CapsuleApp(const AppContext& context)
     if (QQuickWindow* window = _context.window) {
         QObject::connect(&_model, &CapsuleProcessShellModel::activateWindowRequested, window,
                          &QWindow::requestActivate);
+        QObject::connect(&_model, &CapsuleProcessShellModel::raiseWindowRequested, window,
+                         &QWindow::raise);
         QObject::connect(window, &QWindow::activeChanged, &_model,
                          [this, window] { _model.windowActiveChanged(window->isActive()); });
     }

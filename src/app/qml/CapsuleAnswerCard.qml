@@ -102,7 +102,8 @@ Item {
                 width: parent.width - 36
                 height: footer.y - y - 10
                 clip: true
-                contentWidth: width
+                // Code lines do not wrap: a long one scrolls sideways instead of being cut.
+                contentWidth: Math.max(width, reply.contentWidth + 8)
                 contentHeight: reply.paintedHeight + 6
                 boundsBehavior: Flickable.StopAtBounds
                 // While the reply streams in, the view stays with its end unless the reader scrolled up.

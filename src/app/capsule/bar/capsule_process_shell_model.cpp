@@ -114,6 +114,7 @@ bool CapsuleProcessShellModel::_applyToCard(const CapsuleCommand& command) {
     if (const auto* c = std::get_if<Confirm>(&command)) {
         _card->apply(*c);
         _shapes.openCard();
+        emit raiseWindowRequested();
         return true;
     }
     if (const auto* c = std::get_if<ConfirmClosed>(&command)) {
@@ -200,6 +201,7 @@ void CapsuleProcessShellModel::pressedOnPill() {
     // A reply on the pill opens into the card; any other pill folds.
     if (_card && _content.pillContent() == QLatin1String("answer") && _card->openAnswer()) {
         _shapes.openCard();
+        emit raiseWindowRequested();
         emit activateWindowRequested();
         return;
     }

@@ -75,6 +75,9 @@ public:
 signals:
     // The user opened the card with a click: the window may take the keyboard for Escape.
     void activateWindowRequested();
+    // The card opened: the window comes above others (the launcher among them) without
+    // taking the keyboard.
+    void raiseWindowRequested();
 
 private:
     bool _cardHolds(const CapsuleCommand& command) const;

@@ -337,6 +337,10 @@ void CapsuleController::showConfirm(const ConfirmCard& card,
                                     std::function<void(bool allow)> decided) {
     _forgetConfirmButtons();
     _confirmId = card.id;
+    // The launcher would stand over the card; the request it sent is on its way, and the
+    // question is what the user has to see now.
+    if (_data->mode == CapsuleMode::Mini)
+        goTo(CapsuleMode::Capsule);
     // Both buttons share one answer: whichever comes first takes both away.
     auto once = std::make_shared<std::function<void(bool)>>(std::move(decided));
     auto answer = [this, once](bool allow) {

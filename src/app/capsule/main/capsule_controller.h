@@ -46,8 +46,8 @@ public:
     // A chat reply on the pill, and in the card once the user opens it. A reply that is still
     // streaming (not done) stays until its next part; a finished one folds like a status.
     void showAnswer(const AnswerCard& card);
-    // Shows the confirmation in the capsule's card; `decided` runs once with the user's answer
-    // when one of its buttons is clicked before closeConfirm.
+    // Shows the confirmation in the capsule's card (the launcher steps aside for it); `decided`
+    // runs once with the user's answer when one of its buttons is clicked before closeConfirm.
     void showConfirm(const ConfirmCard& card, std::function<void(bool allow)> decided);
     // The confirmation was answered or timed out: its buttons no longer count and the card
     // folds.

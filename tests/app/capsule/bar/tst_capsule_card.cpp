@@ -10,6 +10,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -117,7 +118,12 @@ private slots:
         QCOMPARE(r->content.pillContent(), QStringLiteral("answer"));
         QCOMPARE(r->content.answerLine(), QStringLiteral("答案"));
         QVERIFY(!r->content.busy());
+        QSignalSpy raised(r->model.get(), &CapsuleProcessShellModel::raiseWindowRequested);
+        QSignalSpy activated(r->model.get(), &CapsuleProcessShellModel::activateWindowRequested);
         r->model->pressedOnPill();
+        // Opened by a click: above the other windows, and with the keyboard for Escape.
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(activated.size(), 1);
         r->advance(0);
         QCOMPARE(r->shape(), QStringLiteral("card"));
         QVERIFY(r->ops.calls.last().endsWith(QStringLiteral("420x520")));
@@ -257,8 +263,13 @@ private slots:
         QFETCH(QByteArray, click);
         auto r = rig();
         QVERIFY(r);
+        QSignalSpy raised(r->model.get(), &CapsuleProcessShellModel::raiseWindowRequested);
+        QSignalSpy activated(r->model.get(), &CapsuleProcessShellModel::activateWindowRequested);
         r->command(confirm("3"));
         QCOMPARE(r->shape(), QStringLiteral("card"));
+        // Above the launcher, but the keyboard stays where the user types.
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(activated.size(), 0);
         QCOMPARE(r->card.kindName(), QStringLiteral("confirm"));
         QCOMPARE(r->card.command(), QStringLiteral("rm -rf ~/tmp/x"));
         QCOMPARE(r->card.secondsLeft(), 30);
