@@ -43,10 +43,13 @@ def _redact(text, secret):
     return text
 
 
-def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None):
+def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None, on_delta=None):
     """Send one chat-completions request and return (reply_text, model_used).
 
-    Raises LlmError with a user-facing Chinese message; the API key never appears in it.
+    With on_delta, the endpoint is asked to stream ("stream": true, server-sent events) and
+    on_delta(text) gets each piece of the reply as it arrives; an endpoint that answers with one
+    JSON body instead gives it all as one final piece. Raises LlmError with a user-facing
+    Chinese message; the API key never appears in it.
     """
     if not base_url:
         raise LlmError(NOT_CONFIGURED)
@@ -61,10 +64,12 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
         timeout = configured_timeout()
     deadline = time.monotonic() + timeout
     url = base_url.rstrip("/") + "/chat/completions"
-    body = {"messages": messages, "stream": False}
+    streaming = on_delta is not None
+    body = {"messages": messages, "stream": streaming}
     if model:
         body["model"] = model
-    headers = {"Content-Type": "application/json", "Accept": "application/json"}
+    headers = {"Content-Type": "application/json",
+               "Accept": "text/event-stream, application/json" if streaming else "application/json"}
     if api_key:
         headers["Authorization"] = "Bearer " + api_key
     request = urllib.request.Request(url, data=json.dumps(body, ensure_ascii=False).encode("utf-8"),
@@ -74,6 +79,10 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     opener = urllib.request.build_opener(*handlers)
     try:
         with opener.open(request, timeout=timeout) as response:
+            kind = response.headers.get("Content-Type", "") or ""
+            if streaming and kind.split(";")[0].strip().lower() == "text/event-stream":
+                content, used = _read_events(response, deadline, on_delta)
+                return content, used if used else model
             raw = _read_until(response, deadline)
     except urllib.error.HTTPError as e:
         detail = ""
@@ -109,7 +118,10 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
         except TypeError:
             content = str(content)
     used = payload.get("model")
-    return content[:MAX_REPLY_CHARS], used if isinstance(used, str) and used else model
+    content = content[:MAX_REPLY_CHARS]
+    if streaming and content:
+        on_delta(content)
+    return content, used if isinstance(used, str) and used else model
 
 
 def configured_timeout():
@@ -135,3 +147,66 @@ def _read_until(response, deadline):
         chunks.append(chunk)
         size += len(chunk)
     return b"".join(chunks)
+
+
+def _read_events(response, deadline, on_delta):
+    """The reply of a streamed answer: server-sent events whose data lines carry
+    chat.completion.chunk objects, ended by "data: [DONE]" or the end of the body. Each piece of
+    content goes to on_delta as it arrives. Returns (reply_text, model_used or None)."""
+    parts = []
+    size = 0
+    used = None
+    pending = b""
+    read = 0
+    finished = False
+    while not finished:
+        if time.monotonic() > deadline:
+            raise TimeoutError("deadline passed")
+        chunk = response.read1(65536)
+        if not chunk:
+            break
+        read += len(chunk)
+        if read > MAX_REPLY_BYTES:
+            break
+        pending += chunk
+        *lines, pending = pending.split(b"\n")
+        for raw_line in lines:
+            line = raw_line.rstrip(b"\r")
+            # Comments, event names and ids carry nothing we use.
+            if not line.startswith(b"data:"):
+                continue
+            data = line[5:].strip()
+            if data == b"[DONE]":
+                finished = True
+                break
+            try:
+                event = jsonutil.loads(data.decode("utf-8"))
+            except ValueError:
+                raise LlmError("模型服务的流式回复格式无法识别")
+            if not isinstance(event, dict):
+                continue
+            if isinstance(event.get("model"), str) and event["model"]:
+                used = event["model"]
+            if isinstance(event.get("error"), dict):
+                message = event["error"].get("message", "")
+                raise LlmError("模型服务返回错误：%s" % str(message)[:300])
+            piece = _delta_text(event)
+            if piece and size < MAX_REPLY_CHARS:
+                piece = piece[:MAX_REPLY_CHARS - size]
+                size += len(piece)
+                parts.append(piece)
+                on_delta(piece)
+    return "".join(parts), used
+
+
+def _delta_text(event):
+    try:
+        delta = event["choices"][0].get("delta") or {}
+    except (KeyError, IndexError, TypeError, AttributeError):
+        return ""
+    content = delta.get("content") if isinstance(delta, dict) else None
+    if isinstance(content, str):
+        return content
+    if isinstance(content, list):
+        return "".join(p.get("text", "") for p in content if isinstance(p, dict))
+    return ""

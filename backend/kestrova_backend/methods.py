@@ -11,7 +11,7 @@ import re
 import time
 import uuid
 
-from . import VERSION, atoms, intent
+from . import VERSION, agent_actions, atoms, intent
 from .apps import AppIndex
 from .llm import NOT_CONFIGURED, LlmError, chat_completion
 from .settings import Settings, SettingsError
@@ -76,6 +76,7 @@ class Backend:
         self.tool_errors = JsonStore(os.path.join(data_dir, "auto_tool_errors.json"), list)
         self.app_index = AppIndex()
         self.voice = VoiceRecognizer(self.settings)
+        self.confirmations = agent_actions.Confirmations()
         self.tcp_port = 0
         self.http_port = 0
         self.started = _now()
@@ -198,20 +199,47 @@ def _chat_messages(b, message, history):
     return [{"role": "system", "content": system}] + turns
 
 
+def _stream_target(params):
+    """The request id a chat.send asked to stream under, or None when it did not ask."""
+    if params.get("stream") is not True:
+        return None
+    request_id = params.get("request_id")
+    if not isinstance(request_id, str) or not request_id or len(request_id) > 128:
+        raise MethodError("参数 request_id 必须是 1 到 128 个字符的文本")
+    return request_id
+
+
 def chat_send(b, params, notify):
     message = _text_param(params, "message", MAX_MESSAGE)
+    stream_id = _stream_target(params)
+
+    def part(delta, done=False):
+        if stream_id is not None:
+            notify("ai.stream", {"request_id": stream_id, "delta": delta, "done": done})
+
+    command = agent_actions.requested_command(message)
+    if command is not None:
+        result = agent_actions.run_confirmed(b.confirmations, command, notify)
+        if result.get("ok"):
+            part(result["reply"])
+        part("", True)
+        return result
     messages = _chat_messages(b, message, params.get("history"))
     base, model, key, local_mode = b.settings.endpoint()
     if not base:
+        part("", True)
         return _fail(NOT_CONFIGURED)
     notify("thinking.thinking_step", {"phase": "thinking", "agent": "chat",
                                       "action": "请求模型 %s" % (model or "默认模型"), "step": 1})
     try:
-        reply, used = chat_completion(base, model, key, local_mode, messages)
+        reply, used = chat_completion(base, model, key, local_mode, messages,
+                                      on_delta=part if stream_id is not None else None)
     except LlmError as e:
         notify("thinking.thinking_step", {"phase": "error", "agent": "chat", "action": "模型请求失败", "step": 2})
+        part("", True)
         return _fail(str(e))
     notify("thinking.thinking_step", {"phase": "done", "agent": "chat", "action": "模型已回复", "step": 2})
+    part("", True)
     return {"ok": True, "reply": reply, "model": used or ""}
 
 
@@ -237,8 +265,13 @@ def ai_chat(b, params, notify):
 
 
 def command_confirm_pending(b, params, notify):
-    # This backend runs no commands that need the user's consent, so nothing ever waits.
-    return _fail("当前没有等待确认的命令")
+    key = _text_param(params, "pattern_key", 200)
+    choice = params.get("choice")
+    if choice not in ("allow", "deny"):
+        raise MethodError("参数 choice 必须是 allow 或 deny")
+    if not b.confirmations.answer(key, choice):
+        return _fail("当前没有等待确认的命令")
+    return {"ok": True, "choice": choice}
 
 
 # ---------------------------------------------------------------- knowledge and memory

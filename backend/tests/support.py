@@ -205,12 +205,16 @@ class RpcClient:
 
 
 class FakeModelServer:
-    """An OpenAI-compatible chat-completions endpoint that records what it was asked."""
+    """An OpenAI-compatible chat-completions endpoint that records what it was asked.
 
-    def __init__(self, reply="你好，我是测试模型。", status=200, delay=0.0):
+    With `pieces`, a request that asks to stream gets them as server-sent events, one chunk
+    each, then "data: [DONE]"; without, every request gets one JSON body."""
+
+    def __init__(self, reply="你好，我是测试模型。", status=200, delay=0.0, pieces=None):
         self.reply = reply
         self.status = status
         self.delay = delay
+        self.pieces = pieces
         self.requests = []
         owner = self
 
@@ -223,6 +227,22 @@ class FakeModelServer:
                 owner.requests.append({"path": self.path, "headers": dict(self.headers), "body": body})
                 if owner.delay:
                     time.sleep(owner.delay)
+                if owner.pieces is not None and body.get("stream") is True and owner.status == 200:
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/event-stream; charset=utf-8")
+                    self.send_header("Cache-Control", "no-cache")
+                    self.end_headers()
+                    self.wfile.write(b": keep-alive\n\n")
+                    for piece in owner.pieces:
+                        chunk = {"id": "x", "object": "chat.completion.chunk", "model": "fake-stream",
+                                 "choices": [{"index": 0, "delta": {"content": piece}, "finish_reason": None}]}
+                        self.wfile.write(b"data: " + json.dumps(chunk, ensure_ascii=False).encode("utf-8")
+                                         + b"\r\n\r\n")
+                        self.wfile.flush()
+                    self.wfile.write(b"data: [DONE]\n\n")
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
                 if owner.status != 200:
                     payload = {"error": {"message": "bad key %s" % self.headers.get("Authorization", "")}}
                 else:

@@ -8,6 +8,8 @@
 #include "app/l10n/strings.h"
 #include "channel/capsule_frame.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -44,11 +46,26 @@ CapsuleApp::CapsuleApp(const AppContext& context)
       _shapes(
           _content, _windowOps, *TimerSource::system(), [this] { return _uptime.elapsed(); },
           trace),
-      _model(_content, _shapes, &_pipe, trace) {
+      _card(*TimerSource::system(),
+            [](const QString& text) {
+                if (QClipboard* clipboard = QGuiApplication::clipboard())
+                    clipboard->setText(text);
+            }),
+      _model(_content, _shapes, _card, &_pipe, trace) {
     _uptime.start();
     // Made here, not by QML: the engine must never take them for its own.
-    for (QObject* object : std::initializer_list<QObject*>{&_content, &_shapes, &_model})
+    for (QObject* object : std::initializer_list<QObject*>{&_content, &_shapes, &_card, &_model})
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    // The bar never takes the keyboard by itself; a click that opens the card does, so that
+    // Escape reaches it, and a click elsewhere then folds it.
+    if (QQuickWindow* window = _context.window) {
+        QObject::connect(&_model, &CapsuleProcessShellModel::activateWindowRequested, window,
+                         &QWindow::requestActivate);
+        QObject::connect(&_model, &CapsuleProcessShellModel::raiseWindowRequested, window,
+                         &QWindow::raise);
+        QObject::connect(window, &QWindow::activeChanged, &_model,
+                         [this, window] { _model.windowActiveChanged(window->isActive()); });
+    }
 }
 
 CapsuleApp::~CapsuleApp() {

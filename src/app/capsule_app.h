@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capsule/bar/capsule_card.h"
 #include "app/capsule/bar/capsule_content.h"
 #include "app/capsule/bar/capsule_native_window_ops.h"
 #include "app/capsule/bar/capsule_process_shell_model.h"
@@ -20,8 +21,8 @@ class S;
 
 // The capsule process's owner. It builds every service of the bar in start-up order as its
 // members (the text catalogue, the window operations, the link to the main process, the
-// content, the shape machine and the model that joins them), hands each what it needs, puts
-// the bar's root screen into the window and starts the bar. Going away, it stops the bar,
+// content, the shape machine, the card and the model that joins them), hands each what it needs,
+// puts the bar's root screen into the window and starts the bar. Going away, it stops the bar,
 // removes the root screen before the model it reads, and the members go in reverse order.
 // The window and its QML engine are the host's and outlive this.
 class CapsuleApp {
@@ -51,6 +52,7 @@ private:
     PipeService _pipe;
     CapsuleContent _content;
     CapsuleShapeMachine _shapes;
+    CapsuleCard _card;
     CapsuleProcessShellModel _model;
     QPointer<QQuickItem> _root;
 };

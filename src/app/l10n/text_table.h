@@ -132,7 +132,15 @@
     X(launcherSearchHint, "搜索工具 / 输入网址 / 拖入文件",                            \
       "Search tools / enter a web address / drop files")                              \
     X(toolLoading, "正在加载工具...", "Loading tool...")                              \
-    X(categoryHasNoTools, "该分类暂无工具", "No tools in this category")
+    X(categoryHasNoTools, "该分类暂无工具", "No tools in this category")               \
+    X(cardCopy, "复制", "Copy")                                                       \
+    X(cardCopied, "已复制", "Copied")                                                 \
+    X(cardFollowUp, "继续追问", "Ask more")                                           \
+    X(cardClose, "关闭", "Close")                                                     \
+    X(cardConfirmTitle, "需要你的确认", "Needs your confirmation")                    \
+    X(cardAllow, "允许", "Allow")                                                     \
+    X(cardDeny, "拒绝", "Deny")                                                       \
+    X(cardDeniedIn, " 秒后自动拒绝", " s until it is denied")
 
 #define KS_PLAIN_TEXTS(X)                                                             \
     KS_LAUNCHER_TEXTS(X)                                                              \

@@ -14,6 +14,8 @@ Item {
         anchors.fill: parent
         active: root.shell !== null
         sourceComponent: barView
+        // A focus scope: the open card takes Escape through it.
+        focus: true
     }
 
     Component {
@@ -129,6 +131,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
 
                 readonly property bool busy: view.content.executing || view.content.playing
+                                             || view.content.streaming
                 readonly property real radiusTop: view.shapes.radiusTop
                 readonly property real radiusBottom: view.shapes.radiusBottom
 
@@ -207,12 +210,112 @@ Item {
                     sourceComponent: {
                         switch (view.content.pillContent) {
                         case "executing": return executingContent
+                        case "answer": return answerContent
                         case "status": return statusContent
                         case "playing": return playingContent
                         case "voice": return voiceContent
                         case "notification": return notificationContent
                         default: return overviewContent
                         }
+                    }
+                }
+            }
+
+            // ---- card ------------------------------------------------------------------------
+            // The grown capsule: a reply to read or a confirmation to answer. It takes presses
+            // for itself; only its own controls act on them.
+            Item {
+                id: card
+                objectName: "capsuleCard"
+                visible: view.shapes.isCard
+                width: 420
+                height: 520
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                focus: visible
+                Keys.onEscapePressed: root.shell.escapePressed()
+
+                function outline(d, rt, rb) {
+                    const w = width - 2 * d, h = height - 2 * d
+                    const t = Math.max(0, rt - d), b = Math.max(0, rb - d)
+                    return "M " + (d + t) + " " + d
+                         + " L " + (d + w - t) + " " + d
+                         + " A " + t + " " + t + " 0 0 1 " + (d + w) + " " + (d + t)
+                         + " L " + (d + w) + " " + (d + h - b)
+                         + " A " + b + " " + b + " 0 0 1 " + (d + w - b) + " " + (d + h)
+                         + " L " + (d + b) + " " + (d + h)
+                         + " A " + b + " " + b + " 0 0 1 " + d + " " + (d + h - b)
+                         + " L " + d + " " + (d + t)
+                         + " A " + t + " " + t + " 0 0 1 " + (d + t) + " " + d + " Z"
+                }
+
+                Shape {
+                    anchors.fill: parent
+                    antialiasing: true
+                    ShapePath {
+                        fillColor: view.panel
+                        strokeWidth: 2
+                        strokeColor: view.content.streaming ? view.cyan : AppTheme.capsuleOutline
+                        PathSvg {
+                            path: card.outline(1, view.shapes.radiusTop, view.shapes.radiusBottom)
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.AllButtons
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: card.visible
+                    sourceComponent: root.shell.card.kind === "confirm" ? confirmCard : answerCard
+                }
+            }
+
+            Component {
+                id: answerCard
+                CapsuleAnswerCard { shell: root.shell }
+            }
+            Component {
+                id: confirmCard
+                CapsuleConfirmCard { shell: root.shell }
+            }
+
+            // A reply waiting to be read: its first line; a press opens the card.
+            Component {
+                id: answerContent
+                Row {
+                    spacing: 10
+                    Rectangle {
+                        width: 20
+                        height: 20
+                        radius: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: view.indigo }
+                            GradientStop { position: 1.0; color: view.cyan }
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            text: "✦"
+                            color: AppTheme.capsuleText
+                            font.pixelSize: 11
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 250
+                        text: view.content.answerLine
+                        color: AppTheme.capsuleText
+                        font.pixelSize: 14
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "›"
+                        color: AppTheme.capsuleTextDim
+                        font.pixelSize: 18
                     }
                 }
             }

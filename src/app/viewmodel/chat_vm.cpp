@@ -3,6 +3,7 @@
 #include "app/capsule/main/capsule_api.h"
 #include "app/core/backend/rpc_values.h"
 #include "app/core/log/rpc_log.h"
+#include "app/core/settings/settings.h"
 #include "app/viewmodel/vm_labels.h"
 
 #include <QJSEngine>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <utility>
 
 namespace ks {
 
@@ -23,6 +25,7 @@ using rpc::textForm;
 
 const QString kThinkingStep = QStringLiteral("thinking.thinking_step");
 const QString kConfirmRequest = QStringLiteral("command.confirm_request");
+const QString kAiStream = QStringLiteral("ai.stream");
 constexpr int kMaxPhase = 64;
 constexpr int kMaxAgentOrAction = 256;
 constexpr int kMaxCommand = 4096;
@@ -47,6 +50,10 @@ ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent)
     // call waits, its own chat turn or another screen's.
     _backend.onDuringStrictCalls(kThinkingStep, this, &ChatVm::_onThinkingNotify);
     _backend.onDuringStrictCalls(kConfirmRequest, this, &ChatVm::_onConfirmRequest);
+    // Parts of a streamed reply are heard at any time; the stream keeps only the running
+    // turn's.
+    _backend.on(kAiStream, this, &ChatVm::_onStreamNotify);
+    connect(&_stream, &AnswerStream::updated, this, &ChatVm::_showStreamed);
 }
 
 // ---- the conversation -------------------------------------------------------------------
@@ -148,6 +155,7 @@ void ChatVm::_tryIntentRoute(const QString& text) {
 
 void ChatVm::_spawnBot(const QString& text) {
     _setBusy(true);
+    _turnQuestion = text;
     CapsuleAPI::loading();
     const QString botId = _uid();
     _append({botId, MsgRole::bot, QString(), MsgStatus::thinking});
@@ -181,8 +189,17 @@ QVariantList ChatVm::_history(const QString& botId) const {
 void ChatVm::_callBackend(const QString& botId, const QString& text) {
     _resetTurn();
     const int port = _backend._getPort();
-    const QVariantMap params{{QStringLiteral("message"), text},
-                             {QStringLiteral("history"), _history(botId)}};
+    QVariantMap params{{QStringLiteral("message"), text},
+                       {QStringLiteral("history"), _history(botId)}};
+    // The launcher's "AI回复实时流式返回": the reply arrives in parts, as ai.stream
+    // notifications under this turn's id, before the response that carries it whole.
+    if (KSSettings::aiStream()) {
+        params.insert(QStringLiteral("stream"), true);
+        params.insert(QStringLiteral("request_id"), botId);
+        _stream.begin(botId, text);
+    } else {
+        _stream.end();
+    }
     _backend._rpc(
         port, QStringLiteral("chat.send"), params, this,
         [this, botId](const QVariantMap& response) {
@@ -197,13 +214,26 @@ void ChatVm::_callBackend(const QString& botId, const QString& text) {
 void ChatVm::_applyResponse(const QString& botId, const QVariantMap& response) {
     ChatMessage* bot = _find(botId);
     const QVariant ok = response.value(QStringLiteral("ok"));
+    const bool streamed = _stream.active() && _stream.requestId() == botId;
+    const QString streamedText = streamed ? _stream.text() : QString();
+    if (streamed)
+        _stream.end();
     if (ok.typeId() == QMetaType::Bool && ok.toBool()) {
-        CapsuleAPI::success();
         const QVariant reply = response.value(QStringLiteral("reply"));
+        // The response's reply is the whole one; the streamed parts stand in for a backend
+        // that sent them but no reply.
+        QString text = isText(reply) ? reply.toString() : QString();
+        if (text.trimmed().isEmpty())
+            text = streamedText;
+        // A reply worth reading goes on the pill and opens into the card; a bare "done" is
+        // only a status.
+        if (text.trimmed().isEmpty())
+            CapsuleAPI::success();
+        else
+            CapsuleAPI::answer(AnswerCard{botId, _turnQuestion, text, true});
         if (bot) {
             bot->status = MsgStatus::success;
-            bot->text = isText(reply) && !reply.toString().trimmed().isEmpty() ? reply.toString()
-                                                                               : VmLabels::vmDone();
+            bot->text = text.trimmed().isEmpty() ? VmLabels::vmDone() : text;
         }
     } else {
         CapsuleAPI::error();
@@ -218,6 +248,8 @@ void ChatVm::_applyResponse(const QString& botId, const QVariantMap& response) {
 
 void ChatVm::_applyFailure(const QString& botId, const QString& error) {
     _setBusy(false);
+    if (_stream.requestId() == botId)
+        _stream.end();
     ChatMessage* bot = _find(botId);
     if (!bot || bot->status != MsgStatus::success) {
         CapsuleAPI::error();
@@ -275,6 +307,52 @@ void ChatVm::_onConfirmRequest(const QVariantMap& params) {
     const quint64 timer = ++_confirmTimerSerial;
     _confirmTimer = timer;
     _timers->singleShot(_confirmTimeout * 1000, this, [this, timer] { _onConfirmTimeout(timer); });
+    // The user sees the question in the capsule's card; a later request replaces it there.
+    _confirmCardId = QString::number(timer);
+    QPointer<ChatVm> self(this);
+    const QString cardId = _confirmCardId;
+    CapsuleAPI::confirm(ConfirmCard{cardId, params.value(QStringLiteral("command")).toString(),
+                                    params.value(QStringLiteral("description")).toString(),
+                                    _confirmTimeout},
+                        [self, cardId](bool allow) {
+                            if (self)
+                                self->_decideConfirmation(cardId, allow);
+                        });
+}
+
+void ChatVm::answerConfirmation(bool allow) {
+    _decideConfirmation(_confirmCardId, allow);
+}
+
+void ChatVm::_decideConfirmation(const QString& confirmId, bool allow) {
+    if (!_pendingConfirmation || confirmId.isEmpty() || confirmId != _confirmCardId)
+        return;
+    const QString patternKey = _pendingConfirmation->patternKey;
+    _cancelConfirmTimer();
+    _setPendingConfirmation(std::nullopt);
+    CapsuleAPI::closeConfirm(std::exchange(_confirmCardId, QString()));
+    _sendConfirmation(patternKey, allow ? QStringLiteral("allow") : QStringLiteral("deny"),
+                      QStringLiteral("user"));
+}
+
+void ChatVm::_sendConfirmation(const QString& patternKey, const QString& choice,
+                               const QString& reason) {
+    _backend.callRpc(QStringLiteral("command.confirm_pending"),
+                     {{QStringLiteral("choice"), choice},
+                      {QStringLiteral("pattern_key"), patternKey},
+                      {QStringLiteral("session"), QStringLiteral("default")},
+                      {QStringLiteral("reason"), reason}},
+                     std::nullopt, nullptr, [](const std::optional<QVariantMap>&) {});
+}
+
+void ChatVm::_onStreamNotify(const QVariantMap& params) {
+    _stream.take(params);
+}
+
+void ChatVm::_showStreamed() {
+    if (!_stream.active() || _stream.text().trimmed().isEmpty())
+        return;
+    CapsuleAPI::answer(AnswerCard{_stream.requestId(), _stream.question(), _stream.text(), false});
 }
 
 void ChatVm::_onConfirmTimeout(quint64 timer) {
@@ -285,12 +363,9 @@ void ChatVm::_onConfirmTimeout(quint64 timer) {
         return;
     const QString patternKey = _pendingConfirmation->patternKey;
     _setPendingConfirmation(std::nullopt);
-    _backend.callRpc(QStringLiteral("command.confirm_pending"),
-                     {{QStringLiteral("choice"), QStringLiteral("deny")},
-                      {QStringLiteral("pattern_key"), patternKey},
-                      {QStringLiteral("session"), QStringLiteral("default")},
-                      {QStringLiteral("reason"), QStringLiteral("timeout")}},
-                     std::nullopt, nullptr, [](const std::optional<QVariantMap>&) {});
+    if (!_confirmCardId.isEmpty())
+        CapsuleAPI::closeConfirm(std::exchange(_confirmCardId, QString()));
+    _sendConfirmation(patternKey, QStringLiteral("deny"), QStringLiteral("timeout"));
 }
 
 void ChatVm::_cancelConfirmTimer() {
@@ -299,6 +374,8 @@ void ChatVm::_cancelConfirmTimer() {
 
 void ChatVm::_resetTurn() {
     _cancelConfirmTimer();
+    if (!_confirmCardId.isEmpty())
+        CapsuleAPI::closeConfirm(std::exchange(_confirmCardId, QString()));
     _setPendingConfirmation(std::nullopt);
 }
 

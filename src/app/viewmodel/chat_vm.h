@@ -3,6 +3,7 @@
 #include "app/core/backend/backend_client.h"
 #include "app/core/timer_source.h"
 #include "app/model/chat_message.h"
+#include "app/viewmodel/answer_stream.h"
 
 #include <QList>
 #include <QObject>
@@ -54,6 +55,9 @@ public:
     Q_INVOKABLE void send(const QString& text, const QVariantList& attachments = {});
     Q_INVOKABLE void clearMessages();
     Q_INVOKABLE void clearIntentMatch();
+    // The user's answer to the pending confirmation, from the capsule's card: sent to the
+    // backend once; nothing when none is pending (already answered or timed out).
+    Q_INVOKABLE void answerConfirmation(bool allow);
 
     const QList<ChatMessage>& messages() const { return _messages; }
     QVariantList messageList() const;
@@ -64,6 +68,8 @@ public:
     std::optional<ConfirmRequest> pendingConfirmation() const { return _pendingConfirmation; }
     QVariant intentMatchValue() const;
     QVariant pendingConfirmationValue() const;
+    // The streamed reply of the running turn (or the last one), for tests and views.
+    const AnswerStream& stream() const { return _stream; }
 
 signals:
     void busyChanged();
@@ -83,6 +89,10 @@ private:
     void _onConfirmRequest(const QVariantMap& params);
     void _onConfirmTimeout(quint64 timer);
     void _resetTurn();
+    void _onStreamNotify(const QVariantMap& params);
+    void _showStreamed();
+    void _decideConfirmation(const QString& confirmId, bool allow);
+    void _sendConfirmation(const QString& patternKey, const QString& choice, const QString& reason);
     void _cancelConfirmTimer();
     void _setBusy(bool busy);
     void _setPendingConfirmation(std::optional<ConfirmRequest> request);
@@ -101,6 +111,11 @@ private:
     // another number was cancelled.
     quint64 _confirmTimer = 0;
     quint64 _confirmTimerSerial = 0;
+    // The capsule card of the pending confirmation; empty when none is shown.
+    QString _confirmCardId;
+    // The request of the running turn, as the reply's card shows it.
+    QString _turnQuestion;
+    AnswerStream _stream{_timers, this};
 };
 
 } // namespace ks

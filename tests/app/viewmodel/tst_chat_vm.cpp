@@ -101,7 +101,11 @@ private slots:
         QCOMPARE(reqs[1].method, QString("chat.send"));
         QCOMPARE(reqs[1].params.value("message").toString(), QString());
         // Attachments are not passed on; the request itself is the last history entry.
-        QCOMPARE(reqs[1].params.keys(), QStringList({"history", "message"}));
+        // Streaming, on by default, adds its own two members.
+        QStringList keys = reqs[1].params.keys();
+        keys.removeAll("request_id");
+        keys.removeAll("stream");
+        QCOMPARE(keys, QStringList({"history", "message"}));
         QCOMPARE(reqs[1].params.value("history").toList(),
                  QVariantList({QVariantMap{{"role", "user"}, {"content", ""}}}));
         // What QML reads.

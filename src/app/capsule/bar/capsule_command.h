@@ -82,12 +82,39 @@ struct Music {
     bool operator==(const Music&) const = default;
 };
 
+// "render" of type "answer": a chat reply and the question it answers. While the reply still
+// streams in, `done` is false and `text` holds what has arrived so far; every command of one
+// reply carries the same id and the whole text up to that point.
+struct Answer {
+    QString id;
+    QString question;
+    QString text;
+    bool done = true;
+    int durationSeconds = 10;
+    bool operator==(const Answer&) const = default;
+};
+// "render" of type "confirm": the agent asks before it acts; unanswered, it is denied after
+// `seconds` by the main process.
+struct Confirm {
+    QString id;
+    QString command;
+    QString description;
+    int seconds = 60;
+    bool operator==(const Confirm&) const = default;
+};
+// "render" of type "confirm_closed": the confirmation with that id was answered or timed out.
+struct ConfirmClosed {
+    QString id;
+    bool operator==(const ConfirmClosed&) const = default;
+};
+
 } // namespace capsule_cmd
 
 using CapsuleCommand =
     std::variant<capsule_cmd::ShowLine, capsule_cmd::ShowPill, capsule_cmd::UpdateProgress,
                  capsule_cmd::UpdateMusic, capsule_cmd::UpdateData, capsule_cmd::Voice,
                  capsule_cmd::Executing, capsule_cmd::Outcome, capsule_cmd::Status,
-                 capsule_cmd::Notify, capsule_cmd::Music>;
+                 capsule_cmd::Notify, capsule_cmd::Music, capsule_cmd::Answer, capsule_cmd::Confirm,
+                 capsule_cmd::ConfirmClosed>;
 
 } // namespace ks

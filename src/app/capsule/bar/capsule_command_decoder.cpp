@@ -122,6 +122,15 @@ std::optional<CapsuleCommand> renderCommand(const FieldReader& f, const QString&
     if (type == QLatin1String("music"))
         return Music{f.text("title").value_or(QString()), f.text("artist").value_or(QString()),
                      f.number("progress").value_or(0), f.boolean("playing").value_or(false)};
+    if (type == QLatin1String("answer"))
+        return Answer{f.text("id").value_or(QString()), f.text("question").value_or(QString()),
+                      text.value_or(QString()), f.boolean("done").value_or(true),
+                      f.seconds("duration", 10)};
+    if (type == QLatin1String("confirm"))
+        return Confirm{f.text("id").value_or(QString()), f.text("command").value_or(QString()),
+                       f.text("description").value_or(QString()), f.seconds("seconds", 60)};
+    if (type == QLatin1String("confirm_closed"))
+        return ConfirmClosed{f.text("id").value_or(QString())};
     return std::nullopt;
 }
 

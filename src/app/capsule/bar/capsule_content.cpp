@@ -2,6 +2,8 @@
 
 #include "app/l10n/strings.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 
 namespace ks {
@@ -31,6 +33,7 @@ void CapsuleContent::apply(const UpdateProgress& c) {
 }
 
 void CapsuleContent::apply(const UpdateMusic& c) {
+    _endAnswer();
     if (c.title)
         _musicTitle = *c.title;
     if (c.artist)
@@ -54,11 +57,13 @@ void CapsuleContent::apply(const UpdateData& c) {
 
 void CapsuleContent::apply(const Voice& c) {
     _voiceText = c.text;
+    _endAnswer();
     _statusShown = false;
     _announcer.announce();
 }
 
 void CapsuleContent::apply(const Executing& c) {
+    _endAnswer();
     _statusText = c.text.value_or(_texts.capsuleLoading());
     _executing = true;
     _statusShown = false;
@@ -66,6 +71,7 @@ void CapsuleContent::apply(const Executing& c) {
 }
 
 void CapsuleContent::apply(const Outcome& c) {
+    _endAnswer();
     _statusText = c.text.value_or(c.success ? _texts.capsuleSuccess() : _texts.capsuleError());
     _success = c.success;
     _executing = false;
@@ -74,6 +80,7 @@ void CapsuleContent::apply(const Outcome& c) {
 }
 
 void CapsuleContent::apply(const Status& c) {
+    _endAnswer();
     _statusText = c.text;
     _success = c.success;
     _executing = false;
@@ -82,6 +89,7 @@ void CapsuleContent::apply(const Status& c) {
 }
 
 void CapsuleContent::apply(const Notify& c) {
+    _endAnswer();
     _notifyTitle = _texts.capsuleNewMessage();
     _notifyText = c.text;
     _success = c.success;
@@ -98,6 +106,46 @@ void CapsuleContent::apply(const Music& c) {
     _announcer.announce();
 }
 
+void CapsuleContent::apply(const Answer& c) {
+    _answerShown = true;
+    _answerLine = firstLineOf(c.text);
+    if (_answerLine.isEmpty())
+        _answerLine = firstLineOf(c.question);
+    _streaming = !c.done;
+    _executing = false;
+    _statusShown = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::answerRead() {
+    _endAnswer();
+    _announcer.announce();
+}
+
+void CapsuleContent::_endAnswer() {
+    _answerShown = false;
+    _streaming = false;
+}
+
+QString CapsuleContent::firstLineOf(const QString& text) {
+    static const QRegularExpression marks(
+        QStringLiteral("^(?:#{1,6}\\s+|>\\s*|[-*+]\\s+|\\d+[.)]\\s+)+"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        // A code fence or a table rule says nothing on its own.
+        if (line.isEmpty() || line.startsWith(QLatin1String("```")) ||
+            line.startsWith(QLatin1String("|-")) || line.startsWith(QLatin1String("---")))
+            continue;
+        line.remove(marks);
+        line.remove(QStringLiteral("**"));
+        line = line.trimmed();
+        if (!line.isEmpty())
+            return line;
+    }
+    return {};
+}
+
 void CapsuleContent::foldOutcome() {
     if (!_statusShown)
         return;
@@ -108,6 +156,8 @@ void CapsuleContent::foldOutcome() {
 QString CapsuleContent::pillContent() const {
     if (_executing)
         return QStringLiteral("executing");
+    if (_answerShown)
+        return QStringLiteral("answer");
     // The outcome of the last task is what the user waits for; it outranks the music.
     if (_statusShown)
         return QStringLiteral("status");

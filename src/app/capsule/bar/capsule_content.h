@@ -20,7 +20,7 @@ class CapsuleContent : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The capsule process's owner makes the bar's content.")
-    // "executing", "status", "playing", "voice", "notification" or "overview".
+    // "executing", "answer", "status", "playing", "voice", "notification" or "overview".
     Q_PROPERTY(QString pillContent READ pillContent NOTIFY pillContentChanged)
     Q_PROPERTY(bool executing READ executing NOTIFY executingChanged)
     Q_PROPERTY(QString executingText READ executingText NOTIFY executingTextChanged)
@@ -42,6 +42,10 @@ class CapsuleContent : public QObject {
     Q_PROPERTY(QString temperatureText READ temperatureText NOTIFY temperatureTextChanged)
     Q_PROPERTY(
         bool lineShowsTemperature READ lineShowsTemperature NOTIFY lineShowsTemperatureChanged)
+    // The first line of the latest reply, while it has not been read in the card.
+    Q_PROPERTY(QString answerLine READ answerLine NOTIFY answerLineChanged)
+    // The latest reply is still streaming in.
+    Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
 
@@ -67,12 +71,15 @@ public:
     void apply(const capsule_cmd::Status& command);
     void apply(const capsule_cmd::Notify& command);
     void apply(const capsule_cmd::Music& command);
+    void apply(const capsule_cmd::Answer& command);
+    // The user opened the reply in the card and closed it again: the pill no longer offers it.
+    void answerRead();
     // The capsule folds back into the line: an outcome is shown once, and a later hover opens
     // the pill with whatever else there is.
     void foldOutcome();
 
     // A task runs or music plays: the pill shows the working sweep.
-    bool busy() const { return _executing || _playing; }
+    bool busy() const { return _executing || _playing || _streaming; }
 
     QString pillContent() const;
     bool executing() const { return _executing; }
@@ -95,7 +102,12 @@ public:
     QString weatherText() const;
     QString temperatureText() const;
     bool lineShowsTemperature() const;
+    QString answerLine() const { return _answerLine; }
+    bool answerShown() const { return _answerShown; }
+    bool streaming() const { return _streaming; }
     QString clockText() const;
+    // The first line of a reply with text, without Markdown marks at its start, for the pill.
+    static QString firstLineOf(const QString& text);
     QString dateText() const;
 
     // "HH:mm", and "周一 3/7" (weekday, month/day without leading zeros).
@@ -120,10 +132,14 @@ signals:
     void cityChanged();
     void temperatureTextChanged();
     void lineShowsTemperatureChanged();
+    void answerLineChanged();
+    void streamingChanged();
     void clockTextChanged();
     void dateTextChanged();
 
 private:
+    void _endAnswer();
+
     const S& _texts;
     std::function<QDateTime()> _now;
     std::function<bool()> _weatherOnLine;
@@ -144,6 +160,11 @@ private:
     QString _notifyTitle;
     QString _notifyText;
     QString _voiceText;
+    // A reply stays on offer, also after the pill folds, until it was read or something else
+    // takes its place.
+    bool _answerShown = false;
+    QString _answerLine;
+    bool _streaming = false;
 
     // Last: it reads every property above when it is made.
     PropertyAnnouncer _announcer{this};

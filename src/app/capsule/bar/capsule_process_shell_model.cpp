@@ -18,6 +18,23 @@ CapsuleProcessShellModel::CapsuleProcessShellModel(CapsuleContent& content,
                                                    Trace trace, QObject* parent)
     : QObject(parent), _content(content), _shapes(shapes), _pipe(pipe), _trace(std::move(trace)) {}
 
+CapsuleProcessShellModel::CapsuleProcessShellModel(CapsuleContent& content,
+                                                   CapsuleShapeMachine& shapes, CapsuleCard& card,
+                                                   PipeService* pipe, Trace trace, QObject* parent)
+    : CapsuleProcessShellModel(content, shapes, pipe, std::move(trace), parent) {
+    _card = &card;
+    // Whatever folds the card (a command, the user, a timer), it has nothing to show after.
+    QObject::connect(&_shapes, &CapsuleShapeMachine::shapeChanged, this, [this] {
+        if (!_shapes.isCard() && _shapes.requestedShape() != CapsuleShape::card)
+            _card->close();
+    });
+    // The main process denies an unanswered confirmation at the same moment.
+    QObject::connect(_card, &CapsuleCard::countdownEnded, this, [this] {
+        if (_card->kind() == CapsuleCard::Kind::confirm)
+            _foldCard();
+    });
+}
+
 CapsuleProcessShellModel::~CapsuleProcessShellModel() {
     stop();
 }
@@ -56,10 +73,78 @@ void CapsuleProcessShellModel::_onPipeCommand(const QVariantMap& message) {
         apply(*decoded.command);
 }
 
+bool CapsuleProcessShellModel::_cardHolds(const CapsuleCommand& command) const {
+    using namespace capsule_cmd;
+    if (!_card || _shapes.requestedShape() != CapsuleShape::card)
+        return false;
+    // What only updates content never changes the shape anyway.
+    if (std::holds_alternative<UpdateProgress>(command) ||
+        std::holds_alternative<UpdateMusic>(command) || std::holds_alternative<UpdateData>(command))
+        return false;
+    switch (_card->kind()) {
+    case CapsuleCard::Kind::confirm:
+        // The agent waits: nothing but the confirmation's own end takes the card away.
+        return true;
+    case CapsuleCard::Kind::answer:
+        // The user opened it and reads: a return to rest does not fold it, new work does.
+        return std::holds_alternative<ShowLine>(command) ||
+               std::holds_alternative<ShowPill>(command) || std::holds_alternative<Music>(command);
+    case CapsuleCard::Kind::none:
+        break;
+    }
+    return false;
+}
+
+bool CapsuleProcessShellModel::_applyToCard(const CapsuleCommand& command) {
+    using namespace capsule_cmd;
+    if (!_card)
+        return false;
+    if (const auto* a = std::get_if<Answer>(&command)) {
+        _card->apply(*a);
+        _content.apply(*a);
+        if (_shapes.requestedShape() == CapsuleShape::card)
+            return true;
+        // The pill shows the first words; a finished reply folds away by itself, unread or not.
+        if (_shapes.requestedShape() != CapsuleShape::pill)
+            _shapes._setShape(CapsuleShape::pill);
+        if (a->done)
+            _shapes._autoRevert(a->durationSeconds);
+        return true;
+    }
+    if (const auto* c = std::get_if<Confirm>(&command)) {
+        _card->apply(*c);
+        _shapes.openCard();
+        emit raiseWindowRequested();
+        return true;
+    }
+    if (const auto* c = std::get_if<ConfirmClosed>(&command)) {
+        if (_card->closeConfirm(c->id))
+            _shapes._setShape(CapsuleShape::line);
+        return true;
+    }
+    return false;
+}
+
 void CapsuleProcessShellModel::apply(const CapsuleCommand& command) {
     using namespace capsule_cmd;
     constexpr auto line = CapsuleShape::line;
     constexpr auto pill = CapsuleShape::pill;
+    if (_applyToCard(command))
+        return;
+    if (_cardHolds(command)) {
+        // Only the content learns of it; the card stays.
+        std::visit(Overloaded{
+                       [&](const ShowLine&) {},
+                       [&](const ShowPill&) {},
+                       [&](const Answer&) {},
+                       [&](const Confirm&) {},
+                       [&](const ConfirmClosed&) {},
+                       [&](const auto& c) { _content.apply(c); },
+                   },
+                   command);
+        _trace(QStringLiteral("card kept"));
+        return;
+    }
     // Content first: the pill's animations depend on what it is about to show.
     std::visit(Overloaded{
                    [&](const ShowLine&) { _shapes._setShape(line); },
@@ -96,6 +181,10 @@ void CapsuleProcessShellModel::apply(const CapsuleCommand& command) {
                        if (_shapes.displayedShape() == line)
                            _shapes._setShape(pill);
                    },
+                   // Without a card the bar has nowhere to show these.
+                   [&](const Answer&) {},
+                   [&](const Confirm&) {},
+                   [&](const ConfirmClosed&) {},
                },
                command);
 }
@@ -109,6 +198,13 @@ void CapsuleProcessShellModel::pointerExited() {
 }
 
 void CapsuleProcessShellModel::pressedOnPill() {
+    // A reply on the pill opens into the card; any other pill folds.
+    if (_card && _content.pillContent() == QLatin1String("answer") && _card->openAnswer()) {
+        _shapes.openCard();
+        emit raiseWindowRequested();
+        emit activateWindowRequested();
+        return;
+    }
     _shapes.pressedOnPill();
 }
 
@@ -124,6 +220,65 @@ void CapsuleProcessShellModel::musicButton(const QString& id) {
     if (_pipe)
         _pipe->send(QVariantMap{{QStringLiteral("cmd"), QStringLiteral("button_click")},
                                 {QStringLiteral("id"), id}});
+}
+
+} // namespace ks
+
+namespace ks {
+
+QString CapsuleProcessShellModel::confirmButtonId(bool allow, const QString& confirmId) {
+    return (allow ? QStringLiteral("confirm_allow:") : QStringLiteral("confirm_deny:")) + confirmId;
+}
+
+void CapsuleProcessShellModel::_sendClick(const QString& id) {
+    if (_pipe)
+        _pipe->send(QVariantMap{{QStringLiteral("cmd"), QStringLiteral("button_click")},
+                                {QStringLiteral("id"), id}});
+}
+
+void CapsuleProcessShellModel::_foldCard() {
+    if (_card)
+        _card->close();
+    if (_shapes.requestedShape() != CapsuleShape::line)
+        _shapes._setShape(CapsuleShape::line);
+}
+
+void CapsuleProcessShellModel::copyAnswer() {
+    if (_card)
+        _card->copyAnswer();
+}
+
+void CapsuleProcessShellModel::followUp() {
+    if (!_card || _card->kind() != CapsuleCard::Kind::answer)
+        return;
+    _sendClick(followUpId());
+    _content.answerRead();
+    _foldCard();
+}
+
+void CapsuleProcessShellModel::closeCard() {
+    if (!_card || _card->kind() != CapsuleCard::Kind::answer)
+        return;
+    _content.answerRead();
+    _foldCard();
+}
+
+void CapsuleProcessShellModel::decideConfirm(bool allow) {
+    if (!_card)
+        return;
+    if (const std::optional<QString> id = _card->decide()) {
+        _sendClick(confirmButtonId(allow, *id));
+        _foldCard();
+    }
+}
+
+void CapsuleProcessShellModel::escapePressed() {
+    closeCard();
+}
+
+void CapsuleProcessShellModel::windowActiveChanged(bool active) {
+    if (!active && _shapes.requestedShape() == CapsuleShape::card)
+        closeCard();
 }
 
 } // namespace ks

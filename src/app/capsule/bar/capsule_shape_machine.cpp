@@ -125,9 +125,9 @@ void CapsuleShapeMachine::_setShape(CapsuleShape target) {
     if (target == CapsuleShape::line)
         _content.foldOutcome();
     _cancelAllTimers();
-    if (target == CapsuleShape::pill) {
+    if (target != CapsuleShape::line) {
         _setAnimations(_flowRunning || _content.busy(), false);
-        if (_displayed != CapsuleShape::pill) {
+        if (_displayed == CapsuleShape::line) {
             ++_entranceSerial;
             emit entranceRequested();
         }
@@ -211,6 +211,12 @@ void CapsuleShapeMachine::pointerExited() {
             _setShape(CapsuleShape::line);
         }
     });
+}
+
+void CapsuleShapeMachine::openCard() {
+    _hoverTimer.cancel();
+    _hoverExpanded = false;
+    _setShape(CapsuleShape::card);
 }
 
 void CapsuleShapeMachine::pressedOnPill() {

@@ -27,9 +27,10 @@ class CapsuleShapeMachine : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The capsule process's owner makes the bar's shape machine.")
-    // "line" or "pill".
+    // "line", "pill" or "card".
     Q_PROPERTY(QString shape READ shape NOTIFY shapeChanged)
     Q_PROPERTY(bool isPill READ isPill NOTIFY isPillChanged)
+    Q_PROPERTY(bool isCard READ isCard NOTIFY shapeChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     Q_PROPERTY(double radiusTop READ radiusTop NOTIFY radiusTopChanged)
     Q_PROPERTY(double radiusBottom READ radiusBottom NOTIFY radiusBottomChanged)
@@ -64,11 +65,15 @@ public:
     void pointerEntered();
     void pointerExited();
     void pressedOnPill();
+    // The user opened the card from the pill: it stays until the user folds it, whatever the
+    // pointer does.
+    void openCard();
 
     CapsuleShape displayedShape() const { return _displayed; }
     CapsuleShape requestedShape() const { return _requested; }
     QString shape() const { return QString::fromLatin1(capsuleShapeName(_displayed)); }
     bool isPill() const { return _displayed == CapsuleShape::pill; }
+    bool isCard() const { return _displayed == CapsuleShape::card; }
     bool hovered() const { return _hovered; }
     bool hoverExpanded() const { return _hoverExpanded; }
     double radiusTop() const { return _morph.current().top; }

@@ -63,6 +63,21 @@ void CapsuleAPI::musicPlaying(bool playing) {
         controller->setMusicPlaying(playing);
 }
 
+void CapsuleAPI::answer(const AnswerCard& card) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->showAnswer(card);
+}
+
+void CapsuleAPI::confirm(const ConfirmCard& card, std::function<void(bool allow)> decided) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->showConfirm(card, std::move(decided));
+}
+
+void CapsuleAPI::closeConfirm(const QString& id) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->closeConfirm(id);
+}
+
 void CapsuleAPI::setTranslator(Translator translator) {
     translatorRef() = std::move(translator);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/capsule/main/capsule_cards.h"
+
 #include <QString>
 #include <functional>
 
@@ -22,6 +24,12 @@ public:
     static void music(const QString& title, const QString& artist, double progress);
     static void updateProgress(double progress);
     static void musicPlaying(bool playing);
+    // A chat reply (or as much of it as has streamed) on the pill, opening into the card.
+    static void answer(const AnswerCard& card);
+    // A confirmation in the card; `decided` runs at most once, with the user's answer. Without
+    // a controller nothing is shown and nothing runs: the time-out decides.
+    static void confirm(const ConfirmCard& card, std::function<void(bool allow)> decided);
+    static void closeConfirm(const QString& id);
 
     static void setTranslator(Translator translator);
     static void clearTranslator();

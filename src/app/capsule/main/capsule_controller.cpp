@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCapsule, "kestrova.capsule")
 
@@ -94,6 +96,7 @@ void CapsuleController::init() {
     for (const QString& id :
          {QStringLiteral("play_pause"), QStringLiteral("prev"), QStringLiteral("next")})
         _data->registerButton(id, [this, id] { smtcCommand(id); });
+    _data->registerButton(CapsuleCards::followUpId(), [this] { _followUp(); });
     SmtcService::attach(_hub);
     SmtcService::start();
 }
@@ -240,8 +243,13 @@ void CapsuleController::_renderPill() {
                            row->durationS);
     else if (row->type == QLatin1String("notify"))
         _showCapsuleWindow(row->type, _data->pillText, true, 0.0, 8);
+    else if (row->type == QLatin1String("answer"))
+        _sendAnswer();
     logFailure(NativeWindow::hideOffScreen(), QStringLiteral("hideOffScreen"));
-    if (row->durationS > 0)
+    // A reply that still streams has no time limit until its last part.
+    if (_data->pillState == PillState::Answer && !_answer.done)
+        _cancelPillTimer();
+    else if (row->durationS > 0)
         _startPillTimer(row->durationS);
 }
 
@@ -302,6 +310,70 @@ void CapsuleController::_showMusic() {
     args.playing = _data->musicPlaying;
     logFailure(NativeWindow::showCapsuleWindow(QStringLiteral("music"), args),
                QStringLiteral("showCapsuleWindow"));
+}
+
+void CapsuleController::showAnswer(const AnswerCard& card) {
+    _answer = card;
+    _data->pillState = PillState::Answer;
+    _data->pillText = CapsuleCards::firstLine(card.text);
+    if (_data->mode == CapsuleMode::Capsule) {
+        _renderPill();
+    } else {
+        _sendAnswer();
+        if (card.done)
+            _startPillTimer(pillRenderFor(PillState::Answer)->durationS);
+        else
+            _cancelPillTimer();
+    }
+    _redraw();
+}
+
+void CapsuleController::_sendAnswer() {
+    logFailure(NativeWindow::sendCapsuleCommand(CapsuleCards::answerCommand(_answer)),
+               QStringLiteral("sendCapsuleCommand"));
+}
+
+void CapsuleController::showConfirm(const ConfirmCard& card,
+                                    std::function<void(bool allow)> decided) {
+    _forgetConfirmButtons();
+    _confirmId = card.id;
+    // The launcher would stand over the card; the request it sent is on its way, and the
+    // question is what the user has to see now.
+    if (_data->mode == CapsuleMode::Mini)
+        goTo(CapsuleMode::Capsule);
+    // Both buttons share one answer: whichever comes first takes both away.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(decided));
+    auto answer = [this, once](bool allow) {
+        _forgetConfirmButtons();
+        if (auto fn = std::exchange(*once, nullptr))
+            fn(allow);
+    };
+    _data->registerButton(CapsuleCards::allowId(card.id), [answer] { answer(true); });
+    _data->registerButton(CapsuleCards::denyId(card.id), [answer] { answer(false); });
+    logFailure(NativeWindow::sendCapsuleCommand(CapsuleCards::confirmCommand(card)),
+               QStringLiteral("sendCapsuleCommand"));
+}
+
+void CapsuleController::closeConfirm(const QString& id) {
+    if (id == _confirmId)
+        _forgetConfirmButtons();
+    logFailure(NativeWindow::sendCapsuleCommand(CapsuleCards::confirmClosedCommand(id)),
+               QStringLiteral("sendCapsuleCommand"));
+}
+
+void CapsuleController::_forgetConfirmButtons() {
+    if (_confirmId.isNull())
+        return;
+    _data->unregisterButton(CapsuleCards::allowId(_confirmId));
+    _data->unregisterButton(CapsuleCards::denyId(_confirmId));
+    _confirmId = QString();
+}
+
+void CapsuleController::_followUp() {
+    // The launcher comes up with its field focused and the conversation kept, so the next
+    // request carries this one as history.
+    goTo(CapsuleMode::Mini);
+    logFailure(NativeWindow::showFromIdle(), QStringLiteral("showFromIdle"));
 }
 
 void CapsuleController::_redraw() {

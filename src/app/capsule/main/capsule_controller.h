@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capsule/main/capsule_cards.h"
 #include "app/capsule/main/capsule_data.h"
 #include "channel/method_channel.h"
 
@@ -42,6 +43,15 @@ public:
     // The player paused or resumed: only the play/pause button of a music pill changes (the
     // capsule gets an update_music with the playing flag alone).
     void setMusicPlaying(bool playing);
+    // A chat reply on the pill, and in the card once the user opens it. A reply that is still
+    // streaming (not done) stays until its next part; a finished one folds like a status.
+    void showAnswer(const AnswerCard& card);
+    // Shows the confirmation in the capsule's card (the launcher steps aside for it); `decided`
+    // runs once with the user's answer when one of its buttons is clicked before closeConfirm.
+    void showConfirm(const ConfirmCard& card, std::function<void(bool allow)> decided);
+    // The confirmation was answered or timed out: its buttons no longer count and the card
+    // folds.
+    void closeConfirm(const QString& id);
     // Calls the media method `command` on kestrova/smtc without waiting for the answer.
     void smtcCommand(const QString& command);
     void dispose();
@@ -62,6 +72,9 @@ private:
                             int duration = 0);
     void _showMusic();
     void _redraw();
+    void _sendAnswer();
+    void _forgetConfirmButtons();
+    void _followUp();
 
     CapsuleData* _data;
     std::function<void()> _redrawFn;
@@ -72,6 +85,9 @@ private:
     quint64 _pillTimerGeneration = 0;
     bool _handlingHotkeys = false;
     bool _disposed = false;
+    // The reply the "answer" pill shows, and the confirmation whose buttons are registered.
+    AnswerCard _answer;
+    QString _confirmId;
 };
 
 } // namespace ks

@@ -6,6 +6,10 @@ void CapsuleData::registerButton(const QString& id, std::function<void()> action
     _buttons.insert(id, std::move(action));
 }
 
+void CapsuleData::unregisterButton(const QString& id) {
+    _buttons.remove(id);
+}
+
 bool CapsuleData::handleButton(const QString& id) {
     const auto it = _buttons.constFind(id);
     if (it == _buttons.cend() || !*it)

@@ -24,6 +24,7 @@ public:
     void registerButton(const QString& id, std::function<void()> action);
     // True when an action was registered for `id` and has been run.
     bool handleButton(const QString& id);
+    void unregisterButton(const QString& id);
 
 private:
     QHash<QString, std::function<void()>> _buttons;

@@ -17,6 +17,8 @@ std::optional<PillRender> pillRenderFor(PillState state) {
         return PillRender{QStringLiteral("notify"), std::nullopt, 8};
     case PillState::Music:
         return PillRender{QStringLiteral("music"), std::nullopt, 0};
+    case PillState::Answer:
+        return PillRender{QStringLiteral("answer"), true, 10};
     }
     return std::nullopt;
 }
@@ -41,6 +43,8 @@ QString pillStateName(PillState state) {
         return QStringLiteral("notify");
     case PillState::Music:
         return QStringLiteral("music");
+    case PillState::Answer:
+        return QStringLiteral("answer");
     }
     return {};
 }

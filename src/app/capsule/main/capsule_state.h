@@ -10,7 +10,8 @@ namespace ks {
 // visible (`Capsule`).
 enum class CapsuleMode { Capsule, Mini };
 
-enum class PillState { Idle, Loading, Active, Success, Error, Notify, Music };
+// `Answer`: a chat reply on the pill, which opens into the card.
+enum class PillState { Idle, Loading, Active, Success, Error, Notify, Music, Answer };
 
 // How a pill state is drawn by the capsule process: the render type sent to the host, the
 // success flag of "status" pills, and how long the pill stays before it falls back to idle

@@ -60,6 +60,16 @@ QString describe(const MaybeCommand& command) {
                 return QStringLiteral("Notify %1 %2 %3")
                     .arg(text(c.text), flag(c.success))
                     .arg(c.durationSeconds);
+            else if constexpr (std::is_same_v<T, Answer>)
+                return QStringLiteral("Answer %1 %2 %3 %4 %5")
+                    .arg(text(c.id), text(c.question), text(c.text), flag(c.done))
+                    .arg(c.durationSeconds);
+            else if constexpr (std::is_same_v<T, Confirm>)
+                return QStringLiteral("Confirm %1 %2 %3 %4")
+                    .arg(text(c.id), text(c.command), text(c.description))
+                    .arg(c.seconds);
+            else if constexpr (std::is_same_v<T, ConfirmClosed>)
+                return QStringLiteral("ConfirmClosed %1").arg(text(c.id));
             else
                 return QStringLiteral("Music %1 %2 %3 %4")
                     .arg(text(c.title), text(c.artist), number(c.progress), flag(c.playing));
@@ -157,6 +167,24 @@ private slots:
             << command(Music{"晴天", "周杰伦", 0.42, true});
         QTest::newRow("render music, all absent")
             << QByteArray(R"({"cmd":"render","type":"music"})") << command(Music{});
+        QTest::newRow("render answer, all fields")
+            // Not a raw string: escapes in one would throw moc off.
+            << QByteArray("{\"cmd\":\"render\",\"type\":\"answer\",\"id\":\"7\","
+                          "\"question\":\"2 + 2?\",\"text\":\"# 4\\n\\n- why\","
+                          "\"done\":false,\"duration\":3}")
+            << command(Answer{"7", "2 + 2?", "# 4\n\n- why", false, 3});
+        QTest::newRow("render answer, defaults")
+            << QByteArray(R"({"cmd":"render","type":"answer","text":"好"})")
+            << command(Answer{"", "", "好", true, 10});
+        QTest::newRow("render confirm, all fields")
+            << QByteArray(R"({"cmd":"render","type":"confirm","id":"3","command":"rm -rf x",)"
+                          R"("description":"清理","seconds":30})")
+            << command(Confirm{"3", "rm -rf x", "清理", 30});
+        QTest::newRow("render confirm, defaults")
+            << QByteArray(R"({"cmd":"render","type":"confirm"})") << command(Confirm{});
+        QTest::newRow("render confirm_closed")
+            << QByteArray(R"({"cmd":"render","type":"confirm_closed","id":"3"})")
+            << command(ConfirmClosed{"3"});
         QTest::newRow("escaped text")
             // Not a raw string: escaped quotes in one would throw moc off.
             << QByteArray(
