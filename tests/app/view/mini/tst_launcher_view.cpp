@@ -1,6 +1,7 @@
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 #include "mini_window.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 extern void qml_register_types_Kestrova();
 
@@ -23,6 +25,7 @@ class TstLauncherView : public QObject {
 
     QTemporaryDir _dir;
     test::ScopedEnv* _env = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
     QQmlEngine* _engine = nullptr;
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
@@ -57,7 +60,7 @@ private slots:
         _env->set("TEMP", _dir.filePath("tmp"));
         _env->set("LOCALAPPDATA", _dir.filePath("local"));
         _env->set("KESTROVA_BRIDGE_DIR", _dir.filePath("no-bridge"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _engine = new QQmlEngine;
         _engine->addImportPath("qrc:/qt/qml");
         // The launcher's texts, as the root screen provides them.
@@ -88,7 +91,7 @@ private slots:
         delete _window;
         delete _engine;
         delete _env;
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void theFieldHasFocusAndTypingReachesTheModel() {
@@ -124,9 +127,8 @@ private slots:
         // With no backend the recognition fails soon after it starts, possibly before the
         // click returns: what counts is that listening began.
         bool listened = false;
-        const QMetaObject::Connection watch = connect(_vm, &MiniWindow::changed, this, [&] {
-            listened = listened || _vm->voiceListening();
-        });
+        const QMetaObject::Connection watch = connect(
+            _vm, &MiniWindow::changed, this, [&] { listened = listened || _vm->voiceListening(); });
         click(item("voiceButton"));
         disconnect(watch);
         QVERIFY(listened);
