@@ -26,11 +26,6 @@ namespace ks {
 
 namespace {
 
-CapsuleDataProvider::Translator& translatorRef() {
-    static CapsuleDataProvider::Translator translator;
-    return translator;
-}
-
 // A JSON member that must be an object when present; null counts as absent.
 bool objectOrAbsent(const QJsonObject& parent, const char* key, QJsonObject* out, QString* error) {
     const QJsonValue v = parent.value(QLatin1String(key));
@@ -46,21 +41,10 @@ bool objectOrAbsent(const QJsonObject& parent, const char* key, QJsonObject* out
 
 } // namespace
 
-CapsuleDataProvider& CapsuleDataProvider::instance() {
-    static CapsuleDataProvider* provider = new CapsuleDataProvider;
-    return *provider;
-}
-
-void CapsuleDataProvider::setTranslator(Translator translator) {
-    translatorRef() = std::move(translator);
-}
-
-void CapsuleDataProvider::clearTranslator() {
-    translatorRef() = nullptr;
-}
-
-CapsuleDataProvider::CapsuleDataProvider(TimerSource* timers, QObject* parent)
-    : QObject(parent), _timers(timers ? timers : TimerSource::system()) {}
+CapsuleDataProvider::CapsuleDataProvider(Translator translator, TimerSource* timers,
+                                         QObject* parent)
+    : QObject(parent), _translator(std::move(translator)),
+      _timers(timers ? timers : TimerSource::system()) {}
 
 CapsuleDataProvider::~CapsuleDataProvider() = default;
 
@@ -91,7 +75,8 @@ void CapsuleDataProvider::refresh(std::function<void()> done) {
     fetchWeather([self, done](const QVariantMap& weather) {
         if (!self)
             return;
-        const QVariantMap command = updateCommand(_text(QStringLiteral("cityBeijing")), weather);
+        const QVariantMap command =
+            updateCommand(self->_text(QStringLiteral("cityBeijing")), weather);
         whenSettled(NativeWindow::sendCapsuleCommand(command),
                     [self, done, command](QFuture<void> f) {
                         try {
@@ -126,7 +111,7 @@ void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> d
     QNetworkRequest request(url);
     request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply* reply = _http->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
@@ -202,7 +187,7 @@ QString CapsuleDataProvider::weatherKeyForCode(int code) {
     }
 }
 
-QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* error) {
+QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* error) const {
     QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     (void)QString(strict(body));
     if (strict.hasError()) {
@@ -260,9 +245,9 @@ QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVaria
             {QStringLiteral("weather"), weather}};
 }
 
-QString CapsuleDataProvider::_text(const QString& key) {
-    if (const Translator& t = translatorRef())
-        return t(key, {});
+QString CapsuleDataProvider::_text(const QString& key) const {
+    if (_translator)
+        return _translator(key, {});
     // Without a translator: the English city, and every description "Clear".
     const S& english = S::english();
     return key == QLatin1String("cityBeijing") ? english.cityBeijing() : english.weatherClear();

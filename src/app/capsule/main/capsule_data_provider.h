@@ -21,7 +21,7 @@ class TimerSource;
 class CapsuleDataProvider : public QObject {
     Q_OBJECT
 public:
-    // key, arguments -> text; registered by the launcher.
+    // key, arguments -> text: the launcher's weather texts.
     using Translator = std::function<QString(const QString& key, const QStringList& args)>;
 
     static constexpr int kFirstRefreshDelayMs = 2000;
@@ -32,12 +32,9 @@ public:
     static constexpr double kLatitude = 39.9042;
     static constexpr double kLongitude = 116.4074;
 
-    static CapsuleDataProvider& instance();
-
-    static void setTranslator(Translator translator);
-    static void clearTranslator();
-
-    explicit CapsuleDataProvider(TimerSource* timers = nullptr, QObject* parent = nullptr);
+    // Without a translator the city is "Beijing" and every description "Clear".
+    explicit CapsuleDataProvider(Translator translator = {}, TimerSource* timers = nullptr,
+                                 QObject* parent = nullptr);
     ~CapsuleDataProvider() override;
 
     // Begins the periodic refresh; `firstRefreshDone` runs once the first refresh has been
@@ -56,7 +53,7 @@ public:
     static QString weatherKeyForCode(int code);
     // {temp, desc} from a 200 answer's body; an empty map when it cannot be read (the reason
     // in `error`).
-    static QVariantMap parseWeather(const QByteArray& body, QString* error);
+    QVariantMap parseWeather(const QByteArray& body, QString* error) const;
     // What is sent when the weather cannot be had: no temperature, no description.
     static QVariantMap noWeather();
     // The temperature text of a record without one (the capsule shows none).
@@ -68,9 +65,10 @@ signals:
     void refreshed(const QVariantMap& command);
 
 private:
-    static QString _text(const QString& key);
+    QString _text(const QString& key) const;
     void _tick();
 
+    Translator _translator;
     TimerSource* _timers;
     QNetworkAccessManager* _http = nullptr;
     bool _started = false;
