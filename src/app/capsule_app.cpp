@@ -38,8 +38,9 @@ std::unique_ptr<S> loadTexts() {
 } // namespace
 
 CapsuleApp::CapsuleApp(const AppContext& context)
-    : _context(context), _engine(context.engine), _texts(loadTexts()), _windowOps(context.window),
-      _pipe(capsuleLinkName(), *TimerSource::system()),
+    : _context(context), _engine(context.engine), _settings(KSSettings::filePath()),
+      _useSettings(_settings), _window(context.channels), _texts(loadTexts()),
+      _windowOps(context.window), _pipe(capsuleLinkName(), *TimerSource::system()),
       _content(
           *_texts, [] { return QDateTime::currentDateTime(); },
           [] { return KSSettings::capWeather(); }),

@@ -6,6 +6,8 @@
 #include "app/capsule/bar/capsule_process_shell_model.h"
 #include "app/capsule/bar/capsule_shape_machine.h"
 #include "app/capsule/bar/pipe_service.h"
+#include "app/core/native_window.h"
+#include "app/core/settings/settings.h"
 #include "channel/app_context.h"
 
 #include <QElapsedTimer>
@@ -20,11 +22,11 @@ namespace ks {
 class S;
 
 // The capsule process's owner. It builds every service of the bar in start-up order as its
-// members (the text catalogue, the window operations, the link to the main process, the
-// content, the shape machine, the card and the model that joins them), hands each what it needs,
-// puts the bar's root screen into the window and starts the bar. Going away, it stops the bar,
-// removes the root screen before the model it reads, and the members go in reverse order.
-// The window and its QML engine are the host's and outlive this.
+// members (the settings store, the window facade's messenger, the text catalogue, the window
+// operations, the link to the main process, the content, the shape machine, the card and the model that joins
+// them), hands each what it needs, puts the bar's root screen into the window and starts the bar.
+// Going away, it stops the bar, removes the root screen before the model it reads, and the members
+// go in reverse order. The window and its QML engine are the host's and outlive this.
 class CapsuleApp {
 public:
     explicit CapsuleApp(const AppContext& context);
@@ -46,6 +48,9 @@ private:
 
     AppContext _context;
     QPointer<QQmlEngine> _engine;
+    SettingsStore _settings;
+    KSSettings::Use _useSettings;
+    NativeWindow::Binding _window;
     QElapsedTimer _uptime; // the corner morph's clock
     std::unique_ptr<S> _texts;
     CapsuleNativeWindowOps _windowOps;

@@ -1,6 +1,5 @@
 #include "app/startup_steps.h"
 
-#include "app/capsule/main/capsule_data_provider.h"
 #include "app/core/backend/backend_client.h"
 #include "app/core/settings/autostart_preference.h"
 #include "app/view/mini/mini_catalogue.h"
@@ -11,14 +10,16 @@
 
 namespace ks {
 
-void StartupSteps::startCapsuleDataProvider(QObject* context, std::function<void()> next) {
-    // The weather texts are the launcher's, registered once for the life of the process: the
-    // capsule shows the weather whether or not the launcher is open.
-    CapsuleDataProvider::setTranslator([](const QString& key, const QStringList& args) {
+CapsuleDataProvider::Translator StartupSteps::weatherTexts() {
+    return [](const QString& key, const QStringList& args) {
         return mini::capsuleText(key, QVariantList(args.begin(), args.end()));
-    });
+    };
+}
+
+void StartupSteps::startCapsuleDataProvider(CapsuleDataProvider& provider, QObject* context,
+                                            std::function<void()> next) {
     QPointer<QObject> guard(context);
-    CapsuleDataProvider::instance().start([guard, next] {
+    provider.start([guard, next] {
         if (guard && next)
             next();
     });

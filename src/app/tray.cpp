@@ -1,6 +1,7 @@
 #include "app/tray.h"
 
 #include "app/core/log/error_log.h"
+#include "app/l10n/strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,12 +12,11 @@
 namespace ks {
 
 QString AppTray::title(bool zh) {
-    return zh ? QStringLiteral("青梭 Kestrova") : QStringLiteral("Kestrova");
+    return (zh ? S::chinese() : S::english()).trayTitle();
 }
 
 QString AppTray::tooltip(bool zh) {
-    return zh ? QStringLiteral("青梭 Kestrova - 本地智能工作台")
-              : QStringLiteral("Kestrova - Local Smart Workbench");
+    return (zh ? S::chinese() : S::english()).trayTooltip();
 }
 
 QString AppTray::iconPath() {

@@ -32,10 +32,12 @@ QJsonObject stringMembers(const QJsonObject& object) {
     return out;
 }
 
-void startStore() {
-    KSScrets::resetForTesting();
-    KSScrets::setProtectorForTesting(std::make_unique<platform::FakeSecretProtector>());
-}
+// A store on the input's file with a fake protector, as a new process would load it,
+// installed for the facade.
+struct Store {
+    SecretStore store{KSScrets::filePath(), std::make_unique<platform::FakeSecretProtector>()};
+    KSScrets::Use use{store};
+};
 
 QJsonObject savedObject() {
     bool ok = false;
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input = fuzz::bytesOf(data, size);
     folder.reset(kFile, input);
     KS_FUZZ_CHECK(KSScrets::filePath() == folder.filePath(kFile));
-    startStore();
+    auto store = std::make_unique<Store>();
 
     bool readable = false;
     const QJsonObject kept = stringMembers(readObject(input, &readable));
@@ -82,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         KS_FUZZ_CHECK(fuzz::SettingsFolder::read(setAside) == input);
 
-    startStore();
+    store.reset();
+    store = std::make_unique<Store>();
     KS_FUZZ_CHECK(KSScrets::get(kAiKey) == QStringLiteral("fuzz-秘密"));
     KSScrets::set(QString());
     KS_FUZZ_CHECK(savedObject() == expected);
-    KSScrets::resetForTesting();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 using namespace ks;
 
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input = fuzz::bytesOf(data, size);
     folder.reset(kFile, input);
     KS_FUZZ_CHECK(KSSettings::filePath() == folder.filePath(kFile));
-    KSSettings::resetForTesting();
+    // A store of this input's own, as a new process would load it.
+    auto store = std::make_unique<SettingsStore>(KSSettings::filePath());
+    auto use = std::make_unique<KSSettings::Use>(*store);
 
     bool readable = false;
     const QJsonObject original = readObject(input, &readable);
@@ -83,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KS_FUZZ_CHECK(fuzz::SettingsFolder::read(kept) == input);
 
     // What was saved loads again.
-    KSSettings::resetForTesting();
-    KS_FUZZ_CHECK(KSSettings::getInt(kProbe, 0) == 1);
-    KSSettings::resetForTesting();
+    use.reset();
+    store.reset();
+    const SettingsStore again(KSSettings::filePath());
+    KS_FUZZ_CHECK(again.getInt(kProbe, 0) == 1);
     return 0;
 }

@@ -1,18 +1,14 @@
 #include "support/backend_rig.h"
 
-#include "app/core/settings/settings.h"
-
 namespace ks::test {
 
 BackendRig::BackendRig() {
     env.set("TEMP", dir.filePath("tmp"));
     env.set("LOCALAPPDATA", dir.filePath("local"));
-    KSSettings::resetForTesting();
+    settings = std::make_unique<OwnSettings>();
 }
 
-BackendRig::~BackendRig() {
-    KSSettings::resetForTesting();
-}
+BackendRig::~BackendRig() = default;
 
 bool BackendRig::start() {
     if (!backend.start())

@@ -4,9 +4,11 @@
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
 #include "support/fake_backend.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 namespace ks::test {
 
@@ -27,6 +29,8 @@ public:
 
     QTemporaryDir dir;
     ScopedEnv env;
+    // Settings read from the rig's folder.
+    std::unique_ptr<OwnSettings> settings;
     StreamSubscriber subscriber;
     FakeBackend backend;
     RpcConnection connection{subscriber};

@@ -10,7 +10,7 @@ ToastRecorder::ToastRecorder()
               if (_data.pillState == PillState::Error)
                   _errors << _data.pillText;
           },
-          &_hub, &_clock) {
+          &_hub, nullptr, &_clock) {
     CapsuleController::setCurrent(&_controller);
 }
 

@@ -113,8 +113,13 @@ NativeWindowError cancelledCall(const QString& what) {
                                                        QStringLiteral("the call was cancelled")));
 }
 
-void NativeWindow::attach(ChannelHub* hub) {
+NativeWindow::Binding::Binding(ChannelHub* hub) : _hub(hub), _previous(hubRef()) {
     hubRef() = hub;
+}
+
+NativeWindow::Binding::~Binding() {
+    if (hubRef() == _hub)
+        hubRef() = _previous;
 }
 
 void NativeWindow::setTimerSource(TimerSource* source) {

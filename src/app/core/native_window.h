@@ -4,6 +4,7 @@
 
 #include <QException>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QRectF>
 #include <QString>
@@ -50,10 +51,24 @@ struct CapsuleWindowArgs {
 // The application side of the host's kestrova/window and kestrova/hitregion channels: one
 // static operation per host method. Every operation completes when the host has answered; a
 // failure (NativeWindowError) reaches the caller through the future. Holds no state besides
-// the messenger it was attached to.
+// the messenger it is bound to.
 class NativeWindow {
 public:
-    static void attach(ChannelHub* hub);
+    // Points the facade at the host's messenger while it lives (the process's owner holds
+    // one); going, it gives back the messenger that was there before, unless a later binding
+    // has taken its place meanwhile.
+    class Binding {
+    public:
+        explicit Binding(ChannelHub* hub);
+        ~Binding();
+        Binding(const Binding&) = delete;
+        Binding& operator=(const Binding&) = delete;
+
+    private:
+        QPointer<ChannelHub> _hub;
+        QPointer<ChannelHub> _previous;
+    };
+
     // Where the retry waits come from (tests move time by hand); null = the event loop's.
     static void setTimerSource(TimerSource* timers);
 

@@ -33,14 +33,20 @@ const Index& index() {
 #define KS_ADD_CAPSULE(key, zh, en) i.add(TextTable::Capsule, #key, zh, en);
 #define KS_ADD_WEATHER(key, zh, en) i.add(TextTable::Weather, #key, zh, en);
 #define KS_ADD_SCREEN(key, zh, en) i.add(TextTable::Screens, #key, zh, en);
+#define KS_ADD_CHAT(key, zh, en) i.add(TextTable::Chat, #key, zh, en);
+#define KS_ADD_TRAY(key, zh, en) i.add(TextTable::Tray, #key, zh, en);
         KS_LAUNCHER_TEXTS(KS_ADD_LAUNCHER)
         KS_CAPSULE_TEXTS(KS_ADD_CAPSULE)
         KS_WEATHER_TEXTS(KS_ADD_WEATHER)
         KS_SCREEN_TEXTS(KS_ADD_SCREEN)
+        KS_CHAT_TEXTS(KS_ADD_CHAT)
+        KS_TRAY_TEXTS(KS_ADD_TRAY)
 #undef KS_ADD_LAUNCHER
 #undef KS_ADD_CAPSULE
 #undef KS_ADD_WEATHER
 #undef KS_ADD_SCREEN
+#undef KS_ADD_CHAT
+#undef KS_ADD_TRAY
         return i;
     }();
     return built;
@@ -103,6 +109,9 @@ QString SZh::createPipelineQuery(const QString& a) const {
 QString SZh::generateNamePattern(const QString& a, const QString& b) const {
     return QStringLiteral("生成「") + a + QStringLiteral("」") + b;
 }
+QString SZh::vmConnectionFailedWithError(const QString& a) const {
+    return QStringLiteral("连接失败：") + a;
+}
 QString SZh::errorWithMsg(const QString& a) const {
     return QStringLiteral("错误: ") + a;
 }
@@ -150,6 +159,9 @@ QString SEn::createPipelineQuery(const QString& a) const {
 }
 QString SEn::generateNamePattern(const QString& a, const QString& b) const {
     return QStringLiteral("Generate \"") + a + QStringLiteral("\"") + b;
+}
+QString SEn::vmConnectionFailedWithError(const QString& a) const {
+    return QStringLiteral("Connection failed: ") + a;
 }
 QString SEn::errorWithMsg(const QString& a) const {
     return QStringLiteral("Error: ") + a;

@@ -9,7 +9,7 @@
 namespace ks {
 
 // The parts of the catalogue a lookup by key name is confined to (see text_table.h).
-enum class TextTable { Launcher, Capsule, Weather, Screens };
+enum class TextTable { Launcher, Capsule, Weather, Screens, Chat, Tray };
 
 // The text catalogue. SZh and SEn are its two variants; a root screen loads one of them
 // through SDelegate and screens read it with S::of. Exposed to QML as the context property
@@ -57,6 +57,7 @@ public:
     Q_INVOKABLE virtual QString pipelineDagReady(const QString& a, const QString& b) const = 0;
     Q_INVOKABLE virtual QString pipelineExecutedOk(const QString& a) const = 0;
     Q_INVOKABLE virtual QString humidityDetail(const QString& a, const QString& b) const = 0;
+    Q_INVOKABLE virtual QString vmConnectionFailedWithError(const QString& a) const = 0;
 
 protected:
     using QObject::QObject;
@@ -81,7 +82,8 @@ private:
     QString pipelineExecFailed(const QString& a) const override;                                   \
     QString pipelineDagReady(const QString& a, const QString& b) const override;                   \
     QString pipelineExecutedOk(const QString& a) const override;                                   \
-    QString humidityDetail(const QString& a, const QString& b) const override;
+    QString humidityDetail(const QString& a, const QString& b) const override;                     \
+    QString vmConnectionFailedWithError(const QString& a) const override;
 
 class SZh final : public S {
     Q_OBJECT

@@ -142,10 +142,27 @@
     X(cardDeny, "拒绝", "Deny")                                                       \
     X(cardDeniedIn, " 秒后自动拒绝", " s until it is denied")
 
+// The chat view model's texts (the one with a parameter, vmConnectionFailedWithError, is a
+// function in strings.h).
+#define KS_CHAT_TEXTS(X)                                                              \
+    X(vmDone, "处理完成", "Done")                                                     \
+    X(vmRequestFailed, "请求失败", "Request failed")                                  \
+    X(vmConnectionFailed, "连接失败", "Connection failed")                            \
+    X(vmToolOpened, "已为您打开工具：", "Opened tool for you: ")
+
+// The notification-area icon's title and tooltip. The system language chooses between them,
+// not the catalogue's: the icon belongs to the desktop, not to a screen.
+#define KS_TRAY_TEXTS(X)                                                              \
+    X(trayTitle, "青梭 Kestrova", "Kestrova")                                         \
+    X(trayTooltip, "青梭 Kestrova - 本地智能工作台",                                  \
+      "Kestrova - Local Smart Workbench")
+
 #define KS_PLAIN_TEXTS(X)                                                             \
     KS_LAUNCHER_TEXTS(X)                                                              \
     KS_CAPSULE_TEXTS(X)                                                               \
     KS_WEATHER_TEXTS(X)                                                               \
-    KS_SCREEN_TEXTS(X)
+    KS_SCREEN_TEXTS(X)                                                                \
+    KS_CHAT_TEXTS(X)                                                                  \
+    KS_TRAY_TEXTS(X)
 
 // clang-format on

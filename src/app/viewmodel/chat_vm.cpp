@@ -4,6 +4,7 @@
 #include "app/core/backend/rpc_values.h"
 #include "app/core/log/rpc_log.h"
 #include "app/core/settings/settings.h"
+#include "app/l10n/strings.h"
 #include "app/viewmodel/vm_labels.h"
 
 #include <QJSEngine>
@@ -44,8 +45,9 @@ ChatVm* ChatVm::create(QQmlEngine* engine, QJSEngine*) {
     return vm;
 }
 
-ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent)
-    : QObject(parent), _backend(backend), _timers(timers ? timers : TimerSource::system()) {
+ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent, const S* texts)
+    : QObject(parent), _backend(backend), _labels(texts ? *texts : S::chinese()),
+      _timers(timers ? timers : TimerSource::system()) {
     // The view model hears a turn's progress and confirmation requests while any strict
     // call waits, its own chat turn or another screen's.
     _backend.onDuringStrictCalls(kThinkingStep, this, &ChatVm::_onThinkingNotify);
@@ -141,7 +143,7 @@ void ChatVm::_tryIntentRoute(const QString& text) {
                 if (!intent.isEmpty() && confidence >= kIntentConfidence && !atomHint.isEmpty()) {
                     _intentMatch = IntentMatch{atomHint, intent};
                     emit intentMatchChanged();
-                    _append({_uid(), MsgRole::bot, VmLabels::vmToolOpened() + intent,
+                    _append({_uid(), MsgRole::bot, _labels.vmToolOpened() + intent,
                              MsgStatus::success});
                     return;
                 }
@@ -233,14 +235,14 @@ void ChatVm::_applyResponse(const QString& botId, const QVariantMap& response) {
             CapsuleAPI::answer(AnswerCard{botId, _turnQuestion, text, true});
         if (bot) {
             bot->status = MsgStatus::success;
-            bot->text = text.trimmed().isEmpty() ? VmLabels::vmDone() : text;
+            bot->text = text.trimmed().isEmpty() ? _labels.vmDone() : text;
         }
     } else {
         CapsuleAPI::error();
         const QVariant error = response.value(QStringLiteral("error"));
         if (bot) {
             bot->status = MsgStatus::error;
-            bot->text = isMissing(error) ? VmLabels::vmRequestFailed() : errorMessage(error);
+            bot->text = isMissing(error) ? _labels.vmRequestFailed() : errorMessage(error);
         }
     }
     emit messagesChanged();
@@ -255,7 +257,7 @@ void ChatVm::_applyFailure(const QString& botId, const QString& error) {
         CapsuleAPI::error();
         if (bot) {
             bot->status = MsgStatus::error;
-            bot->text = VmLabels::vmConnectionFailedWithError(error);
+            bot->text = _labels.vmConnectionFailedWithError(error);
         }
     }
     emit messagesChanged();

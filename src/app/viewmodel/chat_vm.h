@@ -4,6 +4,7 @@
 #include "app/core/timer_source.h"
 #include "app/model/chat_message.h"
 #include "app/viewmodel/answer_stream.h"
+#include "app/viewmodel/vm_labels.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,8 @@ class QJSEngine;
 class QQmlEngine;
 
 namespace ks {
+
+class S;
 
 // The one chat view model of the process. It runs a request from the launcher (intent
 // routing, then a chat turn with the recent conversation), keeps the conversation in memory,
@@ -48,8 +51,9 @@ public:
     static constexpr char kContextName[] = "chatVm";
     static ChatVm* create(QQmlEngine* engine, QJSEngine*);
 
+    // `texts`: the catalogue of the view model's own texts (null: the Chinese one).
     explicit ChatVm(BackendClient& backend, TimerSource* timers = TimerSource::system(),
-                    QObject* parent = nullptr);
+                    QObject* parent = nullptr, const S* texts = nullptr);
 
     // The launcher's request entry. Attachments only make a blank text count as a request.
     Q_INVOKABLE void send(const QString& text, const QVariantList& attachments = {});
@@ -100,6 +104,7 @@ private:
     void _append(ChatMessage message);
 
     BackendClient& _backend;
+    VmLabels _labels;
     TimerSource* _timers;
 
     QList<ChatMessage> _messages;

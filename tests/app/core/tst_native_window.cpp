@@ -48,6 +48,7 @@ class TstNativeWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<NativeWindow::Binding> _window;
     std::vector<Seen> _seen;
     // What the host answers, by method; success with no value otherwise.
     QHash<QString, MethodResult> _answers;
@@ -79,7 +80,7 @@ private slots:
         _seen.clear();
         _answers.clear();
         g_warnings.clear();
-        NativeWindow::attach(_hub.get());
+        _window = std::make_unique<NativeWindow::Binding>(_hub.get());
         NativeWindow::setTimerSource(nullptr);
     }
 

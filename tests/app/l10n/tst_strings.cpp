@@ -99,11 +99,11 @@ private slots:
             QVERIFY2(called, method.methodSignature().constData());
             QVERIFY2(!text.isEmpty(), method.methodSignature().constData());
         }
-        QCOMPARE(withParameters, 15);
+        QCOMPARE(withParameters, 16);
         // Every key of every table is a property, so QML reads the same text C++ does.
         int keys = 0;
-        for (TextTable table :
-             {TextTable::Launcher, TextTable::Capsule, TextTable::Weather, TextTable::Screens}) {
+        for (TextTable table : {TextTable::Launcher, TextTable::Capsule, TextTable::Weather,
+                                TextTable::Screens, TextTable::Chat, TextTable::Tray}) {
             for (const QString& key : S::keys(table)) {
                 ++keys;
                 const int index = meta.indexOfProperty(qPrintable(key));
@@ -132,6 +132,12 @@ private slots:
         QTest::newRow("screens") << TextTable::Screens << "save"
                                  << "保存"
                                  << "Save";
+        QTest::newRow("chat") << TextTable::Chat << "vmToolOpened"
+                              << "已为您打开工具："
+                              << "Opened tool for you: ";
+        QTest::newRow("tray") << TextTable::Tray << "trayTooltip"
+                              << "青梭 Kestrova - 本地智能工作台"
+                              << "Kestrova - Local Smart Workbench";
         QTest::newRow("other table") << TextTable::Capsule << "save"
                                      << "save"
                                      << "save";

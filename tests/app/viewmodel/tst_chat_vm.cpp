@@ -1,6 +1,7 @@
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
 #include "app/core/settings/settings.h"
+#include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "app/viewmodel/vm_labels.h"
 #include "support/backend_rig.h"
@@ -79,7 +80,6 @@ private slots:
         _vm = nullptr;
         delete _clock;
         _rig.reset();
-        VmLabels::setTranslator({});
     }
 
     void blankTextCountsOnlyWithAnAttachment() {
@@ -420,19 +420,24 @@ private slots:
         QCOMPARE(_vm->messages().last().text, text);
     }
 
-    void translatorHookWithChineseFallback() {
+    // The view model's texts are those of the catalogue it is given, Chinese without one.
+    void labelsComeFromTheGivenCatalogue() {
         routeNowhere();
         _rig->backend.respond("chat.send", {{"ok", true}});
-        VmLabels::setTranslator([](const QString& key, const QStringList& args) {
-            return key == "vmDone" ? VmLabels::english(key, args) : QString();
-        });
+        delete _vm;
+        _vm = new ChatVm(_rig->client, TimerSource::system(), nullptr, &S::english());
         QVERIFY(runRequest("a"));
         QCOMPARE(_vm->messages().last().text, QString("Done"));
-        QCOMPARE(VmLabels::vmConnectionFailedWithError("x"), QString("连接失败：x"));
-        VmLabels::setTranslator({});
-        QCOMPARE(VmLabels::vmDone(), QString("处理完成"));
-        QCOMPARE(VmLabels::english("vmConnectionFailedWithError", {"x"}),
+        makeVm(false);
+        routeNowhere();
+        _rig->backend.respond("chat.send", {{"ok", true}});
+        QVERIFY(runRequest("b"));
+        QCOMPARE(_vm->messages().last().text, QString("处理完成"));
+        QCOMPARE(VmLabels(S::chinese()).vmConnectionFailedWithError("x"), QString("连接失败：x"));
+        QCOMPARE(VmLabels(S::english()).vmConnectionFailedWithError("x"),
                  QString("Connection failed: x"));
+        QCOMPARE(VmLabels(S::chinese()).vmToolOpened(), QString("已为您打开工具："));
+        QCOMPARE(VmLabels(S::english()).vmRequestFailed(), QString("Request failed"));
     }
 
     void connectionFailuresEndTheTurnWithTheError() {

@@ -11,11 +11,6 @@ namespace ks {
 
 namespace {
 
-CapsuleAPI::Translator& translatorRef() {
-    static CapsuleAPI::Translator translator;
-    return translator;
-}
-
 void show(PillState state, const QString& text, const char* key) {
     CapsuleController* controller = CapsuleController::current();
     qCDebug(lcCapsuleApi) << pillStateName(state) << text << (controller ? "" : "(no controller)");
@@ -78,17 +73,9 @@ void CapsuleAPI::closeConfirm(const QString& id) {
         controller->closeConfirm(id);
 }
 
-void CapsuleAPI::setTranslator(Translator translator) {
-    translatorRef() = std::move(translator);
-}
-
-void CapsuleAPI::clearTranslator() {
-    translatorRef() = nullptr;
-}
-
 QString CapsuleAPI::defaultText(const QString& key) {
-    if (const Translator& t = translatorRef())
-        return t(key);
+    if (const CapsuleController* controller = CapsuleController::current())
+        return controller->defaultText(key);
     return S::chinese().text(TextTable::Capsule, key);
 }
 

@@ -3,7 +3,6 @@
 #include "app/capsule/main/capsule_cards.h"
 
 #include <QString>
-#include <functional>
 
 namespace ks {
 
@@ -11,10 +10,6 @@ namespace ks {
 // results on the capsule. Every operation does nothing while no capsule controller exists.
 class CapsuleAPI {
 public:
-    // key -> text for the default pill texts ("capsuleLoading", "capsuleSuccess",
-    // "capsuleError"); the capsule shell registers one.
-    using Translator = std::function<QString(const QString& key)>;
-
     static void idle();
     // An empty text is replaced by the default text of the state.
     static void loading(const QString& text = QString());
@@ -31,10 +26,8 @@ public:
     static void confirm(const ConfirmCard& card, std::function<void(bool allow)> decided);
     static void closeConfirm(const QString& id);
 
-    static void setTranslator(Translator translator);
-    static void clearTranslator();
-    // The text shown for `key` when a caller gives none: the translator's, else the
-    // catalogue's Chinese capsule text.
+    // The text shown for `key` when a caller gives none: the capsule text of the current
+    // controller's catalogue, else the Chinese one.
     static QString defaultText(const QString& key);
 };
 

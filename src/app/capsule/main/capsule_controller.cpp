@@ -5,6 +5,7 @@
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
 
 #include <QFuture>
 #include <QLoggingCategory>
@@ -22,19 +23,9 @@ namespace {
 const QString kHotkeyChannel = QStringLiteral("kestrova/hotkey");
 const QString kSmtcChannel = QStringLiteral("kestrova/smtc");
 
-QPointer<ChannelHub>& attachedHub() {
-    static QPointer<ChannelHub> hub;
-    return hub;
-}
-
 QPointer<CapsuleController>& currentRef() {
     static QPointer<CapsuleController> controller;
     return controller;
-}
-
-std::function<void()>& launcherShownHook() {
-    static std::function<void()> hook;
-    return hook;
 }
 
 // Host calls are not waited for; a failure the host reports later is only logged, and the
@@ -54,10 +45,6 @@ void logFailure(QFuture<void> future, const QString& what) {
 
 } // namespace
 
-void CapsuleController::attach(ChannelHub* hub) {
-    attachedHub() = hub;
-}
-
 CapsuleController* CapsuleController::current() {
     return currentRef().data();
 }
@@ -67,17 +54,28 @@ void CapsuleController::setCurrent(CapsuleController* controller) {
 }
 
 void CapsuleController::setLauncherShownHook(std::function<void()> hook) {
-    launcherShownHook() = std::move(hook);
+    if (CapsuleController* controller = current())
+        controller->setLauncherShown(std::move(hook));
 }
 
 void CapsuleController::clearLauncherShownHook() {
-    launcherShownHook() = nullptr;
+    if (CapsuleController* controller = current())
+        controller->setLauncherShown(nullptr);
 }
 
 CapsuleController::CapsuleController(CapsuleData* data, std::function<void()> redraw,
-                                     ChannelHub* hub, TimerSource* timers, QObject* parent)
-    : QObject(parent), _data(data), _redrawFn(std::move(redraw)),
-      _hub(hub ? hub : attachedHub().data()), _timers(timers ? timers : TimerSource::system()) {}
+                                     ChannelHub* hub, SmtcService* smtc, TimerSource* timers,
+                                     const S* texts, QObject* parent)
+    : QObject(parent), _data(data), _redrawFn(std::move(redraw)), _hub(hub), _smtc(smtc),
+      _timers(timers ? timers : TimerSource::system()), _texts(texts ? texts : &S::chinese()) {}
+
+void CapsuleController::setLauncherShown(std::function<void()> action) {
+    _launcherShown = std::move(action);
+}
+
+QString CapsuleController::defaultText(const QString& key) const {
+    return _texts->text(TextTable::Capsule, key);
+}
 
 CapsuleController::~CapsuleController() {
     dispose();
@@ -97,8 +95,8 @@ void CapsuleController::init() {
          {QStringLiteral("play_pause"), QStringLiteral("prev"), QStringLiteral("next")})
         _data->registerButton(id, [this, id] { smtcCommand(id); });
     _data->registerButton(CapsuleCards::followUpId(), [this] { _followUp(); });
-    SmtcService::attach(_hub);
-    SmtcService::start();
+    if (_smtc)
+        _smtc->start();
 }
 
 void CapsuleController::goTo(CapsuleMode mode) {
@@ -109,9 +107,9 @@ void CapsuleController::goTo(CapsuleMode mode) {
     logFailure(NativeWindow::setClickThrough(), QStringLiteral("setClickThrough"));
     if (mode == CapsuleMode::Capsule) {
         _renderPill();
-    } else if (launcherShownHook()) {
-        const std::function<void()> hook = launcherShownHook();
-        hook();
+    } else if (_launcherShown) {
+        const std::function<void()> action = _launcherShown;
+        action();
     }
     _redraw();
 }
@@ -180,7 +178,8 @@ void CapsuleController::dispose() {
         return;
     _disposed = true;
     _cancelPillTimer();
-    SmtcService::stop();
+    if (_smtc)
+        _smtc->stop();
     if (_handlingHotkeys) {
         _handlingHotkeys = false;
         MethodChannel(_hub, kHotkeyChannel, ChannelSide::App).clearMethodCallHandler();

@@ -10,6 +10,8 @@
 
 namespace ks {
 
+class S;
+class SmtcService;
 class TimerSource;
 
 // Owns the main window's mode (launcher or capsule) and the capsule's pill: turns pill
@@ -18,21 +20,29 @@ class TimerSource;
 class CapsuleController : public QObject {
     Q_OBJECT
 public:
-    // The messenger the channels run on; set once at start-up.
-    static void attach(ChannelHub* hub);
     // The process-wide controller CapsuleAPI talks to; null while there is none.
     static CapsuleController* current();
     static void setCurrent(CapsuleController* controller);
 
-    // The launcher's one optional action run whenever the launcher is shown.
+    // Transitional, for the launcher until it is handed its controller: set or clear the
+    // current controller's launcher-shown action (nothing while there is no controller).
     static void setLauncherShownHook(std::function<void()> hook);
     static void clearLauncherShownHook();
 
-    // `redraw` is called after every state change. `hub` and `timers` default to the attached
-    // messenger and the event loop's timers.
-    CapsuleController(CapsuleData* data, std::function<void()> redraw, ChannelHub* hub = nullptr,
-                      TimerSource* timers = nullptr, QObject* parent = nullptr);
+    // `redraw` is called after every state change. `hub`: the messenger the hotkey and media
+    // channels run on; `smtc`: the media service init() starts and dispose() stops (none:
+    // no music pill); `timers`: where the pill timer comes from (null: the event loop's);
+    // `texts`: the catalogue of the default pill texts (null: the Chinese one).
+    CapsuleController(CapsuleData* data, std::function<void()> redraw, ChannelHub* hub,
+                      SmtcService* smtc, TimerSource* timers = nullptr, const S* texts = nullptr,
+                      QObject* parent = nullptr);
     ~CapsuleController() override;
+
+    // The launcher's one optional action, run whenever the launcher is shown; empty removes it.
+    void setLauncherShown(std::function<void()> action);
+    // The pill text for `key` ("capsuleLoading", "capsuleSuccess", "capsuleError") of this
+    // controller's catalogue.
+    QString defaultText(const QString& key) const;
 
     void init();
     void goTo(CapsuleMode mode);
@@ -79,7 +89,10 @@ private:
     CapsuleData* _data;
     std::function<void()> _redrawFn;
     QPointer<ChannelHub> _hub;
+    SmtcService* _smtc;
     TimerSource* _timers;
+    const S* _texts;
+    std::function<void()> _launcherShown;
     quint64 _seq = 0;
     // The pill timer is single: starting or cancelling it makes every earlier firing void.
     quint64 _pillTimerGeneration = 0;

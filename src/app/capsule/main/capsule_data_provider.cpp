@@ -27,11 +27,6 @@ namespace ks {
 
 namespace {
 
-CapsuleDataProvider::Translator& translatorRef() {
-    static CapsuleDataProvider::Translator translator;
-    return translator;
-}
-
 // A JSON member that must be an object when present; null counts as absent.
 bool objectOrAbsent(const QJsonObject& parent, const char* key, QJsonObject* out, QString* error) {
     const QJsonValue v = parent.value(QLatin1String(key));
@@ -47,21 +42,10 @@ bool objectOrAbsent(const QJsonObject& parent, const char* key, QJsonObject* out
 
 } // namespace
 
-CapsuleDataProvider& CapsuleDataProvider::instance() {
-    static CapsuleDataProvider* provider = new CapsuleDataProvider;
-    return *provider;
-}
-
-void CapsuleDataProvider::setTranslator(Translator translator) {
-    translatorRef() = std::move(translator);
-}
-
-void CapsuleDataProvider::clearTranslator() {
-    translatorRef() = nullptr;
-}
-
-CapsuleDataProvider::CapsuleDataProvider(TimerSource* timers, QObject* parent)
-    : QObject(parent), _timers(timers ? timers : TimerSource::system()) {}
+CapsuleDataProvider::CapsuleDataProvider(Translator translator, TimerSource* timers,
+                                         QObject* parent)
+    : QObject(parent), _translator(std::move(translator)),
+      _timers(timers ? timers : TimerSource::system()) {}
 
 CapsuleDataProvider::~CapsuleDataProvider() = default;
 
@@ -126,13 +110,15 @@ void CapsuleDataProvider::fetchWeather(std::function<void(const QVariantMap&)> d
             return;
         }
         self->_get(QStringLiteral("weather"), weatherRequestUrl(*place),
-                   [done](const QByteArray& body, const QString& error) {
+                   [self, done](const QByteArray& body, const QString& error) {
+                       if (!self)
+                           return;
                        if (!error.isEmpty()) {
                            done(noWeather());
                            return;
                        }
                        QString why;
-                       const QVariantMap weather = parseWeather(body, &why);
+                       const QVariantMap weather = self->parseWeather(body, &why);
                        if (weather.isEmpty()) {
                            KSLog::w(
                                QStringLiteral("CapsuleDataProvider: weather answer unreadable: ") +
@@ -293,7 +279,7 @@ QString CapsuleDataProvider::weatherKeyForCode(int code) {
     }
 }
 
-QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* error) {
+QVariantMap CapsuleDataProvider::parseWeather(const QByteArray& body, QString* error) const {
     QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     (void)QString(strict(body));
     if (strict.hasError()) {
@@ -351,9 +337,9 @@ QVariantMap CapsuleDataProvider::updateCommand(const QString& city, const QVaria
             {QStringLiteral("weather"), weather}};
 }
 
-QString CapsuleDataProvider::_text(const QString& key) {
-    if (const Translator& t = translatorRef())
-        return t(key, {});
+QString CapsuleDataProvider::_text(const QString& key) const {
+    if (_translator)
+        return _translator(key, {});
     // Without a translator every description is "Clear".
     (void)key;
     return S::english().weatherClear();

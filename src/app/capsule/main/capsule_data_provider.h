@@ -25,7 +25,7 @@ class TimerSource;
 class CapsuleDataProvider : public QObject {
     Q_OBJECT
 public:
-    // key, arguments -> text; registered by the launcher.
+    // key, arguments -> text: the launcher's weather texts.
     using Translator = std::function<QString(const QString& key, const QStringList& args)>;
 
     static constexpr int kFirstRefreshDelayMs = 2000;
@@ -41,12 +41,9 @@ public:
         bool operator==(const Place&) const = default;
     };
 
-    static CapsuleDataProvider& instance();
-
-    static void setTranslator(Translator translator);
-    static void clearTranslator();
-
-    explicit CapsuleDataProvider(TimerSource* timers = nullptr, QObject* parent = nullptr);
+    // Without a translator every weather description is "Clear".
+    explicit CapsuleDataProvider(Translator translator = {}, TimerSource* timers = nullptr,
+                                 QObject* parent = nullptr);
     ~CapsuleDataProvider() override;
 
     // Begins the periodic refresh; `firstRefreshDone` runs once the first refresh has been
@@ -73,7 +70,7 @@ public:
     static QString weatherKeyForCode(int code);
     // {temp, desc} from a 200 answer's body; an empty map when it cannot be read (the reason
     // in `error`).
-    static QVariantMap parseWeather(const QByteArray& body, QString* error);
+    QVariantMap parseWeather(const QByteArray& body, QString* error) const;
     // What is sent when the weather cannot be had: no temperature, no description.
     static QVariantMap noWeather();
     // The temperature text of a record without one (the capsule shows none).
@@ -86,12 +83,13 @@ signals:
 
 private:
     using Answer = std::function<void(const QByteArray& body, const QString& error)>;
-    static QString _text(const QString& key);
+    QString _text(const QString& key) const;
     void _tick();
     // GET `address`; `answer` gets the body of a 200 answer, or why there is none.
     void _get(const QString& what, const QString& address, Answer answer);
     void _findPlace(const QString& city, std::function<void(std::optional<Place>)> found);
 
+    Translator _translator;
     TimerSource* _timers;
     QNetworkAccessManager* _http = nullptr;
     bool _started = false;

@@ -1,11 +1,12 @@
 #include "app/capsule/main/capsule_shell.h"
 
-#include "app/capsule/main/capsule_api.h"
 #include "app/capsule/main/capsule_controller.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/native_window.h"
 #include "app/l10n/strings.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <memory>
@@ -69,8 +70,18 @@ void CapsuleShellState::start() {
     if (_started)
         return;
     _started = true;
+    if (!_services) {
+        if (const QQmlContext* context = qmlContext(this))
+            _services = qobject_cast<const CapsuleShellServices*>(
+                context->contextProperty(QLatin1String(CapsuleShellServices::kContextName))
+                    .value<QObject*>());
+    }
+    // Without services (a view shown on its own) the controller reaches no host.
+    const CapsuleShellServices none;
+    const CapsuleShellServices& services = _services ? *_services : none;
     _controller = std::make_unique<CapsuleController>(
-        &_data, [this] { _onStateChanged(); }, nullptr, _timers);
+        &_data, [this] { _onStateChanged(); }, services.hub, services.smtc, services.timers,
+        services.texts ? services.texts : &S::of(this));
     CapsuleController::setCurrent(_controller.get());
     // The launcher is what the user sees first.
     _data.mode = CapsuleMode::Mini;
@@ -82,8 +93,6 @@ void CapsuleShellState::start() {
 }
 
 void CapsuleShellState::_onFirstFrame() {
-    const bool zh = S::of(this).isZh();
-    CapsuleAPI::setTranslator([zh](const QString& key) { return capsuleText(key, zh); });
     logFailure(NativeWindow::setClickThrough(), QStringLiteral("setClickThrough"));
     logFailure(NativeWindow::showFromIdle(), QStringLiteral("showFromIdle"));
     _firstFrameSeen = true;

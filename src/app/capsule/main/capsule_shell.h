@@ -14,7 +14,28 @@ class QQuickWindow;
 namespace ks {
 
 class CapsuleController;
+class ChannelHub;
+class S;
+class SmtcService;
 class TimerSource;
+
+// What the process's owner hands the main window's shell: QML makes the shell, so it finds
+// these in the root context under kContextName unless they are given to it by hand.
+class CapsuleShellServices : public QObject {
+    Q_OBJECT
+public:
+    static constexpr char kContextName[] = "capsuleShellServices";
+    using QObject::QObject;
+
+    // The messenger of the hotkey and media channels.
+    ChannelHub* hub = nullptr;
+    // The media service the controller starts; none: no music pill.
+    SmtcService* smtc = nullptr;
+    // Where the pill timer comes from; null: the event loop's.
+    TimerSource* timers = nullptr;
+    // The catalogue of the default pill texts; null: the screen's own.
+    const S* texts = nullptr;
+};
 
 // The main window's home screen state: owns the capsule data and the controller, says what the
 // window shows (launcher with the start-up splash over it, or nothing), and keeps the host's
@@ -31,8 +52,9 @@ public:
     explicit CapsuleShellState(QObject* parent = nullptr);
     ~CapsuleShellState() override;
 
-    // For tests: where the controller's pill timer comes from. Before start() only.
-    void setTimerSource(TimerSource* timers) { _timers = timers; }
+    // What the controller works with, when not taken from the root context. Before start()
+    // only; the services must outlive the shell.
+    void setServices(const CapsuleShellServices* services) { _services = services; }
     // Whether a hit-region sync waits for the next frame.
     bool hitSyncPending() const { return _syncPending; }
 
@@ -59,8 +81,8 @@ public:
     void _syncHit();
     void _onStateChanged();
 
-    // The translator registered for CapsuleAPI: the catalogue's capsule texts in Chinese or
-    // English, the key itself when unknown.
+    // The default pill texts: the catalogue's capsule texts in Chinese or English, the key
+    // itself when unknown.
     static QString capsuleText(const QString& key, bool zh);
 
     void classBegin() override {}
@@ -79,7 +101,7 @@ private:
 
     CapsuleData _data;
     std::unique_ptr<CapsuleController> _controller;
-    TimerSource* _timers = nullptr;
+    QPointer<const CapsuleShellServices> _services;
     QPointer<QQuickItem> _content;
     QPointer<QQuickWindow> _window;
     bool _splash = true;

@@ -2,15 +2,19 @@
 
 #include "channel/method_channel.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class QObject;
 
 namespace ks {
 
 // Turns the host's media-session reports on kestrova/smtc into the capsule's music pill.
 // The name is the Windows one; on Linux the reports come from MPRIS players on the session bus.
-// Static, main process only; everything runs on the UI thread.
+// One per main process, owned by the process's owner; everything runs on the UI thread.
 class SmtcService {
 public:
     // Where the pills go: the capsule facade unless a test watches in its place.
@@ -22,30 +26,40 @@ public:
         std::function<void(bool playing)> playing;
     };
 
-    // The messenger kestrova/smtc runs on; set once at start-up, before start().
-    static void attach(ChannelHub* hub);
+    // `hub`: the messenger kestrova/smtc runs on.
+    explicit SmtcService(ChannelHub* hub, PillTarget target = capsulePillTarget());
+    ~SmtcService();
+    SmtcService(const SmtcService&) = delete;
+    SmtcService& operator=(const SmtcService&) = delete;
 
     // Becomes the handler of kestrova/smtc and asks the host to start its listener (without
     // waiting for the answer). Does nothing when started already.
-    static void start();
+    void start();
     // Stops handling kestrova/smtc and asks the host to stop its listener. Does nothing when
     // not started.
-    static void stop();
+    void stop();
 
-    static bool isStarted();
+    bool isStarted() const { return _started; }
     // Whether the last playback status received was "playing".
-    static bool isPlaying();
+    bool isPlaying() const { return _playing; }
 
-    static void setPillTarget(PillTarget target);
     static PillTarget capsulePillTarget();
 
     // Handlers of the three reports; exposed so the rules can be tested without a host.
-    static void handleCall(const MethodCall& call);
+    void handleCall(const MethodCall& call);
 
 private:
-    static void _onPlayback(const QVariantMap& map);
-    static void _onTrackChange(const QVariantMap& map);
-    static void _onProgress(const QVariantMap& map);
+    void _askHost(const QString& method);
+    void _onPlayback(const QVariantMap& map);
+    void _onTrackChange(const QVariantMap& map);
+    void _onProgress(const QVariantMap& map);
+
+    QPointer<ChannelHub> _hub;
+    PillTarget _target;
+    // Handler context and reply context of the channel calls; lives while started.
+    std::unique_ptr<QObject> _context;
+    bool _started = false;
+    bool _playing = false;
 };
 
 } // namespace ks

@@ -58,11 +58,6 @@ QString preview(const QByteArray& bytes) {
 
 } // namespace
 
-RpcConnection& RpcConnection::instance() {
-    static RpcConnection* connection = new RpcConnection(StreamSubscriber::instance());
-    return *connection;
-}
-
 RpcConnection::RpcConnection(StreamSubscriber& subscriber, QObject* parent)
     : QObject(parent), _subscriber(subscriber) {}
 
@@ -207,25 +202,36 @@ void RpcConnection::_onData() {
         return;
     _lines.append(_socket->readAll());
     const quint64 generation = _generation;
+    // Answers of this chunk are handed over once the whole chunk has been read, straight from
+    // here: the connection's own state is settled by then, so a caller that calls again or
+    // reconfigures cannot pull anything out from under the loop, and the answer needs no
+    // further pass through the event loop.
+    std::vector<Answer> answers;
+    _answers = &answers;
     QByteArray line;
-    for (;;) {
+    for (bool reading = true; reading;) {
         switch (_lines.next(&line)) {
         case RpcLineReader::Result::needMore:
-            return;
+            reading = false;
+            break;
         case RpcLineReader::Result::tooLong:
             qCWarning(lcRpc).noquote()
                 << "dropping the connection: a line is longer than" << kMaxLineBytes << "bytes";
             _disconnect(kLineTooLong);
-            return;
+            reading = false;
+            break;
         case RpcLineReader::Result::line:
             _handleLine(line);
             // A notification handler may have reconfigured the connection; the rest of
             // this chunk belonged to the old one.
             if (generation != _generation)
-                return;
+                reading = false;
             break;
         }
     }
+    _answers = nullptr;
+    for (Answer& answer : answers)
+        _run(answer.slot, answer.result);
 }
 
 void RpcConnection::_handleLine(const QByteArray& bytes) {
@@ -358,17 +364,23 @@ void RpcConnection::_deliver(Slot slot, RpcCallResult result) {
         slot.timer->deleteLater();
         slot.timer = nullptr;
     }
-    // Callers hear back from the event loop, never from inside the socket handler, so
-    // whatever they do next cannot pull the connection out from under it.
+    // An answer read from the socket waits for the end of its chunk (_onData).
+    if (_answers && result.response) {
+        _answers->push_back({std::move(slot), std::move(result)});
+        return;
+    }
+    // Everything else comes from inside a call, a configure or a teardown of the caller's
+    // own: the caller hears back from the event loop, never from inside its own call.
     QMetaObject::invokeMethod(
-        this,
-        [slot = std::move(slot), result = std::move(result)] {
-            if (slot.guarded && !slot.context)
-                return;
-            if (slot.done)
-                slot.done(result);
-        },
+        this, [slot = std::move(slot), result = std::move(result)] { _run(slot, result); },
         Qt::QueuedConnection);
+}
+
+void RpcConnection::_run(const Slot& slot, const RpcCallResult& result) {
+    if (slot.guarded && !slot.context)
+        return;
+    if (slot.done)
+        slot.done(result);
 }
 
 } // namespace ks

@@ -55,7 +55,6 @@ public:
     // the waiting calls and drops the connection rather than growing without end.
     static constexpr qsizetype kMaxLineBytes = 32 * 1024 * 1024;
 
-    static RpcConnection& instance();
     explicit RpcConnection(StreamSubscriber& subscriber, QObject* parent = nullptr);
     ~RpcConnection() override;
 
@@ -100,6 +99,12 @@ private:
     std::optional<Slot> _takePending(const QJsonObject& message);
     void _failPending(const QString& error);
     void _deliver(Slot slot, RpcCallResult result);
+    static void _run(const Slot& slot, const RpcCallResult& result);
+
+    struct Answer {
+        Slot slot;
+        RpcCallResult result;
+    };
 
     QString _host = QStringLiteral("127.0.0.1");
     int _port = 0;
@@ -117,6 +122,8 @@ private:
     // handler it called tore the connection down.
     quint64 _generation = 0;
     StreamSubscriber& _subscriber;
+    // While a chunk is read: the answers it completed, handed over at its end.
+    std::vector<Answer>* _answers = nullptr;
 };
 
 } // namespace ks

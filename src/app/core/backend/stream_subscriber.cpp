@@ -6,11 +6,6 @@
 
 namespace ks {
 
-StreamSubscriber& StreamSubscriber::instance() {
-    static StreamSubscriber registry;
-    return registry;
-}
-
 void StreamSubscriber::on(const QString& method, QObject* owner, const QByteArray& operation,
                           Fn fn) {
     _handlers[method].push_back({owner, QPointer<QObject>(owner), operation, std::move(fn)});

@@ -11,14 +11,12 @@
 
 namespace ks {
 
-// The process-wide registry that fans the backend's notifications out to handlers by method
-// name. A handler is identified by the object it is bound to and the operation it runs, so
-// the owner that added it can take exactly that registration away again.
+// The registry of the process's backend connection that fans the backend's notifications out to
+// handlers by method name. A handler is identified by the object it is bound to and the operation
+// it runs, so the owner that added it can take exactly that registration away again.
 class StreamSubscriber {
 public:
     using Fn = std::function<void(const QVariantMap& params)>;
-
-    static StreamSubscriber& instance();
 
     // Appends a handler; the same one added twice runs twice.
     void on(const QString& method, QObject* owner, const QByteArray& operation, Fn fn);

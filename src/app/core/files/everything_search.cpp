@@ -4,6 +4,7 @@
 #include "app/core/files/file_tree_scan.h"
 #include "app/core/log/ks_log.h"
 
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent>
 
@@ -44,10 +45,25 @@ EverythingSearch::~EverythingSearch() {
     _pool.waitForDone();
 }
 
+namespace {
+
+QPointer<EverythingSearch>& registeredSearch() {
+    static QPointer<EverythingSearch> search;
+    return search;
+}
+
+} // namespace
+
 EverythingSearch& EverythingSearch::instance() {
-    static EverythingSearch* search =
+    if (EverythingSearch* search = registeredSearch())
+        return *search;
+    static EverythingSearch* own =
         new EverythingSearch(defaultConfig(), EverythingSystem::create());
-    return *search;
+    return *own;
+}
+
+void EverythingSearch::registerProcessSearch(EverythingSearch* search) {
+    registeredSearch() = search;
 }
 
 QFuture<QStringList> EverythingSearch::searchWithFileSystemFallback(const QString& text) {

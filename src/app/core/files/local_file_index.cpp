@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent>
 
@@ -39,9 +40,24 @@ LocalFileIndex::~LocalFileIndex() {
     _watcher.cancel();
 }
 
+namespace {
+
+QPointer<LocalFileIndex>& registeredIndex() {
+    static QPointer<LocalFileIndex> index;
+    return index;
+}
+
+} // namespace
+
 LocalFileIndex& LocalFileIndex::instance() {
-    static LocalFileIndex* index = new LocalFileIndex(defaultConfig());
-    return *index;
+    if (LocalFileIndex* index = registeredIndex())
+        return *index;
+    static LocalFileIndex* own = new LocalFileIndex(defaultConfig());
+    return *own;
+}
+
+void LocalFileIndex::registerProcessIndex(LocalFileIndex* index) {
+    registeredIndex() = index;
 }
 
 bool LocalFileIndex::isIndexFileExpired() const {

@@ -1,25 +1,36 @@
 #include "app/core/log/ui_debug_log.h"
 
+#include "app/core/log/local_clock_text.h"
 #include "app/core/paths.h"
 #include "channel/user_files.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace ks {
 
 namespace {
 
 // The file stays open between lines: every backend call writes one, and opening the file
-// each time cost more than the call itself. A changed folder or a failed write reopens it.
+// each time cost more than the call itself. A changed folder, a file that is no longer the
+// one at the path (removed or moved away) or a failed write reopens it.
 struct OpenLog {
     QMutex mutex;
     QFile file;
+    QString folder; // the log folder `path` was made from
     QString path;
     qint64 size = 0;
+#ifdef Q_OS_UNIX
+    dev_t device = 0;
+    ino_t inode = 0;
+#endif
+    LocalClockText clock;
 };
 
 OpenLog& openLog() {
@@ -39,8 +50,27 @@ bool openAt(OpenLog& log, const QString& path) {
         UserFiles::closeDescriptor(fd);
         return false;
     }
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        log.device = st.st_dev;
+        log.inode = st.st_ino;
+    }
+#endif
     log.size = log.file.size();
     return true;
+}
+
+// Whether the open file is still the one the path names: one stat, not a file-info object.
+bool stillAtPath(const OpenLog& log) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(log.path);
+    return ::stat(native.constData(), &st) == 0 && st.st_dev == log.device &&
+           st.st_ino == log.inode;
+#else
+    return QFile::exists(log.path);
+#endif
 }
 
 } // namespace
@@ -50,23 +80,26 @@ QString UiDebugLog::filePath() {
 }
 
 void UiDebugLog::append(const QString& text) {
-    const QString path = filePath();
-    const QByteArray line =
-        (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + text + u'\n').toUtf8();
+    const QString folder = UserFiles::logFolder();
     OpenLog& log = openLog();
     QMutexLocker lock(&log.mutex);
+    QByteArray line = log.clock.now();
+    line += ' ';
+    line += text.toUtf8();
+    line += '\n';
     // Diagnostics only: a failure to write is deliberately ignored.
-    if (log.path != path || !log.file.isOpen() || !QFile::exists(path)) {
-        if (!openAt(log, path))
+    if (log.folder != folder || !log.file.isOpen() || !stillAtPath(log)) {
+        log.folder = folder;
+        if (!openAt(log, Paths::joinFile(folder, QStringLiteral("ks_ui_debug.log"))))
             return;
     }
     // Every keystroke lands here: one older copy is kept, never more.
     if (log.size > 0 && log.size + line.size() > kRotateBytes) {
         log.file.close();
-        const QString old = path + QStringLiteral(".1");
+        const QString old = log.path + QStringLiteral(".1");
         QFile::remove(old);
-        QFile::rename(path, old);
-        if (!openAt(log, path))
+        QFile::rename(log.path, old);
+        if (!openAt(log, log.path))
             return;
     }
     if (log.file.write(line) != line.size() || !log.file.flush()) {

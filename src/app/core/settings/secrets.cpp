@@ -16,60 +16,34 @@ namespace {
 
 const QString kAiApiKey = QStringLiteral("ai_api_key");
 
-struct Store {
-    bool loaded = false;
-    // The file exists but could not be read as an object; it is set aside before the first
-    // save so that entries we could not read are not overwritten for good.
-    bool unreadableFile = false;
-    QJsonObject cache; // name → Base64 of the protected bytes
-    std::unique_ptr<platform::SecretProtector> protector;
-};
-
-Store& store() {
-    static Store s;
-    return s;
-}
-
-QString setAsidePath() {
-    return KSScrets::filePath() + QStringLiteral(".unreadable");
-}
-
-// Moves an unreadable secrets file out of the way; false when it cannot be kept.
-bool setAsideUnreadableFile(QString& error) {
-    QFile file(KSScrets::filePath());
-    if (!file.exists())
-        return true;
-    QFile::remove(setAsidePath()); // the newest unreadable file is the one worth keeping
-    if (file.copy(setAsidePath()))
-        return true;
-    error =
-        QStringLiteral("the unreadable secrets file could not be kept (%1); it was left as it is")
-            .arg(file.errorString());
-    return false;
+SecretStore*& installed() {
+    static SecretStore* store = nullptr;
+    return store;
 }
 
 } // namespace
 
-QString KSScrets::filePath() {
-    return Paths::joinFile(Paths::settingsFolder(), QStringLiteral("secrets.dat"));
+SecretStore::SecretStore(QString filePath) : _filePath(std::move(filePath)) {}
+
+SecretStore::SecretStore(QString filePath, std::unique_ptr<platform::SecretProtector> protector)
+    : _filePath(std::move(filePath)), _protectorImpl(std::move(protector)) {}
+
+SecretStore::~SecretStore() = default;
+
+platform::SecretProtector& SecretStore::_protector() {
+    if (!_protectorImpl)
+        _protectorImpl = platform::createSecretProtector();
+    return *_protectorImpl;
 }
 
-platform::SecretProtector& KSScrets::_protector() {
-    Store& s = store();
-    if (!s.protector)
-        s.protector = platform::createSecretProtector();
-    return *s.protector;
-}
-
-void KSScrets::_ensureLoaded() {
-    Store& s = store();
-    if (s.loaded)
+void SecretStore::_ensureLoaded() {
+    if (_loaded)
         return;
-    s.loaded = true;
-    QFile file(filePath());
+    _loaded = true;
+    QFile file(_filePath);
     if (!file.exists())
         return;
-    s.unreadableFile = true;
+    _unreadableFile = true;
     if (!file.open(QIODevice::ReadOnly)) {
         KSLog::w(QStringLiteral("KSScrets._load: ") + file.errorString());
         return;
@@ -84,31 +58,40 @@ void KSScrets::_ensureLoaded() {
         KSLog::w(QStringLiteral("KSScrets._load: the secrets file is not a JSON object"));
         return;
     }
-    s.unreadableFile = false;
+    _unreadableFile = false;
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString())
-            s.cache.insert(it.key(), it.value());
+            _cache.insert(it.key(), it.value());
     }
 }
 
-void KSScrets::_save() {
-    Store& s = store();
+void SecretStore::_save() {
     QString error;
-    if (s.unreadableFile) {
-        if (!setAsideUnreadableFile(error)) {
-            KSLog::w(QStringLiteral("KSScrets._save: ") + error);
-            return;
+    if (_unreadableFile) {
+        // Moves an unreadable secrets file out of the way, unless it cannot be kept.
+        QFile file(_filePath);
+        if (file.exists()) {
+            const QString aside = _filePath + QStringLiteral(".unreadable");
+            QFile::remove(aside); // the newest unreadable file is the one worth keeping
+            if (!file.copy(aside)) {
+                error =
+                    QStringLiteral(
+                        "the unreadable secrets file could not be kept (%1); it was left as it is")
+                        .arg(file.errorString());
+                KSLog::w(QStringLiteral("KSScrets._save: ") + error);
+                return;
+            }
         }
-        s.unreadableFile = false;
+        _unreadableFile = false;
     }
-    error = TextFile::writeAtomically(filePath(),
-                                      QJsonDocument(s.cache).toJson(QJsonDocument::Compact));
+    error =
+        TextFile::writeAtomically(_filePath, QJsonDocument(_cache).toJson(QJsonDocument::Compact));
     if (!error.isEmpty())
         KSLog::w(QStringLiteral("KSScrets._save: ") + error);
 }
 
-QString KSScrets::_protect(const QString& value) {
+QString SecretStore::_protect(const QString& value) {
     const QByteArray plain = value.toUtf8();
     const platform::SecretResult result =
         _protector().protect(std::string_view(plain.constData(), plain.size()));
@@ -120,7 +103,7 @@ QString KSScrets::_protect(const QString& value) {
         QByteArray::fromRawData(result.bytes.data(), qsizetype(result.bytes.size())).toBase64());
 }
 
-QString KSScrets::_unprotect(const QString& stored) {
+QString SecretStore::_unprotect(const QString& stored) {
     const auto decoded = QByteArray::fromBase64Encoding(
         stored.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     // toLatin1 turns anything outside Latin-1 into '?', which the strict decoder rejects.
@@ -144,31 +127,51 @@ QString KSScrets::_unprotect(const QString& stored) {
     return plain;
 }
 
-QString KSScrets::get(const QString& name) {
+QString SecretStore::get(const QString& name) {
     _ensureLoaded();
-    const QString stored = store().cache.value(name).toString();
+    const QString stored = _cache.value(name).toString();
     return stored.isEmpty() ? QString() : _unprotect(stored);
 }
 
-void KSScrets::set(const QString& value) {
+void SecretStore::set(const QString& value) {
     _ensureLoaded();
-    Store& s = store();
     if (value.isEmpty()) {
-        s.cache.remove(kAiApiKey);
+        _cache.remove(kAiApiKey);
     } else {
         const QString protectedForm = _protect(value);
         if (!protectedForm.isEmpty())
-            s.cache.insert(kAiApiKey, protectedForm);
+            _cache.insert(kAiApiKey, protectedForm);
     }
     _save();
 }
 
-void KSScrets::resetForTesting() {
-    store() = Store{};
+KSScrets::Use::Use(SecretStore& store) : _store(&store), _previous(installed()) {
+    installed() = &store;
 }
 
-void KSScrets::setProtectorForTesting(std::unique_ptr<platform::SecretProtector> protector) {
-    store().protector = std::move(protector);
+KSScrets::Use::~Use() {
+    if (installed() == _store)
+        installed() = _previous;
+}
+
+SecretStore& KSScrets::store() {
+    if (SecretStore* store = installed())
+        return *store;
+    // A part of the program run without an owner reads the user's file.
+    static SecretStore* own = new SecretStore(filePath());
+    return *own;
+}
+
+QString KSScrets::filePath() {
+    return Paths::joinFile(Paths::settingsFolder(), QStringLiteral("secrets.dat"));
+}
+
+QString KSScrets::get(const QString& name) {
+    return store().get(name);
+}
+
+void KSScrets::set(const QString& value) {
+    store().set(value);
 }
 
 } // namespace ks

@@ -19,22 +19,9 @@ namespace ks {
 
 namespace {
 
-struct Store {
-    bool loaded = false;
-    // The file exists but could not be read as an object: it is set aside before the first
-    // save, so that one failed read does not cost the user every setting in it.
-    bool unreadableFile = false;
-    QStringList order; // insertion order, kept for the file
-    QHash<QString, QJsonValue> values;
-};
-
-Store& store() {
-    static Store s;
-    return s;
-}
-
-QJsonValue lookup(const QString& key) {
-    return store().values.value(key, QJsonValue(QJsonValue::Undefined));
+SettingsStore*& installed() {
+    static SettingsStore* store = nullptr;
+    return store;
 }
 
 // The compact JSON text of one value ("[x]" without its brackets).
@@ -44,27 +31,28 @@ QByteArray compactJson(const QJsonValue& value) {
 }
 
 // QJsonObject sorts its members; the file keeps the map's insertion order instead.
-QByteArray encodeOrdered(const Store& s) {
+QByteArray encodeOrdered(const QStringList& order, const QHash<QString, QJsonValue>& values) {
     QByteArray out = "{";
-    for (const QString& key : s.order) {
+    for (const QString& key : order) {
         if (out.size() > 1)
             out += ',';
-        out += compactJson(key) + ':' + compactJson(s.values.value(key));
+        out += compactJson(key) + ':' + compactJson(values.value(key));
     }
     return out + '}';
 }
 
-QString setAsidePath() {
-    return KSSettings::filePath() + QStringLiteral(".unreadable");
-}
+} // namespace
+
+SettingsStore::SettingsStore(QString filePath) : _filePath(std::move(filePath)) {}
 
 // Keeps a copy of the unreadable file beside it; false when no copy could be made.
-bool setAsideUnreadableFile(QString& error) {
-    QFile file(KSSettings::filePath());
+bool SettingsStore::_setAsideUnreadableFile(QString& error) const {
+    QFile file(_filePath);
     if (!file.exists())
         return true;
-    QFile::remove(setAsidePath()); // the newest unreadable file is the one worth keeping
-    if (file.copy(setAsidePath()))
+    const QString aside = _filePath + QStringLiteral(".unreadable");
+    QFile::remove(aside); // the newest unreadable file is the one worth keeping
+    if (file.copy(aside))
         return true;
     error = QStringLiteral("the unreadable settings file could not be kept (%1); it was left "
                            "as it is and the change is not saved")
@@ -72,21 +60,14 @@ bool setAsideUnreadableFile(QString& error) {
     return false;
 }
 
-} // namespace
-
-QString KSSettings::filePath() {
-    return Paths::joinFile(Paths::settingsFolder(), QStringLiteral("settings.json"));
-}
-
-void KSSettings::_ensureLoaded() {
-    Store& s = store();
-    if (s.loaded)
+void SettingsStore::_ensureLoaded() const {
+    if (_loaded)
         return;
-    s.loaded = true;
-    QFile file(filePath());
+    _loaded = true;
+    QFile file(_filePath);
     if (!file.exists())
         return;
-    s.unreadableFile = true;
+    _unreadableFile = true;
     if (!file.open(QIODevice::ReadOnly)) {
         KSLog::w(QStringLiteral("KSSettings load: %1").arg(file.errorString()));
         return;
@@ -101,51 +82,52 @@ void KSSettings::_ensureLoaded() {
         KSLog::w(QStringLiteral("KSSettings load: settings file is not a JSON object"));
         return;
     }
-    s.unreadableFile = false;
+    _unreadableFile = false;
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        s.order.append(it.key());
-        s.values.insert(it.key(), it.value());
+        _order.append(it.key());
+        _values.insert(it.key(), it.value());
     }
 }
 
-void KSSettings::_save() {
-    Store& s = store();
-    if (s.unreadableFile) {
+void SettingsStore::_save() {
+    if (_unreadableFile) {
         QString error;
-        if (!setAsideUnreadableFile(error)) {
+        if (!_setAsideUnreadableFile(error)) {
             KSLog::w(QStringLiteral("KSSettings save: ") + error);
             return;
         }
         KSLog::w(QStringLiteral("KSSettings save: the unreadable settings file was kept as %1")
-                     .arg(setAsidePath()));
-        s.unreadableFile = false;
+                     .arg(_filePath + QStringLiteral(".unreadable")));
+        _unreadableFile = false;
     }
-    const QString error = TextFile::writeAtomically(filePath(), encodeOrdered(s));
+    const QString error = TextFile::writeAtomically(_filePath, encodeOrdered(_order, _values));
     if (!error.isEmpty())
         KSLog::w(QStringLiteral("KSSettings save: %1").arg(error));
 }
 
-bool KSSettings::contains(const QString& key) {
+QJsonValue SettingsStore::_lookup(const QString& key) const {
     _ensureLoaded();
-    return store().values.contains(key);
+    return _values.value(key, QJsonValue(QJsonValue::Undefined));
 }
 
-bool KSSettings::getBool(const QString& key, bool fallback) {
+bool SettingsStore::contains(const QString& key) const {
     _ensureLoaded();
-    const QJsonValue v = lookup(key);
+    return _values.contains(key);
+}
+
+bool SettingsStore::getBool(const QString& key, bool fallback) const {
+    const QJsonValue v = _lookup(key);
     return v.isBool() ? v.toBool() : fallback;
 }
 
-QString KSSettings::getString(const QString& key, const QString& fallback) {
-    _ensureLoaded();
-    const QJsonValue v = lookup(key);
+QString SettingsStore::getString(const QString& key, const QString& fallback) const {
+    const QJsonValue v = _lookup(key);
     return v.isString() ? v.toString() : fallback;
 }
 
-int KSSettings::getInt(const QString& key, int fallback) {
-    _ensureLoaded();
-    const QJsonValue v = lookup(key);
+int SettingsStore::getInt(const QString& key, int fallback) const {
+    const QJsonValue v = _lookup(key);
     if (!v.isDouble())
         return fallback;
     const double d = v.toDouble();
@@ -155,19 +137,62 @@ int KSSettings::getInt(const QString& key, int fallback) {
     return static_cast<int>(d);
 }
 
-double KSSettings::getDouble(const QString& key, double fallback) {
-    _ensureLoaded();
-    const QJsonValue v = lookup(key);
+double SettingsStore::getDouble(const QString& key, double fallback) const {
+    const QJsonValue v = _lookup(key);
     return v.isDouble() ? v.toDouble() : fallback;
 }
 
-void KSSettings::set(const QString& key, const QJsonValue& value) {
+void SettingsStore::set(const QString& key, const QJsonValue& value) {
     _ensureLoaded();
-    Store& s = store();
-    if (!s.values.contains(key))
-        s.order.append(key);
-    s.values.insert(key, value);
+    if (!_values.contains(key))
+        _order.append(key);
+    _values.insert(key, value);
     _save();
+}
+
+KSSettings::Use::Use(SettingsStore& store) : _store(&store), _previous(installed()) {
+    installed() = &store;
+}
+
+KSSettings::Use::~Use() {
+    if (installed() == _store)
+        installed() = _previous;
+}
+
+SettingsStore& KSSettings::store() {
+    if (SettingsStore* store = installed())
+        return *store;
+    // A part of the program run without an owner (a tool on its own) reads the user's file.
+    static SettingsStore* own = new SettingsStore(filePath());
+    return *own;
+}
+
+QString KSSettings::filePath() {
+    return Paths::joinFile(Paths::settingsFolder(), QStringLiteral("settings.json"));
+}
+
+bool KSSettings::contains(const QString& key) {
+    return store().contains(key);
+}
+
+bool KSSettings::getBool(const QString& key, bool fallback) {
+    return store().getBool(key, fallback);
+}
+
+QString KSSettings::getString(const QString& key, const QString& fallback) {
+    return store().getString(key, fallback);
+}
+
+int KSSettings::getInt(const QString& key, int fallback) {
+    return store().getInt(key, fallback);
+}
+
+double KSSettings::getDouble(const QString& key, double fallback) {
+    return store().getDouble(key, fallback);
+}
+
+void KSSettings::set(const QString& key, const QJsonValue& value) {
+    store().set(key, value);
 }
 
 QString KSSettings::aiApiKey() {
@@ -206,10 +231,6 @@ QNetworkAccessManager* KSSettings::createHttpClient(QObject* parent) {
     client->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, hostPort.left(colon),
                                    ok ? static_cast<quint16>(port) : 7890));
     return client;
-}
-
-void KSSettings::resetForTesting() {
-    store() = Store{};
 }
 
 } // namespace ks

@@ -2,6 +2,7 @@
 
 #include "app/core/settings/settings_keys.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -12,10 +13,57 @@ class QObject;
 
 namespace ks {
 
-// The process-wide store of user preferences, persisted to <folder>/Kestrova/settings.json.
-// Loaded once per process on first use; every set rewrites the file.
+// One settings file: loaded on first use, rewritten whole (atomically) by every set, its
+// members kept in the order they were first written.
+class SettingsStore {
+public:
+    explicit SettingsStore(QString filePath);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool getBool(const QString& key, bool fallback) const;
+    QString getString(const QString& key, const QString& fallback) const;
+    int getInt(const QString& key, int fallback) const;
+    double getDouble(const QString& key, double fallback) const;
+    bool contains(const QString& key) const;
+    void set(const QString& key, const QJsonValue& value);
+
+    const QString& filePath() const { return _filePath; }
+
+private:
+    QJsonValue _lookup(const QString& key) const;
+    void _ensureLoaded() const;
+    void _save();
+    bool _setAsideUnreadableFile(QString& error) const;
+
+    QString _filePath;
+    mutable bool _loaded = false;
+    // The file exists but could not be read as an object: it is set aside before the first
+    // save, so that one failed read does not cost the user every setting in it.
+    mutable bool _unreadableFile = false;
+    mutable QStringList _order; // insertion order, kept for the file
+    mutable QHash<QString, QJsonValue> _values;
+};
+
+// The process's settings, <folder>/Kestrova/settings.json, reached from anywhere: a static
+// facade over the store the process's owner installs (Use); without one, over a store of
+// the user's file made on first use.
 class KSSettings {
 public:
+    // Makes `store` the one the facade reads and writes while this lives; going, it gives
+    // back the store that was there before.
+    class Use {
+    public:
+        explicit Use(SettingsStore& store);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        SettingsStore* _store;
+        SettingsStore* _previous;
+    };
+
     static bool getBool(const QString& key, bool fallback = false);
     static QString getString(const QString& key, const QString& fallback = QString());
     static int getInt(const QString& key, int fallback = 0);
@@ -25,7 +73,9 @@ public:
     static bool contains(const QString& key);
     static void set(const QString& key, const QJsonValue& value);
 
+    // Where the user's settings file is, by the current environment.
     static QString filePath();
+    static SettingsStore& store();
 
     // Credentials are kept by the secret store (KSScrets), never in the settings file.
     static QString aiApiKey();
@@ -36,9 +86,6 @@ public:
     static QString proxyRule();
     // A client that honours proxyRule(); owned by parent.
     static QNetworkAccessManager* createHttpClient(QObject* parent);
-
-    // Forgets the loaded map so the next access reads the file again (tests only).
-    static void resetForTesting();
 
 #define KS_SETTING_CPP_Bool bool
 #define KS_SETTING_CPP_String QString
@@ -58,8 +105,6 @@ private:
     static QString getString(const QString& key, const char* fallback) {
         return getString(key, QString::fromUtf8(fallback));
     }
-    static void _ensureLoaded();
-    static void _save();
 };
 
 } // namespace ks

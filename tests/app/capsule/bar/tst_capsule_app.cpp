@@ -47,6 +47,7 @@ class TstCapsuleApp : public QObject {
     QTemporaryDir _tmp;
     test::ScopedEnv _env;
     ChannelHub _hub;
+    std::unique_ptr<NativeWindow::Binding> _window;
     QStringList _windowCalls;
 
     // The frames the capsule sent so far.
@@ -63,7 +64,7 @@ private slots:
         // The link's socket goes into a runtime folder of the test's own.
         _env.set("XDG_RUNTIME_DIR", _tmp.path());
         qml_register_types_Kestrova();
-        NativeWindow::attach(&_hub);
+        _window = std::make_unique<NativeWindow::Binding>(&_hub);
         _hub.setHandler(QStringLiteral("kestrova/window"), ChannelSide::Host, this,
                         [this](const MethodCall& call, const Reply& reply) {
                             const QVariantMap a = call.arguments.toMap();
@@ -86,7 +87,7 @@ private slots:
                                 reply(MethodResult::success());
                         });
     }
-    void cleanupTestCase() { NativeWindow::attach(nullptr); }
+    void cleanupTestCase() { _window.reset(); }
 
     void theBarComesUpTakesCommandsAndGoesDown() {
         QLocalServer server;

@@ -5,8 +5,10 @@
 #include "app/capsule/main/smtc_service.h"
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
+#include "app/l10n/strings.h"
 #include "channel/method_channel.h"
 #include "support/manual_timer_source.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -69,8 +71,11 @@ class TstCapsuleController : public QObject {
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<test::ScopedEnv> _env;
+    std::unique_ptr<test::OwnSettings> _own;
     std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<NativeWindow::Binding> _window;
     std::unique_ptr<test::ManualTimerSource> _clock;
+    std::unique_ptr<SmtcService> _smtc;
     std::unique_ptr<CapsuleData> _data;
     std::unique_ptr<CapsuleController> _controller;
     QStringList _calls;
@@ -104,10 +109,13 @@ class TstCapsuleController : public QObject {
         drain();
     }
 
+    // The catalogue of the next controller's default texts (null: the Chinese one).
+    const S* _texts = nullptr;
+
     void startIn(CapsuleMode mode) {
         _data = std::make_unique<CapsuleData>();
         _controller = std::make_unique<CapsuleController>(
-            _data.get(), [this] { ++_redraws; }, _hub.get(), _clock.get());
+            _data.get(), [this] { ++_redraws; }, _hub.get(), _smtc.get(), _clock.get(), _texts);
         CapsuleController::setCurrent(_controller.get());
         _data->mode = CapsuleMode::Mini;
         _controller->init();
@@ -127,10 +135,12 @@ private slots:
         _dir = std::make_unique<QTemporaryDir>();
         _env = std::make_unique<test::ScopedEnv>();
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _hub = std::make_unique<ChannelHub>();
         _clock = std::make_unique<test::ManualTimerSource>();
-        NativeWindow::attach(_hub.get());
+        _window = std::make_unique<NativeWindow::Binding>(_hub.get());
+        _smtc = std::make_unique<SmtcService>(_hub.get());
+        _texts = nullptr;
         for (const char* channel :
              {"kestrova/window", "kestrova/hitregion", "kestrova/hotkey", "kestrova/smtc"})
             installHost(channel);
@@ -143,10 +153,10 @@ private slots:
     void cleanup() {
         _controller.reset();
         _data.reset();
-        CapsuleAPI::clearTranslator();
-        CapsuleController::clearLauncherShownHook();
+        _smtc.reset();
+        _window.reset();
         _hub.reset();
-        KSSettings::resetForTesting();
+        _own.reset();
         _env.reset();
     }
 
@@ -160,23 +170,23 @@ private slots:
         if (!blurHide)
             KSSettings::setBlurHide(false);
         _data = std::make_unique<CapsuleData>();
-        _controller =
-            std::make_unique<CapsuleController>(_data.get(), nullptr, _hub.get(), _clock.get());
+        _controller = std::make_unique<CapsuleController>(_data.get(), nullptr, _hub.get(),
+                                                          _smtc.get(), _clock.get());
         _data->mode = CapsuleMode::Mini;
         _controller->init();
         const QStringList calls = take();
         QCOMPARE(calls, (QStringList{QString("setBlurHide(%1)").arg(flag(blurHide)),
                                      "set_card_expanded(true,1)", "smtc:startSmtcListener"}));
-        QVERIFY(SmtcService::isStarted());
+        QVERIFY(_smtc->isStarted());
         _controller->dispose();
-        QVERIFY(!SmtcService::isStarted());
+        QVERIFY(!_smtc->isStarted());
         QCOMPARE(take(), QStringList{"smtc:stopSmtcListener"});
     }
 
     void goToReportsEachChangeOnce() {
         startIn(CapsuleMode::Mini);
         int hookRuns = 0;
-        CapsuleController::setLauncherShownHook([&] { ++hookRuns; });
+        _controller->setLauncherShown([&] { ++hookRuns; });
 
         _controller->goTo(CapsuleMode::Mini);
         QCOMPARE(take(), QStringList());
@@ -192,10 +202,20 @@ private slots:
         QCOMPARE(_controller->sequence(), quint64(3));
         QCOMPARE(_redraws, 2);
 
-        CapsuleController::clearLauncherShownHook();
+        _controller->setLauncherShown(nullptr);
         _controller->goTo(CapsuleMode::Capsule);
         _controller->goTo(CapsuleMode::Mini);
         QCOMPARE(hookRuns, 1);
+
+        // The launcher's way in, through the current controller.
+        CapsuleController::setLauncherShownHook([&] { ++hookRuns; });
+        _controller->goTo(CapsuleMode::Capsule);
+        _controller->goTo(CapsuleMode::Mini);
+        QCOMPARE(hookRuns, 2);
+        CapsuleController::clearLauncherShownHook();
+        _controller->goTo(CapsuleMode::Capsule);
+        _controller->goTo(CapsuleMode::Mini);
+        QCOMPARE(hookRuns, 2);
     }
 
     // In launcher mode the pill shows as a capsule window and is taken down when its time is
@@ -238,34 +258,35 @@ private slots:
         QCOMPARE(_data->mode, CapsuleMode::Mini);
     }
 
-    void defaultTextsComeFromTheTranslator_data() {
-        QTest::addColumn<bool>("translator");
+    void defaultTextsComeFromTheCatalogue_data() {
+        QTest::addColumn<bool>("english");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("none") << false
                               << QStringList{"show(progress,执行中...,0)",
                                              "show(status,已完成,true)",
                                              "show(status,出错了,false)", "show(status,好了,true)"};
-        QTest::newRow("registered")
-            << true
-            << QStringList{"show(progress,Processing...,0)", "show(status,Completed,true)",
-                           "show(status,Error,false)", "show(status,好了,true)"};
+        QTest::newRow("english") << true
+                                 << QStringList{"show(progress,Processing...,0)",
+                                                "show(status,Completed,true)",
+                                                "show(status,Error,false)",
+                                                "show(status,好了,true)"};
     }
-    void defaultTextsComeFromTheTranslator() {
-        QFETCH(bool, translator);
+    void defaultTextsComeFromTheCatalogue() {
+        QFETCH(bool, english);
         QFETCH(QStringList, shown);
+        if (english)
+            _texts = &S::english();
         startIn(CapsuleMode::Mini);
-        if (translator)
-            CapsuleAPI::setTranslator([](const QString& key) {
-                return QHash<QString, QString>{{"capsuleLoading", "Processing..."},
-                                               {"capsuleSuccess", "Completed"},
-                                               {"capsuleError", "Error"}}
-                    .value(key, key);
-            });
         CapsuleAPI::loading();
         CapsuleAPI::success();
         CapsuleAPI::error();
         CapsuleAPI::success("好了");
         QCOMPARE(take(), shown);
+        // The facade's texts are the current controller's; without one, the Chinese ones.
+        QCOMPARE(CapsuleAPI::defaultText("capsuleError"),
+                 english ? QString("Error") : QString("出错了"));
+        _controller.reset();
+        QCOMPARE(CapsuleAPI::defaultText("capsuleError"), QString("出错了"));
     }
 
     void setMusicCancelsThePendingSuccessTimer() {

@@ -4,10 +4,10 @@
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
 #include "app/startup_steps.h"
-#include "app/view/mini/mini_catalogue.h"
 #include "channel/method_channel.h"
 #include "support/fake_http_server.h"
 #include "support/manual_timer_source.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
@@ -36,7 +36,9 @@ class TstCapsuleDataProvider : public QObject {
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<test::ScopedEnv> _env;
+    std::unique_ptr<test::OwnSettings> _own;
     std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<NativeWindow::Binding> _window;
     std::unique_ptr<test::FakeHttpServer> _http;
     QList<QVariantMap> _sent; // decoded sendCapsuleCommand texts
     MethodResult _sendAnswer = MethodResult::success();
@@ -69,7 +71,7 @@ private slots:
         _dir = std::make_unique<QTemporaryDir>();
         _env = std::make_unique<test::ScopedEnv>();
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _http = std::make_unique<test::FakeHttpServer>();
         QVERIFY(_http->listen());
         KSSettings::setSvcWeatherUrl(_http->base() + "/v1/forecast");
@@ -78,7 +80,7 @@ private slots:
         _placeAnswer = {200, kPlace, 0};
         answerWeather(200, "{}");
         _hub = std::make_unique<ChannelHub>();
-        NativeWindow::attach(_hub.get());
+        _window = std::make_unique<NativeWindow::Binding>(_hub.get());
         _sent.clear();
         _sendAnswer = MethodResult::success();
         _hub->setHandler("kestrova/window", ChannelSide::Host, this,
@@ -90,18 +92,13 @@ private slots:
                                               .toMap();
                              reply(_sendAnswer);
                          });
-        // The launcher's texts, as the running program registers them.
-        CapsuleDataProvider::setTranslator([](const QString& key, const QStringList& args) {
-            return mini::capsuleText(key, QVariantList(args.begin(), args.end()));
-        });
     }
 
     void cleanup() {
-        CapsuleDataProvider::clearTranslator();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         _hub.reset();
         _http.reset();
-        KSSettings::resetForTesting();
+        _own.reset();
         _env.reset();
     }
 
@@ -158,7 +155,7 @@ private slots:
         QFETCH(QString, temp);
         QFETCH(QString, desc);
         answerWeather(status, body);
-        CapsuleDataProvider provider;
+        CapsuleDataProvider provider(StartupSteps::weatherTexts());
         const QVariantMap weather = fetch(provider);
         QCOMPARE(weather.value("temp").toString(), temp);
         QCOMPARE(weather.value("desc").toString(), desc);
@@ -185,29 +182,34 @@ private slots:
         // A proxy that answers nothing: the request succeeds only when it bypasses it.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 1));
         answerWeather(200, R"({"current":{"temperature_2m":3,"weather_code":45}})");
-        CapsuleDataProvider provider;
+        CapsuleDataProvider provider(StartupSteps::weatherTexts());
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "雾"}}));
     }
 
     void withoutTranslatorTheTextsAreEnglish() {
-        CapsuleDataProvider::clearTranslator();
         answerWeather(200, R"({"current":{"temperature_2m":3,"weather_code":95}})");
         CapsuleDataProvider provider;
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "3"}, {"desc", "Clear"}}));
         QCOMPARE(CapsuleDataProvider::updateCommand("x", {}).value("cmd").toString(), "render");
     }
 
-    // The weather texts are registered once at start-up, not by the launcher: whether the
-    // launcher was ever opened or has closed since, the capsule gets the described weather.
-    void startUpRegistersTheWeatherTextsForTheWholeRun() {
-        CapsuleDataProvider::clearTranslator();
+    // The weather texts are the provider's own from its start, not the launcher's to
+    // register: whether the launcher was ever opened or has closed since, the capsule gets
+    // the described weather (the whole program: tst_main_app).
+    void startUpGivesTheWeatherTextsForTheWholeRun() {
         QObject context;
         bool firstRefreshDone = false;
-        StartupSteps::startCapsuleDataProvider(&context, [&] { firstRefreshDone = true; });
         answerWeather(200, R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
-        CapsuleDataProvider provider;
+        CapsuleDataProvider provider(StartupSteps::weatherTexts());
+        QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
+        StartupSteps::startCapsuleDataProvider(provider, &context,
+                                               [&] { firstRefreshDone = true; });
         QCOMPARE(fetch(provider), (QVariantMap{{"temp", "22"}, {"desc", "小雨"}}));
         QTRY_VERIFY_WITH_TIMEOUT(firstRefreshDone, 15000);
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(refreshed[0][0].toMap().value("weather").toMap().value("desc").toString(),
+                 QString("小雨"));
+        QCOMPARE(refreshed[0][0].toMap().value("city").toString(), QString("杭州"));
     }
 
     // The update names the city the user set, looked up by its name as one query value
@@ -289,7 +291,7 @@ private slots:
     void startRefreshesAfterTwoSecondsThenEveryFiveMinutes() {
         answerWeather(200, R"({"current":{"temperature_2m":12.4,"weather_code":2}})");
         test::ManualTimerSource clock;
-        CapsuleDataProvider provider(&clock);
+        CapsuleDataProvider provider(StartupSteps::weatherTexts(), &clock);
         QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
         int firstDone = 0;
         provider.start([&] { ++firstDone; });
@@ -328,7 +330,7 @@ private slots:
         _sendAnswer = MethodResult::error("NO_PIPE", "capsule not connected");
         answerWeather(200, R"({"current":{"temperature_2m":1}})");
         test::ManualTimerSource clock;
-        CapsuleDataProvider provider(&clock);
+        CapsuleDataProvider provider(StartupSteps::weatherTexts(), &clock);
         bool done = false;
         provider.start([&] { done = true; });
         clock.advanceTo(2000);

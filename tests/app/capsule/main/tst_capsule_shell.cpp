@@ -4,10 +4,12 @@
 #include "app/capsule/main/capsule_api.h"
 #include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/capsule_shell.h"
+#include "app/capsule/main/smtc_service.h"
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 #include "channel/method_channel.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
@@ -30,7 +32,11 @@ class TstCapsuleShell : public QObject {
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<test::ScopedEnv> _env;
+    std::unique_ptr<test::OwnSettings> _own;
     std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<NativeWindow::Binding> _window;
+    std::unique_ptr<SmtcService> _smtc;
+    CapsuleShellServices _services;
     QStringList _calls;
 
     void installHost(const QString& channel) {
@@ -85,20 +91,23 @@ private slots:
         _dir = std::make_unique<QTemporaryDir>();
         _env = std::make_unique<test::ScopedEnv>();
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _hub = std::make_unique<ChannelHub>();
-        NativeWindow::attach(_hub.get());
-        CapsuleController::attach(_hub.get());
+        _window = std::make_unique<NativeWindow::Binding>(_hub.get());
+        _smtc = std::make_unique<SmtcService>(_hub.get());
+        _services.hub = _hub.get();
+        _services.smtc = _smtc.get();
         for (const char* channel :
              {"kestrova/window", "kestrova/hitregion", "kestrova/hotkey", "kestrova/smtc"})
             installHost(channel);
         _calls.clear();
-        CapsuleAPI::clearTranslator();
     }
 
     void cleanup() {
+        _smtc.reset();
+        _window.reset();
         _hub.reset();
-        KSSettings::resetForTesting();
+        _own.reset();
         _env.reset();
     }
 
@@ -118,6 +127,7 @@ private slots:
         item.setPosition(content.topLeft());
         item.setSize(content.size());
         CapsuleShellState shell;
+        shell.setServices(&_services);
         shell.setContent(&item);
         shell.start();
         QCOMPARE(CapsuleController::current(), shell.controller());
@@ -135,6 +145,7 @@ private slots:
         QQuickItem item(window.contentItem());
         item.setSize(QSizeF(720, 64));
         CapsuleShellState shell;
+        shell.setServices(&_services);
         shell.setContent(&item);
         shell.start();
         window.show();
@@ -193,6 +204,7 @@ private slots:
         engine.addImportPath("qrc:/qt/qml");
         SZh texts;
         engine.rootContext()->setContextProperty("texts", &texts);
+        engine.rootContext()->setContextProperty(CapsuleShellServices::kContextName, &_services);
         QStringList warnings;
         connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& errors) {
             for (const QQmlError& e : errors)

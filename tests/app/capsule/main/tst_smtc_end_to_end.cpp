@@ -47,6 +47,7 @@ class TstSmtcEndToEnd : public QObject {
     test::ScopedEnv _env;
     std::unique_ptr<ChannelHub> _hub;
     std::unique_ptr<MediaBridge> _bridge;
+    std::unique_ptr<SmtcService> _smtc;
 
 private slots:
     void initTestCase() {
@@ -59,14 +60,13 @@ private slots:
         g_pills.clear();
         _hub = std::make_unique<ChannelHub>();
         _bridge = std::make_unique<MediaBridge>(_hub.get(), platform::createMediaSessions());
-        SmtcService::attach(_hub.get());
-        SmtcService::setPillTarget(recorder());
+        _smtc = std::make_unique<SmtcService>(_hub.get(), recorder());
     }
 
     void cleanup() {
-        SmtcService::stop();
+        _smtc->stop();
         _bridge.reset();
-        SmtcService::attach(nullptr);
+        _smtc.reset();
         _hub.reset();
     }
 
@@ -75,7 +75,7 @@ private slots:
         player.setTrack("A", {"X"}, 100'000'000);
         player.setStatus("Paused");
         QVERIFY(player.open());
-        SmtcService::start();
+        _smtc->start();
         // The first reports (track A, paused) show nothing.
         QTest::qWait(300);
         QCOMPARE(shownPills(), QStringList());
@@ -88,7 +88,7 @@ private slots:
         player.setPosition(50'000'000);
         player.setStatus("Playing");
         QTRY_COMPARE(shownPills(), QStringList{"music B|Y|0.5"});
-        QVERIFY(SmtcService::isPlaying());
+        QVERIFY(_smtc->isPlaying());
 
         // Seeking moves the bar.
         player.seek(75'000'000);
@@ -96,7 +96,7 @@ private slots:
 
         // "paused" leaves the pill; only its button turns to "play".
         player.setStatus("Paused");
-        QTRY_VERIFY(!SmtcService::isPlaying());
+        QTRY_VERIFY(!_smtc->isPlaying());
         QCOMPARE(shownPills(), (QStringList{"music B|Y|0.5", "playing false"}));
 
         // Closing the only player returns the capsule to idle, once.
@@ -112,7 +112,7 @@ private slots:
         player.setTrack("Song", {"Band"}, 100'000'000);
         player.setStatus("Paused");
         QVERIFY(player.open());
-        SmtcService::start();
+        _smtc->start();
         QTRY_VERIFY(_hub->hasHandler("kestrova/smtc", ChannelSide::App));
 
         MethodChannel button(_hub.get(), "kestrova/smtc", ChannelSide::App);
@@ -126,7 +126,7 @@ private slots:
 
         button.invokeMethod("play_pause");
         QTRY_COMPARE(player.calls(), (QStringList{"Play", "Pause"}));
-        QTRY_VERIFY(!SmtcService::isPlaying());
+        QTRY_VERIFY(!_smtc->isPlaying());
 
         button.invokeMethod("next");
         button.invokeMethod("prev");

@@ -2,6 +2,7 @@
 #include "channel/method_channel.h"
 
 #include <QTest>
+#include <memory>
 
 using namespace ks;
 
@@ -35,45 +36,46 @@ QVariantMap playback(const QString& status, const QString& title = "T", const QS
 class TstSmtcService : public QObject {
     Q_OBJECT
 
+    // The service of the current case, on no messenger unless the case gives it one.
+    std::unique_ptr<SmtcService> _smtc;
+
 private slots:
     void init() {
-        SmtcService::setPillTarget(recorder());
-        // Every case begins from "not playing".
-        SmtcService::handleCall(call("smtc.playback", playback("stopped")));
+        _smtc = std::make_unique<SmtcService>(nullptr, recorder());
         g_pills.clear();
     }
+    void cleanup() { _smtc.reset(); }
 
     void trackChangeWhilePausedShowsNothingUntilPlaying() {
-        SmtcService::handleCall(call("smtc.playback", playback("paused")));
-        SmtcService::handleCall(
+        _smtc->handleCall(call("smtc.playback", playback("paused")));
+        _smtc->handleCall(
             call("smtc.track_change", QVariantMap{{"title", "新歌"}, {"artist", "歌手"}}));
         QCOMPARE(g_pills, QStringList());
-        SmtcService::handleCall(call("smtc.playback", playback("playing", "新歌", "歌手", 0.25)));
+        _smtc->handleCall(call("smtc.playback", playback("playing", "新歌", "歌手", 0.25)));
         QCOMPARE(g_pills, QStringList{"music 新歌|歌手|0.25"});
-        QVERIFY(SmtcService::isPlaying());
+        QVERIFY(_smtc->isPlaying());
     }
 
     void trackChangeWhilePlayingRestartsTheBar() {
-        SmtcService::handleCall(call("smtc.playback", playback("playing")));
+        _smtc->handleCall(call("smtc.playback", playback("playing")));
         g_pills.clear();
-        SmtcService::handleCall(call("smtc.track_change", QVariantMap{{"title", "Next"}}));
+        _smtc->handleCall(call("smtc.track_change", QVariantMap{{"title", "Next"}}));
         // An empty title is no track to show.
-        SmtcService::handleCall(
-            call("smtc.track_change", QVariantMap{{"title", ""}, {"artist", "B"}}));
+        _smtc->handleCall(call("smtc.track_change", QVariantMap{{"title", ""}, {"artist", "B"}}));
         QCOMPARE(g_pills, QStringList{"music Next||0"});
     }
 
     // Paused: the pill stays and only its playing flag goes off (once, and not when nothing
     // was playing); stopped hides it.
     void pausedLeavesThePillStoppedHidesIt() {
-        SmtcService::handleCall(call("smtc.playback", playback("paused")));
+        _smtc->handleCall(call("smtc.playback", playback("paused")));
         QCOMPARE(g_pills, QStringList());
-        SmtcService::handleCall(call("smtc.playback", playback("playing")));
-        SmtcService::handleCall(call("smtc.playback", playback("paused")));
-        SmtcService::handleCall(call("smtc.playback", playback("paused")));
+        _smtc->handleCall(call("smtc.playback", playback("playing")));
+        _smtc->handleCall(call("smtc.playback", playback("paused")));
+        _smtc->handleCall(call("smtc.playback", playback("paused")));
         QCOMPARE(g_pills, (QStringList{"music T|A|0.5", "playing false"}));
-        QVERIFY(!SmtcService::isPlaying());
-        SmtcService::handleCall(call("smtc.playback", playback("stopped", "", "", 0)));
+        QVERIFY(!_smtc->isPlaying());
+        _smtc->handleCall(call("smtc.playback", playback("stopped", "", "", 0)));
         QCOMPARE(g_pills, (QStringList{"music T|A|0.5", "playing false", "idle"}));
     }
 
@@ -95,24 +97,24 @@ private slots:
         QFETCH(QVariantMap, map);
         QFETCH(QStringList, pills);
         QFETCH(bool, playing);
-        SmtcService::handleCall(call("smtc.playback", map));
+        _smtc->handleCall(call("smtc.playback", map));
         QCOMPARE(g_pills, pills);
-        QCOMPARE(SmtcService::isPlaying(), playing);
+        QCOMPARE(_smtc->isPlaying(), playing);
     }
 
     void progressUpdates() {
-        SmtcService::handleCall(call("smtc.progress", QVariantMap{{"progress", 0.75}}));
-        SmtcService::handleCall(call("smtc.progress", QVariantMap{}));
+        _smtc->handleCall(call("smtc.progress", QVariantMap{{"progress", 0.75}}));
+        _smtc->handleCall(call("smtc.progress", QVariantMap{}));
         QCOMPARE(g_pills, (QStringList{"progress 0.75", "progress 0"}));
     }
 
     void otherCallsAreIgnored() {
-        SmtcService::handleCall(call("smtc.playback", QVariant("playing")));
-        SmtcService::handleCall(call("smtc.playback", QVariantList{playback("playing")}));
-        SmtcService::handleCall(call("smtc.progress", QVariant()));
-        SmtcService::handleCall(call("smtc.volume", playback("playing")));
+        _smtc->handleCall(call("smtc.playback", QVariant("playing")));
+        _smtc->handleCall(call("smtc.playback", QVariantList{playback("playing")}));
+        _smtc->handleCall(call("smtc.progress", QVariant()));
+        _smtc->handleCall(call("smtc.volume", playback("playing")));
         QCOMPARE(g_pills, QStringList());
-        QVERIFY(!SmtcService::isPlaying());
+        QVERIFY(!_smtc->isPlaying());
     }
 
     // start and stop talk to the host once each, however often they are called, and only a
@@ -126,10 +128,10 @@ private slots:
             hostCalls << c.method;
             reply(MethodResult::success());
         });
-        SmtcService::attach(&hub);
-        SmtcService::start();
-        SmtcService::start();
-        QVERIFY(SmtcService::isStarted());
+        _smtc = std::make_unique<SmtcService>(&hub, recorder());
+        _smtc->start();
+        _smtc->start();
+        QVERIFY(_smtc->isStarted());
         QTRY_COMPARE(hostCalls, QStringList{"startSmtcListener"});
 
         std::optional<MethodResult> answer;
@@ -139,9 +141,9 @@ private slots:
         QVERIFY(answer->isSuccess());
         QCOMPARE(g_pills, QStringList{"music T|A|0.5"});
 
-        SmtcService::stop();
-        SmtcService::stop();
-        QVERIFY(!SmtcService::isStarted());
+        _smtc->stop();
+        _smtc->stop();
+        QVERIFY(!_smtc->isStarted());
         QTRY_COMPARE(hostCalls, (QStringList{"startSmtcListener", "stopSmtcListener"}));
         answer.reset();
         host.invokeMethod("smtc.playback", playback("stopped"), &hostContext,
@@ -149,18 +151,18 @@ private slots:
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(answer->kind, MethodResult::Kind::NoHandler);
         QCOMPARE(g_pills, QStringList{"music T|A|0.5"});
-        SmtcService::attach(nullptr);
+        _smtc.reset();
     }
 
     // Without a host the service still starts and stops; the failed calls are only logged.
     void startWithoutAHost() {
         ChannelHub hub;
-        SmtcService::attach(&hub);
-        SmtcService::start();
-        QVERIFY(SmtcService::isStarted());
-        SmtcService::stop();
-        QVERIFY(!SmtcService::isStarted());
-        SmtcService::attach(nullptr);
+        _smtc = std::make_unique<SmtcService>(&hub, recorder());
+        _smtc->start();
+        QVERIFY(_smtc->isStarted());
+        _smtc->stop();
+        QVERIFY(!_smtc->isStarted());
+        _smtc.reset();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/core/backend/stream_subscriber.h"
 #include "app/core/settings/settings.h"
 #include "app/viewmodel/chat_vm.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 #include "support/toast_recorder.h"
 
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace ks;
 
@@ -25,6 +27,7 @@ class TstBackendLink : public QObject {
 
     QTemporaryDir _dir;
     test::ScopedEnv _env;
+    std::unique_ptr<test::OwnSettings> _own;
     QProcess _backend;
     StreamSubscriber _subscriber;
     RpcConnection* _connection = nullptr;
@@ -68,7 +71,7 @@ private slots:
         _env.set("KESTROVA_BRIDGE_DIR", bridge());
         _env.set("TEMP", _dir.filePath("tmp"));
         _env.set("LOCALAPPDATA", _dir.filePath("local"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _connection = new RpcConnection(_subscriber);
         _client = new BackendClient(*_connection, _subscriber);
         _vm = new ChatVm(*_client);
@@ -85,7 +88,7 @@ private slots:
                 _backend.waitForFinished(2000);
             }
         }
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void bridgeReadyThroughThePortFile() {

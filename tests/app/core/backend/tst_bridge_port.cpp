@@ -1,11 +1,13 @@
 #include "app/core/backend/bridge_port.h"
 #include "app/core/settings/settings.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace ks;
 
@@ -16,6 +18,7 @@ class TstBridgePort : public QObject {
 
     QTemporaryDir* _dir = nullptr;
     test::ScopedEnv* _env = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
 
     QString root() const { return QDir::cleanPath(_dir->path()); }
     QString exe() const { return root() + "/a/b/c/d/e/f/g/h/bin"; }
@@ -46,14 +49,14 @@ private slots:
         _env = new test::ScopedEnv;
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
         _env->unset("KESTROVA_BRIDGE_DIR");
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         QDir().mkpath(exe());
         QDir().mkpath(cwd());
     }
     void cleanup() {
         delete _env;
         delete _dir;
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void candidatesComeInSearchOrder() {

@@ -1,4 +1,5 @@
 #include "app/core/log/error_log.h"
+#include "app/core/log/local_clock_text.h"
 #include "app/core/log/ui_debug_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/tray.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 using namespace ks;
 
@@ -76,6 +78,56 @@ private slots:
         const QString after = readAll(dir.filePath("ks_ui_debug.log"));
         QVERIFY(after.endsWith(" back\n"));
         QVERIFY(!after.contains("ignored"));
+        // The file is kept open between lines; one removed or moved away under it is made anew.
+        QVERIFY(QFile::rename(dir.filePath("ks_ui_debug.log"), dir.filePath("moved.log")));
+        UiDebugLog::append("after move");
+        QCOMPARE(readAll(dir.filePath("ks_ui_debug.log")).count(u'\n'), 1);
+        QVERIFY(readAll(dir.filePath("ks_ui_debug.log")).endsWith(" after move\n"));
+        QVERIFY(!readAll(dir.filePath("moved.log")).contains("after move"));
+        QVERIFY(QFile::remove(dir.filePath("ks_ui_debug.log")));
+        UiDebugLog::append("after removal");
+        QVERIFY(kIsoStamp.match(readAll(dir.filePath("ks_ui_debug.log"))).hasMatch());
+        QVERIFY(readAll(dir.filePath("ks_ui_debug.log")).endsWith(" after removal\n"));
+    }
+
+    // The log's cheap clock writes what QDateTime writes for local time, around daylight-saving
+    // changes and odd offsets too, whether it works a minute out anew or reuses it.
+    void localClockTextIsTheIsoLocalTime_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("utc") << QByteArray("UTC0");
+        QTest::newRow("central europe") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+        QTest::newRow("quarter hour") << QByteArray("NPT-5:45");
+        QTest::newRow("west, half hour") << QByteArray("NST3:30NDT,M3.2.0,M11.1.0");
+    }
+    void localClockTextIsTheIsoLocalTime() {
+        QFETCH(QByteArray, zone);
+        test::ScopedEnv env;
+        env.set("TZ", QString::fromLatin1(zone));
+        tzset();
+        // 2026-03-29 01:00 UTC: Europe moves its clocks on; the instants step over it.
+        const qint64 change =
+            QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+        const QList<qint64> instants{0,
+                                     -1,
+                                     999,
+                                     59999,
+                                     60000,
+                                     change - 1,
+                                     change,
+                                     change + 1,
+                                     change + 61234,
+                                     1781234567890,
+                                     1781234567891,
+                                     1781234627890};
+        LocalClockText reused;
+        for (qint64 ms : instants) {
+            const QByteArray expected =
+                QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs).toLatin1();
+            QCOMPARE(reused.at(ms), expected);
+            QCOMPARE(LocalClockText().at(ms), expected);
+        }
+        env.unset("TZ");
+        tzset();
     }
 
     void trayFailureWritesOneRecordAndContinues() {

@@ -5,6 +5,7 @@
 #include "app/core/settings/settings.h"
 #include "platform/linux/secret_protector_linux.h"
 #include "secrets_test_support.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QDBusConnection>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 
 using namespace ks;
@@ -47,6 +49,7 @@ class TstSecrets : public QObject {
     QProcess _keyring;
     QTemporaryDir* _dir = nullptr;
     test::ScopedEnv* _env = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
     test::AppLogCapture* _log = nullptr;
 
     QString secretsPath() const { return _dir->filePath("local/Kestrova/secrets.dat"); }
@@ -100,8 +103,7 @@ private slots:
         _env = new test::ScopedEnv;
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
         _env->set("APPDATA", _dir->filePath("roaming"));
-        KSScrets::resetForTesting();
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _log = new test::AppLogCapture;
     }
 
@@ -109,8 +111,7 @@ private slots:
         delete _log;
         delete _env;
         delete _dir;
-        KSScrets::resetForTesting();
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void roundTrip_data() {
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(sealed.size(), qsizetype(1 + 12 + value.toUtf8().size() + 16));
 
         // A new process: the cache comes from the file and the key from the Secret Service.
-        KSScrets::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         QCOMPARE(KSScrets::get("ai_api_key"), value);
         QCOMPARE(_log->lines(), QStringList());
     }
@@ -286,7 +287,7 @@ private slots:
         KSSettings::set("ai_provider", "OpenAI");
         KSScrets::set(canaries[0]);
         QCOMPARE(KSSettings::aiApiKey(), canaries[0]);
-        KSScrets::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         QCOMPARE(KSScrets::get("ai_api_key"), canaries[0]);
         KSScrets::set(canaries[1]);
         QCOMPARE(KSScrets::get("ai_api_key"), canaries[1]);
@@ -294,7 +295,7 @@ private slots:
         QJsonObject object = test::readJsonObject(secretsPath());
         object["baidu_asr_api_key"] = object["ai_api_key"].toString().chopped(4) + "AAA=";
         writeSecrets(object);
-        KSScrets::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         QCOMPARE(KSScrets::get("baidu_asr_api_key"), QString());
         KSSettings::setAnimation(false);
         QVERIFY(QFile::exists(KSSettings::filePath()));

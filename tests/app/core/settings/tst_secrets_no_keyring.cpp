@@ -5,6 +5,7 @@
 #include "platform/fake/secret_protector_fake.h"
 #include "platform/linux/secret_protector_linux.h"
 #include "secrets_test_support.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 
 using namespace ks;
@@ -45,6 +47,7 @@ class TstSecretsNoKeyring : public QObject {
 
     QTemporaryDir* _dir = nullptr;
     test::ScopedEnv* _env = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
     test::AppLogCapture* _log = nullptr;
 
     QString secretsPath() const { return _dir->filePath("local/Kestrova/secrets.dat"); }
@@ -72,7 +75,7 @@ private slots:
         _env = new test::ScopedEnv;
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
         _env->unset("APPDATA");
-        KSScrets::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _log = new test::AppLogCapture;
     }
 
@@ -80,7 +83,7 @@ private slots:
         delete _log;
         delete _env;
         delete _dir;
-        KSScrets::resetForTesting();
+        _own.reset();
     }
 
     // First: once this process has reached a bus, it keeps that connection.
@@ -117,7 +120,7 @@ private slots:
     void fakeProtectorStandsInForTests() {
         auto fake = std::make_unique<platform::FakeSecretProtector>();
         platform::FakeSecretProtector* probe = fake.get();
-        KSScrets::setProtectorForTesting(std::move(fake));
+        _own = std::make_unique<test::OwnSettings>(std::move(fake));
         KSScrets::set("fake-protected-value");
         QCOMPARE(KSScrets::get("ai_api_key"), QString("fake-protected-value"));
         QVERIFY(!test::readBytes(secretsPath()).contains("fake-protected-value"));

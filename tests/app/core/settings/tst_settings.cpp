@@ -1,4 +1,5 @@
 #include "app/core/settings/settings.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace ks;
 
@@ -18,6 +20,7 @@ class TstSettings : public QObject {
 
     QTemporaryDir* _dir = nullptr;
     test::ScopedEnv* _env = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
 
     QString settingsPath() const { return _dir->filePath("local/Kestrova/settings.json"); }
     void writeFile(const QByteArray& bytes) {
@@ -37,12 +40,12 @@ private slots:
         _env = new test::ScopedEnv;
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
         _env->set("APPDATA", _dir->filePath("roaming"));
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
     }
     void cleanup() {
         delete _env;
         delete _dir;
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void noFileGivesDefaultsAndFirstSetCreatesFile() {
@@ -69,6 +72,9 @@ private slots:
 
     void appDataIsTheFallbackFolder() {
         _env->unset("LOCALAPPDATA");
+        // A process started without LOCALAPPDATA.
+        _own = std::make_unique<test::OwnSettings>();
+        QCOMPARE(_own->settings.filePath(), _dir->filePath("roaming/Kestrova/settings.json"));
         KSSettings::setThemeColor("#112233");
         QCOMPARE(KSSettings::filePath(), _dir->filePath("roaming/Kestrova/settings.json"));
         QVERIFY(QFile::exists(_dir->filePath("roaming/Kestrova/settings.json")));

@@ -2,6 +2,7 @@
 #include "app/l10n/strings.h"
 #include "mini_window.h"
 #include "support/fake_backend.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 extern void qml_register_types_Kestrova();
 
@@ -25,6 +27,7 @@ class TstLauncherView : public QObject {
     QTemporaryDir _dir;
     test::ScopedEnv* _env = nullptr;
     test::FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::OwnSettings> _own;
     QQmlEngine* _engine = nullptr;
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
@@ -65,7 +68,7 @@ private slots:
         connect(_backend, &test::FakeBackend::clientConnected, _backend,
                 &test::FakeBackend::abortClients);
         _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
-        KSSettings::resetForTesting();
+        _own = std::make_unique<test::OwnSettings>();
         _engine = new QQmlEngine;
         _engine->addImportPath("qrc:/qt/qml");
         // The launcher's texts, as the root screen provides them.
@@ -98,7 +101,7 @@ private slots:
         delete _backend;
         _backend = nullptr;
         delete _env;
-        KSSettings::resetForTesting();
+        _own.reset();
     }
 
     void theFieldHasFocusAndTypingReachesTheModel() {

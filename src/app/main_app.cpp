@@ -1,0 +1,147 @@
+#include "app/main_app.h"
+
+#include "app/app_entry.h"
+#include "app/core/log/error_log.h"
+#include "app/core/log/ui_error_hub.h"
+#include "app/core/settings/settings.h"
+#include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
+#include "app/startup_steps.h"
+#include "app/tray.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <exception>
+#include <initializer_list>
+
+namespace ks {
+
+namespace {
+
+const QString kTexts = QStringLiteral("texts");
+
+void recordUiError(const QString& text, const QString& stack) {
+    ErrorLog::appendRecord(QStringLiteral("UI_ERROR"), text, stack);
+}
+
+// Errors that escape everything end the process; write them down first.
+[[noreturn]] void recordUncaughtAndAbort() {
+    QString text = QStringLiteral("unknown error");
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+    }
+    ErrorLog::appendRecord(QStringLiteral("UNCAUGHT_ERROR"), text);
+    std::abort();
+}
+
+// The main process's locale is fixed to Chinese.
+std::unique_ptr<S> loadTexts() {
+    return std::unique_ptr<S>(SDelegate::load(QStringLiteral("zh")));
+}
+
+} // namespace
+
+MainApp::MainApp(const AppContext& context)
+    : _context(context), _engine(context.engine), _settings(KSSettings::filePath()),
+      _useSettings(_settings), _secrets(KSScrets::filePath()), _useSecrets(_secrets),
+      _window(context.channels), _texts(loadTexts()), _connection(_subscriber),
+      _backend(_connection, _subscriber),
+      _chat(_backend, TimerSource::system(), nullptr, _texts.get()),
+      _index(LocalFileIndex::defaultConfig()),
+      _search(EverythingSearch::defaultConfig(), EverythingSystem::create()),
+      _smtc(context.channels), _weather(StartupSteps::weatherTexts()) {
+    _shellServices.hub = context.channels;
+    _shellServices.smtc = &_smtc;
+    _shellServices.texts = _texts.get();
+    // Made here, not by QML: the engine must never take them for its own.
+    for (QObject* object :
+         std::initializer_list<QObject*>{_texts.get(), &_backend, &_chat, &_index, &_shellServices})
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    // The launcher still takes these from the process rather than by hand.
+    LocalFileIndex::registerProcessIndex(&_index);
+    EverythingSearch::registerProcessSearch(&_search);
+}
+
+MainApp::~MainApp() {
+    delete _root;
+    LocalFileIndex::registerProcessIndex(nullptr);
+    EverythingSearch::registerProcessSearch(nullptr);
+    if (_engine) {
+        QQmlContext* root = _engine->rootContext();
+        for (const QString& name : {kTexts, QString::fromLatin1(BackendClient::kContextName),
+                                    QString::fromLatin1(ChatVm::kContextName),
+                                    QString::fromLatin1(CapsuleShellServices::kContextName)})
+            root->setContextProperty(name, static_cast<QObject*>(nullptr));
+    }
+    _smtc.stop();
+}
+
+void MainApp::start() {
+    UiErrorHub::install(nullptr, recordUiError);
+    std::set_terminate(recordUncaughtAndAbort);
+    _prepareWindow();
+    _publish();
+    // The capsule controller starts the media service as it comes up; started here as well
+    // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
+    _showRoot();
+    _smtc.start();
+    StartupSteps::startCapsuleDataProvider(_weather, &_lifetime, [this] { _afterFirstWeather(); });
+}
+
+void MainApp::_prepareWindow() {
+    QQuickWindow* window = _context.window;
+    // Kept off the taskbar: the window is reached by hotkey and tray, not by task switching.
+    window->setFlags(window->flags() | Qt::FramelessWindowHint | Qt::Tool);
+    NativeWindow::stripLayeredStyle();
+}
+
+// Screens that QML creates (the shell, the launcher) find the services in the root context.
+void MainApp::_publish() {
+    QQmlContext* root = _context.engine->rootContext();
+    root->setContextProperty(kTexts, _texts.get());
+    root->setContextProperty(QLatin1String(BackendClient::kContextName), &_backend);
+    root->setContextProperty(QLatin1String(ChatVm::kContextName), &_chat);
+    root->setContextProperty(QLatin1String(CapsuleShellServices::kContextName), &_shellServices);
+}
+
+void MainApp::_showRoot() {
+    QQmlEngine* engine = _context.engine;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kestrova/CapsuleApp.qml")));
+    QObject* object = component.beginCreate(engine->rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        for (const QQmlError& error : component.errors())
+            UiErrorHub::report(error.toString());
+        delete object;
+        return;
+    }
+    item->setParentItem(_context.contentItem);
+    item->setParent(_context.window);
+    component.completeCreate();
+    _root = item;
+}
+
+CapsuleShellState* MainApp::shell() const {
+    return _root ? _root->findChild<CapsuleShellState*>() : nullptr;
+}
+
+void MainApp::_afterFirstWeather() {
+    NativeWindow::hideOffScreen();
+    NativeWindow::showFromIdle();
+    NativeWindow::setBlurHide(KSSettings::blurHide());
+    _context.window->show();
+    _shown = true;
+    _tray = AppTray::setup(&_lifetime, isZh());
+    StartupSteps::syncAutostart(_backend, &_lifetime);
+}
+
+} // namespace ks

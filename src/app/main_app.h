@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/capsule/main/capsule_data_provider.h"
+#include "app/capsule/main/capsule_shell.h"
+#include "app/capsule/main/smtc_service.h"
+#include "app/core/backend/backend_client.h"
+#include "app/core/backend/rpc_connection.h"
+#include "app/core/backend/stream_subscriber.h"
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
+#include "app/core/native_window.h"
+#include "app/core/settings/secrets.h"
+#include "app/core/settings/settings.h"
+#include "app/viewmodel/chat_vm.h"
+#include "channel/app_context.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace ks {
+
+class S;
+
+// The main process's owner. It builds every service of the main role in start-up order as
+// its members (the settings and secrets stores, the window facade's messenger, the text catalogue,
+// the backend link and the chat view model, the file search, the media service, the capsule shell's
+// services and the weather provider), hands each what it needs, puts the root screen into the
+// window and runs the rest of start-up once the first weather refresh has been tried: the window,
+// the blur setting, the tray icon and the log-in start. Going away, it removes the root screen
+// before the services it reads, and the members go in reverse order. The window and its QML engine
+// are the host's and outlive this.
+class MainApp {
+public:
+    explicit MainApp(const AppContext& context);
+    ~MainApp();
+    MainApp(const MainApp&) = delete;
+    MainApp& operator=(const MainApp&) = delete;
+
+    // Error capture, window flags, the root screen and the media service, then the weather
+    // provider; the window comes forward after its first refresh.
+    void start();
+
+    // True once the window has been shown (start-up is complete).
+    bool isShown() const { return _shown; }
+    // The root screen; null before start(), or when it could not be made (reported).
+    QQuickItem* root() const { return _root; }
+    // The capsule shell in the root screen; null while there is none.
+    CapsuleShellState* shell() const;
+    const S& texts() const { return *_texts; }
+    BackendClient& backend() { return _backend; }
+    ChatVm& chat() { return _chat; }
+    SmtcService& media() { return _smtc; }
+    CapsuleDataProvider& weather() { return _weather; }
+    LocalFileIndex& fileIndex() { return _index; }
+    // The tray icon; null when none could be made (no tray on this desktop).
+    QSystemTrayIcon* tray() const { return _tray; }
+
+private:
+    void _prepareWindow();
+    void _publish();
+    void _showRoot();
+    void _afterFirstWeather();
+
+    AppContext _context;
+    QPointer<QQmlEngine> _engine;
+    SettingsStore _settings;
+    KSSettings::Use _useSettings;
+    SecretStore _secrets;
+    KSScrets::Use _useSecrets;
+    NativeWindow::Binding _window;
+    std::unique_ptr<S> _texts;
+    StreamSubscriber _subscriber;
+    RpcConnection _connection;
+    BackendClient _backend;
+    ChatVm _chat;
+    LocalFileIndex _index;
+    EverythingSearch _search;
+    SmtcService _smtc;
+    CapsuleShellServices _shellServices;
+    CapsuleDataProvider _weather;
+    // Parent of what start-up makes along the way (the tray icon) and the guard of its
+    // later steps: gone with this, before the services above.
+    QObject _lifetime;
+    QPointer<QSystemTrayIcon> _tray;
+    QPointer<QQuickItem> _root;
+    bool _shown = false;
+};
+
+} // namespace ks
