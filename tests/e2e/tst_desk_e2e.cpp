@@ -271,7 +271,7 @@ private slots:
     }
 
     // A sentence and Enter: the turn reaches the backend and its model; the capsule shows the
-    // work in progress and then the outcome.
+    // work in progress and then the reply's pill.
     void sentenceRunsAChatTurnWithCapsuleProgress() {
         summonLauncher();
         const qsizetype uiFrom = uiLog().size();
@@ -287,11 +287,13 @@ private slots:
         const QImage progress = shot(QStringLiteral("e2e-03-capsule-progress"));
         QTRY_VERIFY_WITH_TIMEOUT(_model.chatTurns.contains(sentence), 10000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(uiLog().indexOf("[capsule] render status", uiFrom) >= 0, 15000);
+        // The reply itself comes as the answer, whose pill shows its first line beside the tick.
+        QTRY_VERIFY_WITH_TIMEOUT(uiLog().indexOf("[capsule] render answer", uiFrom) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(hostLog().mid(hostFrom).contains(R"("done":true)"), 15000);
         QTest::qWait(700);
         const QImage outcome = shot(QStringLiteral("e2e-04-capsule-success"));
         const QByteArray sent = hostLog().mid(hostFrom);
-        QVERIFY2(sent.contains(R"("type":"status")") && sent.contains(R"("success":true)"),
+        QVERIFY2(sent.contains(R"("type":"answer")") && sent.contains(R"("done":true)"),
                  sent.right(2000).constData());
 
         // The pill at the top centre: the spinner's cyan while working, the green tick after.

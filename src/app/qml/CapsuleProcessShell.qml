@@ -281,7 +281,8 @@ Item {
                 CapsuleConfirmCard { shell: root.shell }
             }
 
-            // A reply waiting to be read: its first line; a press opens the card.
+            // A reply waiting to be read: the outcome's tick and the reply's first line; a press
+            // opens the card.
             Component {
                 id: answerContent
                 Row {
@@ -291,15 +292,35 @@ Item {
                         height: 20
                         radius: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: view.indigo }
-                            GradientStop { position: 1.0; color: view.cyan }
+                        color: view.content.streaming ? "transparent" : AppTheme.capsuleSuccess
+                        Shape {
+                            anchors.fill: parent
+                            visible: !view.content.streaming
+                            antialiasing: true
+                            ShapePath {
+                                strokeColor: AppTheme.capsuleText
+                                strokeWidth: 2
+                                fillColor: "transparent"
+                                capStyle: ShapePath.RoundCap
+                                joinStyle: ShapePath.RoundJoin
+                                PathSvg { path: "M 5.5 10.5 L 8.8 13.5 L 14.5 7" }
+                            }
                         }
-                        Text {
-                            anchors.centerIn: parent
-                            text: "✦"
-                            color: AppTheme.capsuleText
-                            font.pixelSize: 11
+                        // Still arriving: the working spinner in the tick's place.
+                        Shape {
+                            anchors.fill: parent
+                            visible: view.content.streaming
+                            rotation: 360 * view.flow
+                            ShapePath {
+                                strokeColor: view.cyan
+                                strokeWidth: 2.5
+                                fillColor: "transparent"
+                                capStyle: ShapePath.RoundCap
+                                PathAngleArc {
+                                    centerX: 10; centerY: 10; radiusX: 8; radiusY: 8
+                                    startAngle: 0; sweepAngle: 270
+                                }
+                            }
                         }
                     }
                     Text {
