@@ -6,6 +6,8 @@
 #include "app/core/backend/backend_client.h"
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_error_hub.h"
@@ -15,6 +17,7 @@
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
+#include "app/view/mini/mini_window_services.h"
 #include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
 
@@ -104,6 +107,12 @@ void startMain(const AppContext& context) {
     context.engine->rootContext()->setContextProperty(QLatin1String(BackendClient::kContextName),
                                                       backend);
     context.engine->rootContext()->setContextProperty(QLatin1String(ChatVm::kContextName), chat);
+    // Everything the launcher screens use, handed over once.
+    auto* launcher = MiniWindowServices::forMainProcess(*TimerSource::system(), *backend,
+                                                        LocalFileIndex::instance(),
+                                                        EverythingSearch::instance(), *chat, app);
+    context.engine->rootContext()->setContextProperty(
+        QLatin1String(MiniWindowServices::kContextName), launcher);
     // The capsule controller starts the media service as it comes up; started here as well
     // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
     SmtcService::attach(context.channels);
