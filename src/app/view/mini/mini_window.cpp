@@ -325,17 +325,18 @@ void MiniWindow::_redraw() {
 void MiniWindow::_onInput(const QString& text) {
     if (!_session)
         return;
-    if (_toolMenuOpen) {
-        _toolMenuOpen = false;
-        _syncWindowHeight();
-    }
-    if (!text.isEmpty()) {
+    const bool closeMenu = _toolMenuOpen;
+    _toolMenuOpen = false;
+    if (!text.isEmpty())
         _appPanelOpen = false;
-        _session->setText(text);
+    _session->setText(text);
+    // The size follows the new text, never the one before it.
+    if (closeMenu)
+        _syncWindowHeight();
+    if (!text.isEmpty()) {
         _manager->goSearch();
         return;
     }
-    _session->setText(text);
     _results.clearSelection();
     _manager->goHome();
 }

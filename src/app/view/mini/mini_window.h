@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/core/mini_window_manager.h"
+#include "launcher_geometry.h"
 #include "launcher_results_model.h"
+#include "launcher_session.h"
 #include "tool_catalogue.h"
 
 #include <QObject>
@@ -17,8 +19,6 @@
 
 namespace ks {
 
-class LauncherGeometry;
-class LauncherSession;
 class MiniWindowServices;
 struct MiniWindowDeps;
 
@@ -75,13 +75,13 @@ public:
     using RpcReply = std::function<void(const std::optional<QVariantMap>&)>;
     using RpcFail = std::function<void(const QString& reason)>;
 
-    static constexpr int kSearchDelayMs = 120;
-    static constexpr int kAiDelayMs = 800;
+    static constexpr int kSearchDelayMs = LauncherSession::kSearchDelayMs;
+    static constexpr int kAiDelayMs = LauncherSession::kAiDelayMs;
     static constexpr int kRecentMax = ToolCatalogue::kRecentMax;
-    static constexpr int kWidth = 720;
-    static constexpr int kCompactHeight = 64;
-    static constexpr int kExpandedHeight = 530;
-    static constexpr int kHeightResetMs = 400;
+    static constexpr int kWidth = LauncherGeometry::kWidth;
+    static constexpr int kCompactHeight = LauncherGeometry::kCompactHeight;
+    static constexpr int kExpandedHeight = LauncherGeometry::kExpandedHeight;
+    static constexpr int kHeightResetMs = LauncherGeometry::kHeightResetMs;
     static constexpr std::chrono::milliseconds kVoiceTimeout{15000};
 
     // For QML: the services are read from the context when the component is complete.

@@ -15,6 +15,7 @@
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -186,7 +187,23 @@ private slots:
     void loadingRebuildsTheCatalogueFromTheBackend() {
         scriptBackendTools();
         makeVm();
+        ToolCatalogue* model = _vm->toolCatalogue();
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counted(model, &ToolCatalogue::countChanged);
+        QCOMPARE(model->rowCount(), 20);
         load();
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(model->rowCount(), 24);
+        // The rows as the panel, the menu and the all-tools page read them.
+        const QModelIndex first = model->index(0), atom = model->index(20);
+        QCOMPARE(model->data(first, ToolCatalogue::NameRole).toString(), QString("图片压缩"));
+        QCOMPARE(model->data(first, ToolCatalogue::IconRole).toString(), QString("compress"));
+        QCOMPARE(model->data(atom, ToolCatalogue::KeyRole).toString(), QString("dir_list"));
+        QCOMPARE(model->data(atom, ToolCatalogue::IconRole).toString(), QString("folder_open"));
+        QCOMPARE(model->data(atom, ToolCatalogue::PanelIconRole).toString(), QString("build"));
+        QCOMPARE(model->data(atom, ToolCatalogue::CategoryRole).toString(), QString("catFile"));
+        QCOMPARE(model->roleNames().value(ToolCatalogue::TintRole), QByteArray("tint"));
         QCOMPARE(keysOf(_vm->catalogue()).mid(20),
                  (QStringList{"dir_list", "zip_extract", "我的工具", "csv_merge"}));
         QCOMPARE(_vm->categories(), (QStringList{"catAll", "catAI", "catData", "catDoc", "catFile",
