@@ -12,6 +12,7 @@
 #include "app/core/files/local_file_index.h"
 #include "app/view/mini/mini_window.h"
 #include "app/view/mini/mini_window_ops.h"
+#include "app/view/mini/mini_window_services.h"
 #include "platform/fake/fake_shell.h"
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
@@ -79,19 +80,8 @@ int main(int argc, char** argv) {
     EverythingSearch fallback({{}, 1, 50}, EverythingSystem::create());
     platform::fake::FakeShell shell;
     test::NullMiniWindowOps window;
-    MiniWindow::Deps deps;
-    deps.timers = &clock;
-    deps.backend = &backendClient;
-    deps.index = &index;
-    deps.fallback = &fallback;
-    deps.shell = &shell;
-    deps.window = &window;
-    deps.close = [] {
-    };
-    deps.submit = [](const QString&, const QStringList&) {
-    };
-    deps.startServices = false;
-    MiniWindow launcher(deps, nullptr);
+    MiniWindowServices services({clock, backendClient, index, fallback, shell, window, {}, false});
+    MiniWindow launcher(services, nullptr);
     launcher.start();
 
     const QStringList typed{"r",   "re",        "rep", "repo",    "report", "report_b",

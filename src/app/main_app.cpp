@@ -66,20 +66,20 @@ MainApp::MainApp(const AppContext& context)
     for (QObject* object :
          std::initializer_list<QObject*>{_texts.get(), &_backend, &_chat, &_index, &_shellServices})
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    // The launcher still takes these from the process rather than by hand.
-    LocalFileIndex::registerProcessIndex(&_index);
-    EverythingSearch::registerProcessSearch(&_search);
+    // Everything the launcher screens use, handed over once.
+    _launcher.reset(MiniWindowServices::forMainProcess(*TimerSource::system(), _backend, _index,
+                                                       _search, _chat, nullptr));
+    QQmlEngine::setObjectOwnership(_launcher.get(), QQmlEngine::CppOwnership);
 }
 
 MainApp::~MainApp() {
     delete _root;
-    LocalFileIndex::registerProcessIndex(nullptr);
-    EverythingSearch::registerProcessSearch(nullptr);
     if (_engine) {
         QQmlContext* root = _engine->rootContext();
         for (const QString& name : {kTexts, QString::fromLatin1(BackendClient::kContextName),
                                     QString::fromLatin1(ChatVm::kContextName),
-                                    QString::fromLatin1(CapsuleShellServices::kContextName)})
+                                    QString::fromLatin1(CapsuleShellServices::kContextName),
+                                    QString::fromLatin1(MiniWindowServices::kContextName)})
             root->setContextProperty(name, static_cast<QObject*>(nullptr));
     }
     _smtc.stop();
@@ -111,6 +111,7 @@ void MainApp::_publish() {
     root->setContextProperty(QLatin1String(BackendClient::kContextName), &_backend);
     root->setContextProperty(QLatin1String(ChatVm::kContextName), &_chat);
     root->setContextProperty(QLatin1String(CapsuleShellServices::kContextName), &_shellServices);
+    root->setContextProperty(QLatin1String(MiniWindowServices::kContextName), _launcher.get());
 }
 
 void MainApp::_showRoot() {

@@ -11,6 +11,7 @@
 #include "app/core/native_window.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
+#include "app/view/mini/mini_window_services.h"
 #include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
 
@@ -83,6 +84,7 @@ private:
     SmtcService _smtc;
     CapsuleShellServices _shellServices;
     CapsuleDataProvider _weather;
+    std::unique_ptr<MiniWindowServices> _launcher;
     // Parent of what start-up makes along the way (the tray icon) and the guard of its
     // later steps: gone with this, before the services above.
     QObject _lifetime;

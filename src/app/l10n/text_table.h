@@ -114,8 +114,8 @@
     X(weatherThunderstorm, "雷阵雨", "Thunderstorm")                                  \
     X(weatherThunderstormHail, "雷阵雨伴冰雹", "Thunderstorm with hail")
 
-// Texts of the screens (QML and the workflow editor). The splash's accessibility label is
-// English in both languages.
+// Texts of the screens (QML, the launcher and the workflow editor). The splash's accessibility
+// label is English in both languages.
 #define KS_SCREEN_TEXTS(X)                                                            \
     X(clickToolToAddStep, "点击工具添加步骤", "Click a tool to add a step")           \
     X(addStepClickTool, "添加步骤（点击工具添加到流程末尾）",                          \
@@ -132,7 +132,49 @@
     X(launcherSearchHint, "搜索工具 / 输入网址 / 拖入文件",                            \
       "Search tools / enter a web address / drop files")                              \
     X(toolLoading, "正在加载工具...", "Loading tool...")                              \
-    X(categoryHasNoTools, "该分类暂无工具", "No tools in this category")               \
+    X(categoryHasNoTools, "该分类暂无工具", "No tools in this category")             \
+    X(launcherSettings, "设置", "Settings")                                           \
+    X(launcherSearching, "正在搜索本地文件…", "Searching local files…")               \
+    X(launcherApps, "应用程序", "Applications")                                       \
+    X(launcherFiles, "本地文件", "Local files")                                       \
+    X(launcherFilesLive, "本地文件 · 实时扫描", "Local files · live scan")            \
+    X(launcherActions, "工具 / 操作", "Tools / actions")                              \
+    X(launcherThinking, "正在理解意图...", "Understanding the request...")            \
+    X(launcherAiHeader, "AI理解", "AI understanding")                                 \
+    X(launcherNoMatch, "没有找到匹配项", "No matches found")                          \
+    X(aiSuggestion, "AI建议", "AI suggestion")                                        \
+    X(aiSuggestsGenTool, "AI建议：生成工具", "AI suggestion: generate a tool")        \
+    X(aiSuggestsGenPipe, "AI建议：生成流水线", "AI suggestion: generate a pipeline")  \
+    X(intentToolKind, "工具", "tool")                                                 \
+    X(intentGenerateDesc, "用AI生成", "Generate with AI")                             \
+    X(intentGenerateGroup, "生成", "Generate")                                        \
+    X(intentPipelineDesc, "串成自动化流程", "Chain into an automated flow")           \
+    X(intentPipelineGroup, "流水线", "Pipeline")                                      \
+    X(intentVisionDesc, "AI理解图片", "AI reads the image")                           \
+    X(intentVisionGroup, "视图理解", "Vision")                                        \
+    X(intentVisionName, "识别屏幕/图片内容", "Recognise screen or image content")     \
+    X(intentComputerDesc, "一句话操作电脑", "Operate the computer in one sentence")   \
+    X(intentComputerGroup, "电脑操作", "Computer")                                    \
+    X(intentBrowserDesc, "在默认浏览器打开", "Open in the default browser")           \
+    X(intentBrowserGroup, "浏览器", "Browser")                                        \
+    X(groupTools, "工具", "Tools")                                                    \
+    X(groupQuickEntries, "快捷入口", "Shortcuts")                                     \
+    X(panelRecent, "最近使用", "Recently used")                                       \
+    X(panelPinned, "最近使用工具", "Recently used tools")                             \
+    X(panelToolCountSuffix, " 个工具", " tools")                                      \
+    X(voiceNothingHeard, "未识别到语音内容", "No speech recognised")                  \
+    X(aiIntentNameSeparator, "、", ", ")                                              \
+    X(aiIntentPromptHead,                                                             \
+      "你是Kestrova意图路由器。根据用户输入判断意图，从以下工具中选择最合适的：",     \
+      "You are the Kestrova intent router. Judge the intent from the user's input and " \
+      "choose the best fitting of these tools: ")                                     \
+    X(aiIntentPromptTail,                                                             \
+      "。如果匹配到工具，只返回工具名。如果需要生成新工具，返回\"生成工具：描述\"。"   \
+      "如果是流水线需求，返回\"流水线：描述\"。如果都不是，返回\"无匹配\"。"         \
+      "只返回一行，不要解释。",                                                       \
+      ". If a tool matches, answer only its name. If a new tool is needed, answer "   \
+      "\"生成工具：description\". If it is a pipeline, answer \"流水线：description\". " \
+      "Otherwise answer \"无匹配\". Answer one line, no explanation.")                   \
     X(cardCopy, "复制", "Copy")                                                       \
     X(cardCopied, "已复制", "Copied")                                                 \
     X(cardFollowUp, "继续追问", "Ask more")                                           \

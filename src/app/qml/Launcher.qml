@@ -17,7 +17,7 @@ FocusScope {
         onFocusSearchRequested: Qt.callLater(function() { field.forceActiveFocus() })
         onCloseRequested: launcher.closeRequested()
         onChatRequested: launcher.chatRequested()
-        onChanged: if (field.text !== vm.text) field.text = vm.text
+        onTextChanged: if (field.text !== vm.text) field.text = vm.text
     }
 
     // The search field has focus whenever the launcher is shown.
@@ -332,13 +332,15 @@ FocusScope {
             Behavior on opacity { NumberAnimation { duration: 220 } }
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: vm.rows
+            // The rows come and go with the results; the pointer moving over them only
+            // changes the highlight of the two rows concerned.
+            model: vm.results
             delegate: LauncherResultRow {
-                required property var modelData
-                entry: modelData
-                onClicked: vm.activateRow(modelData.row)
-                onHovered: vm.hoverRow(modelData.row)
-                onRevealClicked: vm._locateFile(modelData.path)
+                entry: model.entry
+                selected: model.selected
+                onClicked: vm.activateRow(index)
+                onHovered: vm.hoverRow(index)
+                onRevealClicked: vm._locateFile(model.path)
             }
         }
     }

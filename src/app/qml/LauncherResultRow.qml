@@ -1,10 +1,12 @@
 import QtQuick
 import Kestrova
 
-// One row of the launcher's result list, drawn from the row map the view model builds.
+// One row of the launcher's result list (or of a tool list), drawn from its fields.
 Item {
     id: row
     property var entry: ({ type: "empty", text: "" })
+    // The highlighted file or application of the result list.
+    property bool selected: false
     signal clicked()
     signal hovered()
     signal revealClicked()
@@ -61,16 +63,7 @@ Item {
         anchors.topMargin: 2
         anchors.bottomMargin: 2
         radius: AppTheme.cardRadius
-        color: row.entry.selected ? AppTheme.rowSelected : hover.containsMouse ? AppTheme.rowHover : "transparent"
-
-        MouseArea {
-            id: hover
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onEntered: row.hovered()
-            onClicked: row.clicked()
-        }
+        color: row.selected ? AppTheme.rowSelected : hover.containsMouse ? AppTheme.rowHover : "transparent"
 
         Rectangle {
             id: badge
@@ -124,6 +117,17 @@ Item {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
             }
+        }
+
+        // Over the texts, which take hover events of their own (a file name is styled text),
+        // and under the reveal button, which keeps its clicks.
+        MouseArea {
+            id: hover
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onEntered: row.hovered()
+            onClicked: row.clicked()
         }
 
         Item {

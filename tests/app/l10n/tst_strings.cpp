@@ -1,6 +1,8 @@
 #include "app/l10n/strings.h"
 #include "qml_scan.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QSet>
@@ -174,6 +176,11 @@ private slots:
         QCOMPARE(zh.pipelineNameHint(), QString("输入流水线名称"));
         QCOMPARE(zh.clear(), QString("清空"));
         QCOMPARE(zh.workflowEditor(), QString("工作流编辑"));
+        QCOMPARE(zh.launcherFilesLive(), QString("本地文件 · 实时扫描"));
+        QCOMPARE(zh.launcherSearching(), QString("正在搜索本地文件…"));
+        QCOMPARE(zh.launcherNoMatch(), QString("没有找到匹配项"));
+        QCOMPARE(zh.panelPinned(), QString("最近使用工具"));
+        QCOMPARE(zh.voiceNothingHeard(), QString("未识别到语音内容"));
     }
 
     // The views take every text from the catalogue: no Chinese, Japanese or Korean character
@@ -191,6 +198,27 @@ private slots:
         QVERIFY(!source.isEmpty());
         const QStringList found =
             test::matchesByLine(test::withoutComments(source), test::cjkPattern());
+        QVERIFY2(found.isEmpty(), qPrintable(file + ":\n" + found.join(u'\n')));
+    }
+
+    // The launcher's C++ parts take their texts from the catalogue too. The one exception is
+    // what the launcher recognises in typed text: the user's own words, matched as written.
+    void launcherCodeHasNoLiteralTexts_data() {
+        QTest::addColumn<QString>("file");
+        const QDir dir(QStringLiteral(KS_LAUNCHER_SOURCE_DIR));
+        const QStringList files = dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                                                QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 10);
+        for (const QString& f : files)
+            if (!f.startsWith(QLatin1String("mini_intent_patterns.")))
+                QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    }
+    void launcherCodeHasNoLiteralTexts() {
+        QFETCH(QString, file);
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QStringList found = test::matchesByLine(
+            test::withoutComments(QString::fromUtf8(source.readAll())), test::cjkPattern());
         QVERIFY2(found.isEmpty(), qPrintable(file + ":\n" + found.join(u'\n')));
     }
 

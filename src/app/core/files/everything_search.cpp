@@ -45,27 +45,6 @@ EverythingSearch::~EverythingSearch() {
     _pool.waitForDone();
 }
 
-namespace {
-
-QPointer<EverythingSearch>& registeredSearch() {
-    static QPointer<EverythingSearch> search;
-    return search;
-}
-
-} // namespace
-
-EverythingSearch& EverythingSearch::instance() {
-    if (EverythingSearch* search = registeredSearch())
-        return *search;
-    static EverythingSearch* own =
-        new EverythingSearch(defaultConfig(), EverythingSystem::create());
-    return *own;
-}
-
-void EverythingSearch::registerProcessSearch(EverythingSearch* search) {
-    registeredSearch() = search;
-}
-
 QFuture<QStringList> EverythingSearch::searchWithFileSystemFallback(const QString& text) {
     FileTreeScan::SearchInput input;
     input.needle = text.trimmed().toLower();

@@ -29,12 +29,6 @@ public:
                      QObject* parent = nullptr);
     ~EverythingSearch() override;
 
-    // Transitional, for the launcher until it is handed its search: the main process's search
-    // (registered by its owner) while there is one, else one made on first use.
-    static EverythingSearch& instance();
-    // The search instance() hands out; null withdraws it. The main process's owner only.
-    static void registerProcessSearch(EverythingSearch* search);
-
     // Up to 50 full paths whose lower-case name contains the trimmed, lower-cased text,
     // computed in a worker. Cancelling the future stops the walk at the next folder; the
     // launcher cancels a search its newer text has replaced.

@@ -40,26 +40,6 @@ LocalFileIndex::~LocalFileIndex() {
     _watcher.cancel();
 }
 
-namespace {
-
-QPointer<LocalFileIndex>& registeredIndex() {
-    static QPointer<LocalFileIndex> index;
-    return index;
-}
-
-} // namespace
-
-LocalFileIndex& LocalFileIndex::instance() {
-    if (LocalFileIndex* index = registeredIndex())
-        return *index;
-    static LocalFileIndex* own = new LocalFileIndex(defaultConfig());
-    return *own;
-}
-
-void LocalFileIndex::registerProcessIndex(LocalFileIndex* index) {
-    registeredIndex() = index;
-}
-
 bool LocalFileIndex::isIndexFileExpired() const {
     const QFileInfo info(_config.indexFile);
     if (!info.isFile())

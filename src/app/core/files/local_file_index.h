@@ -38,12 +38,6 @@ public:
     explicit LocalFileIndex(Config config, QObject* parent = nullptr);
     ~LocalFileIndex() override;
 
-    // Transitional, for the launcher until it is handed its index: the main process's index
-    // (registered by its owner) while there is one, else one made on first use with
-    // defaultConfig().
-    static LocalFileIndex& instance();
-    // The index instance() hands out; null withdraws it. The main process's owner only.
-    static void registerProcessIndex(LocalFileIndex* index);
 
     // Makes the index ready in the background: decodes the index file, or walks the folders
     // when there is no usable file (then saves the result). Returns at once; readyChanged and

@@ -1,62 +1,42 @@
 #include "mini_records.h"
 
-#include <QRegularExpression>
+#include "app/l10n/strings.h"
+#include "mini_intent_patterns.h"
 
 namespace ks::mini {
 
 QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolRecord>& catalogue) {
     QList<ActionRecord> records;
-    static const QRegularExpression gen(
-        QStringLiteral("^(?:生成|创建|做一个|写个)(.+?)(工具|流水线)?$"));
-    static const QRegularExpression vision(
-        QStringLiteral("看(图|下|一?下图片|一?下画面|识别)|这是什么"));
-    static const QRegularExpression web(
-        QStringLiteral("^(https?://|www\\.|[\\w-]+\\.(com|cn|net|org|io|dev|me)\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QStringList verbs{"压缩", "改名", "重命名", "转换",  "移动",
-                                   "删除", "合并", "裁剪",   "加水印"};
-
-    const QRegularExpressionMatch genMatch = gen.match(text);
-    if (genMatch.hasMatch()) {
-        const QString kind =
-            genMatch.captured(2).isEmpty() ? QStringLiteral("工具") : genMatch.captured(2);
-        records.append(
-            {4, QStringLiteral("用AI生成"), QStringLiteral("生成"), QStringLiteral("entryGenTool"),
-             QStringLiteral("生成「") + kind + QStringLiteral("」") + genMatch.captured(1)});
-    } else {
-        int verbCount = 0;
-        for (const QString& verb : verbs)
-            if (text.contains(verb))
-                ++verbCount;
-        if (verbCount > 1 || text.contains(QStringLiteral("再")) ||
-            text.contains(QStringLiteral("然后")))
-            records.append({5, QStringLiteral("串成自动化流程"), QStringLiteral("流水线"),
-                            QStringLiteral("entryGenPipe"), QStringLiteral("创建流水线：") + text});
+    const S& t = S::chinese();
+    const GenerateIntent gen = generateIntent(text);
+    if (gen.matched) {
+        const QString kind = gen.kind.isEmpty() ? t.intentToolKind() : gen.kind;
+        records.append({4, t.intentGenerateDesc(), t.intentGenerateGroup(),
+                        QStringLiteral("entryGenTool"), t.generateNamePattern(kind, gen.what)});
+    } else if (pipelineIntent(text)) {
+        records.append({5, t.intentPipelineDesc(), t.intentPipelineGroup(),
+                        QStringLiteral("entryGenPipe"), t.createPipelineQuery(text)});
     }
-    if (vision.match(text).hasMatch())
-        records.append({4, QStringLiteral("AI理解图片"), QStringLiteral("视图理解"),
-                        QStringLiteral("toolAiVision"), QStringLiteral("识别屏幕/图片内容")});
-    for (const char* verb : {"打开", "启动", "关闭", "结束", "截图"}) {
-        if (text.startsWith(QString::fromUtf8(verb))) {
-            records.append({3, QStringLiteral("一句话操作电脑"), QStringLiteral("电脑操作"),
-                            QStringLiteral("toolCron"), QStringLiteral("执行：") + text});
-            break;
-        }
-    }
-    if (web.match(text).hasMatch())
-        records.append({5, QStringLiteral("在默认浏览器打开"), QStringLiteral("浏览器"),
+    if (visionIntent(text))
+        records.append({4, t.intentVisionDesc(), t.intentVisionGroup(),
+                        QStringLiteral("toolAiVision"), t.intentVisionName()});
+    if (computerIntent(text))
+        records.append({3, t.intentComputerDesc(), t.intentComputerGroup(),
+                        QStringLiteral("toolCron"), t.executeQuery(text)});
+    if (webAddress(text))
+        records.append({5, t.intentBrowserDesc(), t.intentBrowserGroup(),
                         QStringLiteral("__browser__"), text});
     for (const ToolRecord& tool : catalogue) {
         const QString name = toolName(tool);
         const QString desc = toolDesc(tool);
         if (name.contains(text) || desc.contains(text) || l10n(tool.catKey).contains(text))
-            records.append({tool.color, desc, QStringLiteral("工具"), tool.nameKey, name});
+            records.append({tool.color, desc, t.groupTools(), tool.nameKey, name});
     }
     const QString lower = text.toLower();
     for (const QuickEntry& entry : quickEntries()) {
         const QString name = entry.name.toLower();
         if (name.contains(lower) || entry.desc.toLower().contains(lower) || lower.contains(name))
-            records.append({0, entry.desc, QStringLiteral("快捷入口"),
+            records.append({0, entry.desc, t.groupQuickEntries(),
                             QStringLiteral("entry:") + entry.act, entry.name});
     }
     return records;
@@ -124,16 +104,15 @@ FileCard fileCard(const QString& path, const QString& query) {
 }
 
 SuggestionCard suggestionCard(const QString& suggestion, const QList<ToolRecord>& catalogue) {
+    const S& t = S::chinese();
     if (suggestion.startsWith(QLatin1String("entryGenTool")))
-        return {QStringLiteral("生成工具"), QStringLiteral("AI建议：生成工具"),
-                QStringLiteral("entryGenTool")};
+        return {t.entryGenTool(), t.aiSuggestsGenTool(), QStringLiteral("entryGenTool")};
     if (suggestion.startsWith(QLatin1String("entryGenPipe")))
-        return {QStringLiteral("生成流水线"), QStringLiteral("AI建议：生成流水线"),
-                QStringLiteral("entryGenPipe")};
+        return {t.entryGenPipe(), t.aiSuggestsGenPipe(), QStringLiteral("entryGenPipe")};
     for (const ToolRecord& tool : catalogue)
         if (suggestion.contains(tool.nameKey) || toolName(tool).contains(suggestion))
             return {toolName(tool), toolDesc(tool), tool.nameKey};
-    return {suggestion, QStringLiteral("AI建议"), QString()};
+    return {suggestion, t.aiSuggestion(), QString()};
 }
 
 QString toolForDroppedFile(const QString& path) {

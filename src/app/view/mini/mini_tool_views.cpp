@@ -1,5 +1,6 @@
 #include "mini_tool_views.h"
 
+#include "app/l10n/strings.h"
 #include "mini_dynamic_tools.h"
 
 #include <QSet>
@@ -15,12 +16,12 @@ const ToolRecord* find(const QString& key, const QList<ToolRecord>& catalogue) {
     return nullptr;
 }
 
+} // namespace
+
 QString builtInIcon(const QString& key) {
     const ToolRecord* r = find(key, builtInCatalogue());
     return r ? r->icon : QStringLiteral("build");
 }
-
-} // namespace
 
 ToolView toolViewFor(const QString& key, const QList<ToolRecord>& catalogue,
                      const QVariantMap& details) {
@@ -80,22 +81,23 @@ QVariantMap toolEntry(const ToolRecord& record, const QString& icon) {
 }
 
 QVariantList panelViews() {
-    return {QVariantMap{{"view", "all"}, {"title", QStringLiteral("全部工具")}},
-            QVariantMap{{"view", "recent"}, {"title", QStringLiteral("最近使用")}},
-            QVariantMap{{"view", "pinned"}, {"title", QStringLiteral("最近使用工具")}}};
+    QVariantList out;
+    for (const char* view : {"all", "recent", "pinned"})
+        out.append(QVariantMap{{"view", view}, {"title", panelTitle(QLatin1String(view))}});
+    return out;
 }
 
 QVariantList panelActions() {
+    const S& t = S::chinese();
     return {
-        QVariantMap{{"act", "gen"}, {"title", QStringLiteral("生成工具")}, {"icon", "sparkle"}},
-        QVariantMap{{"act", "genpipe"}, {"title", QStringLiteral("生成流水线")}, {"icon", "bolt"}},
-        QVariantMap{{"act", "workflow"}, {"title", QStringLiteral("工作流")}, {"icon", "workflow"}},
+        QVariantMap{{"act", "gen"}, {"title", t.entryGenTool()}, {"icon", "sparkle"}},
+        QVariantMap{{"act", "genpipe"}, {"title", t.entryGenPipe()}, {"icon", "bolt"}},
+        QVariantMap{{"act", "workflow"}, {"title", t.entryWorkflow()}, {"icon", "workflow"}},
         QVariantMap{
-            {"act", "func:automation"}, {"title", QStringLiteral("自动化")}, {"icon", "schedule"}},
-        QVariantMap{
-            {"act", "func:pipeline"}, {"title", QStringLiteral("流水线")}, {"icon", "pipeline"}},
-        QVariantMap{{"act", "func:skills"}, {"title", QStringLiteral("技能")}, {"icon", "skills"}},
-        QVariantMap{{"act", "settings"}, {"title", QStringLiteral("设置")}, {"icon", "settings"}}};
+            {"act", "func:automation"}, {"title", t.entryAutomation()}, {"icon", "schedule"}},
+        QVariantMap{{"act", "func:pipeline"}, {"title", t.entryPipeline()}, {"icon", "pipeline"}},
+        QVariantMap{{"act", "func:skills"}, {"title", t.entrySkills()}, {"icon", "skills"}},
+        QVariantMap{{"act", "settings"}, {"title", t.launcherSettings()}, {"icon", "settings"}}};
 }
 
 QStringList pinnedTools() {
@@ -104,11 +106,12 @@ QStringList pinnedTools() {
 }
 
 QString panelTitle(const QString& view) {
+    const S& t = S::chinese();
     if (view == QLatin1String("recent"))
-        return QStringLiteral("最近使用");
+        return t.panelRecent();
     if (view == QLatin1String("pinned"))
-        return QStringLiteral("最近使用工具");
-    return QStringLiteral("全部工具");
+        return t.panelPinned();
+    return t.entryAllTools();
 }
 
 QVariantList panelTools(const QString& view, const QList<ToolRecord>& catalogue,

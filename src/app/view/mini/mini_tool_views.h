@@ -28,6 +28,9 @@ QString toolViewName(ToolView view);
 bool hasBuiltInScreen(const QString& key);
 bool inCatalogue(const QString& key, const QList<ToolRecord>& catalogue);
 
+// The icon of a built-in tool; the generic "build" icon for any other key.
+QString builtInIcon(const QString& key);
+
 // The drawing colour of a catalogue colour index ("#RRGGBB").
 QString toolTint(int color);
 // A record as the views draw it: key, name, desc, icon, color, tint, cat.

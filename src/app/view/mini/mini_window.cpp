@@ -8,35 +8,24 @@
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_debug_log.h"
 #include "app/core/settings/settings.h"
-#include "app/core/timer_source.h"
-#include "app/viewmodel/chat_vm.h"
-#include "mini_dynamic_tools.h"
+#include "app/l10n/strings.h"
+#include "launcher_geometry.h"
+#include "launcher_session.h"
 #include "mini_records.h"
 #include "mini_tool_views.h"
 #include "mini_window_ops.h"
+#include "mini_window_services.h"
 #include "platform/shell.h"
 
-#include <QEasingCurve>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QRegularExpression>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
-
-Q_LOGGING_CATEGORY(lcMini, "kestrova.launcher")
 
 namespace ks {
 
 namespace {
-
-const QString kSystemPromptHead =
-    QStringLiteral("你是Kestrova意图路由器。根据用户输入判断意图，从以下工具中选择最合适的：");
-const QString kSystemPromptTail = QStringLiteral(
-    "。如果匹配到工具，只返回工具名。如果需要生成新工具，返回\"生成工具：描述\"。如果是流水线需求，"
-    "返回\"流水线：描述\"。如果都不是，返回\"无匹配\"。只返回一行，不要解释。");
 
 QString asLogText(const std::optional<QVariantMap>& response) {
     if (!response)
@@ -49,15 +38,6 @@ bool isTrue(const QVariant& v) {
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
-// A service the application put into the QML root context, for a launcher that QML created.
-template <class T> T* fromRootContext(const QObject* object, const char* name) {
-    const QQmlEngine* engine = qmlEngine(object);
-    if (!engine)
-        return nullptr;
-    return qobject_cast<T*>(
-        engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject*>());
-}
-
 QString toLocalPath(const QVariant& value) {
     const QUrl url = value.toUrl();
     if (url.isLocalFile())
@@ -67,13 +47,43 @@ QString toLocalPath(const QVariant& value) {
 
 } // namespace
 
-MiniWindow::MiniWindow(QObject* parent) : MiniWindow(Deps{}, parent) {}
+// The properties announced through _publish: type, name, getter, change signal. Size class,
+// window height and the result list announce themselves.
+#define KS_MINI_PUBLISHED(X)                                                                       \
+    X(QString, text, text, textChanged)                                                            \
+    X(QString, view, viewName, viewChanged)                                                        \
+    X(bool, showResults, showResults, showResultsChanged)                                          \
+    X(bool, searching, searching, searchingChanged)                                                \
+    X(bool, appPanelOpen, appPanelOpen, appPanelOpenChanged)                                       \
+    X(bool, toolMenuOpen, toolMenuOpen, toolMenuOpenChanged)                                       \
+    X(bool, ready, ready, readyChanged)                                                            \
+    X(bool, dragHover, dragHover, dragHoverChanged)                                                \
+    X(bool, voiceListening, voiceListening, voiceListeningChanged)                                 \
+    X(bool, expanded, expanded, expandedChanged)                                                   \
+    X(QStringList, attachments, attachments, attachmentsChanged)                                   \
+    X(QString, attachmentName, attachmentName, attachmentNameChanged)                              \
+    X(QVariantList, tabs, tabs, tabsChanged)                                                       \
+    X(QString, activeKey, activeKey, activeKeyChanged)                                             \
+    X(QString, activeTitle, activeTitle, activeTitleChanged)                                       \
+    X(QStringList, recentTools, recentTools, recentToolsChanged)                                   \
+    X(QString, browserAddress, browserAddress, browserAddressChanged)                              \
+    X(QString, toolView, toolView, toolViewChanged)                                                \
+    X(QVariantList, menuTools, menuTools, menuToolsChanged)                                        \
+    X(QString, panelView, panelView, panelViewChanged)                                             \
+    X(QString, panelTitle, panelTitle, panelTitleChanged)                                          \
+    X(QString, panelCountText, panelCountText, panelCountTextChanged)                              \
+    X(QVariantList, panelTools, panelTools, panelToolsChanged)                                     \
+    X(QVariantList, categoryChips, categoryChips, categoryChipsChanged)                            \
+    X(QVariantList, categoryTools, categoryTools, categoryToolsChanged)
 
-MiniWindow::MiniWindow(Deps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {
-    const mini::DynamicCatalogue builtIn = mini::builtInDynamicCatalogue();
-    _catalogue = builtIn.records;
-    _categories = builtIn.categories;
-    _recentTools = mini::defaultRecentTools();
+struct MiniWindow::Published {
+#define KS_FIELD(type, name, getter, signal) type name{};
+    KS_MINI_PUBLISHED(KS_FIELD)
+#undef KS_FIELD
+};
+
+MiniWindow::MiniWindow(QObject* parent)
+    : QObject(parent), _published(std::make_unique<Published>()) {
     QPointer<MiniWindow> self(this);
     _manager = std::make_unique<MiniWindowManager>(
         [self] {
@@ -88,67 +98,73 @@ MiniWindow::MiniWindow(Deps deps, QObject* parent) : QObject(parent), _deps(std:
             }
         },
         [self](int ms) {
-            if (self && self->_deps.window)
-                self->_deps.window->setBlurGuard(ms);
+            if (self && self->_deps)
+                self->_deps->window.setBlurGuard(ms);
         });
-    _heightAnim.setStartValue(0.0);
-    _heightAnim.setEndValue(1.0);
-    _heightAnim.setDuration(kHeightAnimMs);
-    _heightAnim.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&_heightAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        _applyMiniBoundsHeight(kCompactHeight + (kExpandedHeight - kCompactHeight) * v.toDouble());
+    connect(&_catalogue, &ToolCatalogue::loaded, this, [this] {
+        if (!_catalogue.categories().contains(_allToolsCategory))
+            _allToolsCategory = QStringLiteral("catAll");
+        _redraw();
+        emit dynamicToolsLoaded();
     });
-    _rebuildRows();
+#define KS_READ(type, name, getter, signal) _published->name = getter();
+    KS_MINI_PUBLISHED(KS_READ)
+#undef KS_READ
+}
+
+MiniWindow::MiniWindow(MiniWindowServices& services, QObject* parent) : MiniWindow(parent) {
+    _attach(services);
 }
 
 MiniWindow::~MiniWindow() {
-    _heightAnim.stop();
-    if (_liveSearch)
-        _liveSearch->cancel();
-    if (_started && _deps.startServices)
+    if (_started && _deps && _deps->startServices)
         CapsuleController::clearLauncherShownHook();
 }
 
-void MiniWindow::_fillDefaults() {
-    if (!_deps.timers)
-        _deps.timers = TimerSource::system();
-    if (!_deps.backend)
-        _deps.backend = fromRootContext<BackendClient>(this, BackendClient::kContextName);
-    if (!_deps.index)
-        _deps.index = &LocalFileIndex::instance();
-    if (!_deps.fallback)
-        _deps.fallback = &EverythingSearch::instance();
-    if (!_deps.shell) {
-        _ownedShell = platform::createShell();
-        _deps.shell = _ownedShell.get();
+void MiniWindow::componentComplete() {
+    if (!_services) {
+        MiniWindowServices* services = MiniWindowServices::find(this);
+        if (!services) {
+            KSLog::w(QStringLiteral("launcher: no \"%1\" in the QML context; the launcher "
+                                    "stays empty")
+                         .arg(QLatin1String(MiniWindowServices::kContextName)));
+            return;
+        }
+        _attach(*services);
     }
-    if (!_deps.window) {
-        _ownedOps = std::make_unique<NativeMiniWindowOps>();
-        _deps.window = _ownedOps.get();
-    }
-    if (!_deps.close)
-        _deps.close = [this] {
-            emit closeRequested();
-        };
-    if (!_deps.submit) {
-        _deps.submit = [this](const QString& text, const QStringList& attachments) {
-            emit submitRequested(text, attachments);
-            if (ChatVm* vm = fromRootContext<ChatVm>(this, ChatVm::kContextName)) {
-                QVariantList list;
-                for (const QString& path : attachments)
-                    list.append(path);
-                vm->send(text, list);
-            }
-        };
-    }
+    start();
+}
+
+void MiniWindow::_attach(MiniWindowServices& services) {
+    _services = &services;
+    _deps = &services.deps();
+    _session = std::make_unique<LauncherSession>(
+        *_deps, [this] { return _catalogue.toolNames(); }, this);
+    connect(_session.get(), &LauncherSession::updated, this, [this](bool freshResults) {
+        _refreshResults();
+        if (freshResults)
+            _results.selectFirst();
+        _publish();
+    });
+    connect(_session.get(), &LauncherSession::enterReady, this, &MiniWindow::_openSelectedOrSubmit);
+    _geometry = std::make_unique<LauncherGeometry>(
+        *_deps,
+        [this] {
+            return LauncherGeometry::State{isCompact(), text(), view() == WView::tool,
+                                           view() == WView::func, _manager->hasTag()};
+        },
+        this);
+    connect(_geometry.get(), &LauncherGeometry::compactChanged, this, &MiniWindow::compactChanged);
+    connect(_geometry.get(), &LauncherGeometry::windowHeightChanged, this,
+            &MiniWindow::windowHeightChanged);
+    _refreshResults();
 }
 
 void MiniWindow::start() {
-    if (_started)
+    if (_started || !_deps)
         return;
     _started = true;
-    _fillDefaults();
-    if (!_deps.startServices)
+    if (!_deps->startServices)
         return;
     QPointer<MiniWindow> self(this);
     // Each time launcher mode is entered the screen is drawn afresh and the field takes focus:
@@ -160,8 +176,8 @@ void MiniWindow::start() {
         }
     });
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
-        (void)_deps.fallback->ensureRunningAsync();
-    _deps.index->build();
+        (void)_deps->fallback.ensureRunningAsync();
+    _deps->index.build();
     _loadDynamicTools();
 }
 
@@ -169,34 +185,55 @@ void MiniWindow::firstFrame() {
     if (_ready)
         return;
     _ready = true;
-    _compact = isCompact();
-    QPointer<MiniWindow> self(this);
-    _deps.window->desktopBounds([self](const QVariantMap& area) {
-        if (!self)
-            return;
-        self->_area = area;
-        self->_applyMiniBounds(self->_compact);
-        self->_syncWindowHeight();
-    });
+    if (_geometry)
+        _geometry->firstFrame();
     _redraw();
     emit focusSearchRequested();
 }
 
 // ---- state ---------------------------------------------------------------------------------
 
+QString MiniWindow::text() const {
+    return _session ? _session->text() : QString();
+}
+bool MiniWindow::searching() const {
+    return _session && _session->searching();
+}
+bool MiniWindow::liveScan() const {
+    return _session && _session->liveScan();
+}
+bool MiniWindow::aiThinking() const {
+    return _session && _session->aiThinking();
+}
+QString MiniWindow::aiSuggestion() const {
+    return _session ? _session->aiSuggestion() : QString();
+}
+QStringList MiniWindow::fileResults() const {
+    return _session ? _session->fileResults() : QStringList();
+}
+QVariantList MiniWindow::appResults() const {
+    return _session ? _session->appResults() : QVariantList();
+}
+bool MiniWindow::compact() const {
+    return !_geometry || _geometry->compact();
+}
+double MiniWindow::windowHeight() const {
+    return _geometry ? _geometry->windowHeight() : double(kCompactHeight);
+}
+
 bool MiniWindow::showResults() const {
-    return !_text.trimmed().isEmpty() && !_appPanelOpen &&
+    return !text().trimmed().isEmpty() && !_appPanelOpen &&
            (view() == WView::home || view() == WView::search);
 }
 
 bool MiniWindow::isCompact() const {
     // The tool menu hangs under the search bar: the 64 px bar would cut it off entirely.
-    return _text.trimmed().isEmpty() && !_appPanelOpen && !_toolMenuOpen && view() != WView::tool &&
-           view() != WView::func && !_manager->hasTag();
+    return text().trimmed().isEmpty() && !_appPanelOpen && !_toolMenuOpen &&
+           view() != WView::tool && view() != WView::func && !_manager->hasTag();
 }
 
 bool MiniWindow::expanded() const {
-    return !_text.trimmed().isEmpty() || _appPanelOpen || _toolMenuOpen || view() == WView::tool ||
+    return !text().trimmed().isEmpty() || _appPanelOpen || _toolMenuOpen || view() == WView::tool ||
            view() == WView::func || _manager->hasTag();
 }
 
@@ -204,7 +241,7 @@ void MiniWindow::setDragHover(bool hover) {
     if (_dragHover == hover)
         return;
     _dragHover = hover;
-    emit changed();
+    _publish();
 }
 
 QString MiniWindow::attachmentName() const {
@@ -220,8 +257,9 @@ QVariantList MiniWindow::tabs() const {
     for (QVariant& item : list) {
         QVariantMap tab = item.toMap();
         const QString key = tab.value(QStringLiteral("key")).toString();
-        tab.insert(QStringLiteral("label"),
-                   key == QLatin1String("settings") ? QStringLiteral("设置") : mini::l10n(key));
+        tab.insert(QStringLiteral("label"), key == QLatin1String("settings")
+                                                ? S::chinese().launcherSettings()
+                                                : mini::l10n(key));
         item = tab;
     }
     return list;
@@ -230,171 +268,77 @@ QVariantList MiniWindow::tabs() const {
 QString MiniWindow::activeTitle() const {
     const QString key = _manager->tag();
     if (key == QLatin1String("settings"))
-        return QStringLiteral("设置");
+        return S::chinese().launcherSettings();
     // The text table's name where it has one; an unknown key stands for itself.
     return mini::l10n(key);
 }
 
-QVariantList MiniWindow::catalogueList() const {
-    QVariantList list;
-    for (const mini::ToolRecord& r : _catalogue)
-        list.append(QVariantMap{{"key", r.nameKey},
-                                {"name", mini::toolName(r)},
-                                {"desc", mini::toolDesc(r)},
-                                {"icon", r.icon},
-                                {"color", r.color},
-                                {"cat", r.catKey}});
-    return list;
+QString MiniWindow::toolView() const {
+    if (view() != WView::tool)
+        return {};
+    return _catalogue.toolView(activeKey());
+}
+
+QString MiniWindow::panelTitle() const {
+    return mini::panelTitle(_panelView);
+}
+
+QString MiniWindow::panelCountText() const {
+    return QString::number(panelTools().size()) + S::chinese().panelToolCountSuffix();
+}
+
+QVariantList MiniWindow::panelViews() const {
+    return mini::panelViews();
+}
+
+QVariantList MiniWindow::panelActions() const {
+    return mini::panelActions();
+}
+
+void MiniWindow::_refreshResults() {
+    if (_session)
+        _results.update(_session->inputs(), _catalogue.records());
+}
+
+void MiniWindow::_publish() {
+    Published now;
+#define KS_READ(type, name, getter, signal) now.name = getter();
+    KS_MINI_PUBLISHED(KS_READ)
+#undef KS_READ
+    const Published before = std::exchange(*_published, now);
+    // Stored before any signal goes out: a handler that changes the state again announces
+    // its own change against what is now shown.
+#define KS_EMIT(type, name, getter, signal)                                                        \
+    if (!(before.name == now.name))                                                                \
+        emit signal();
+    KS_MINI_PUBLISHED(KS_EMIT)
+#undef KS_EMIT
 }
 
 void MiniWindow::_redraw() {
-    _rebuildRows();
-    emit changed();
+    _refreshResults();
+    _publish();
 }
 
-void MiniWindow::_clearResults() {
-    _fileResults.clear();
-    _appResults.clear();
-    _fileSelection = -1;
-    _appSelection = -1;
-    _searching = false;
-    _liveScan = false;
-}
-
-// ---- input and search ----------------------------------------------------------------------
+// ---- input ---------------------------------------------------------------------------------
 
 void MiniWindow::_onInput(const QString& text) {
-    _text = text;
-    ++_generation;
-    _pendingEnter = 0;
-    // An AI answer in flight belongs to the old text now.
-    _aiThinking = false;
-    _aiSuggestion.clear();
-    if (_liveSearch)
-        _liveSearch->cancel();
-    if (_toolMenuOpen) {
-        _toolMenuOpen = false;
-        _syncWindowHeight();
-    }
-    if (!text.isEmpty()) {
+    if (!_session)
+        return;
+    const bool closeMenu = _toolMenuOpen;
+    _toolMenuOpen = false;
+    if (!text.isEmpty())
         _appPanelOpen = false;
+    _session->setText(text);
+    // The size follows the new text, never the one before it.
+    if (closeMenu)
+        _syncWindowHeight();
+    if (!text.isEmpty()) {
         _manager->goSearch();
-        const quint64 generation = _generation;
-        QPointer<MiniWindow> self(this);
-        _deps.timers->singleShot(kSearchDelayMs, this, [self, generation, text] {
-            if (self && generation == self->_generation && self->_searchStarted != generation)
-                self->_runSearch(text, generation);
-        });
-        _deps.timers->singleShot(kAiDelayMs, this, [self, generation, text] {
-            if (self && generation == self->_generation)
-                self->_runAiIntent(text, generation);
-        });
-        _redraw();
         return;
     }
-    _clearResults();
-    _resultsGeneration = _generation;
+    _results.clearSelection();
     _manager->goHome();
-}
-
-void MiniWindow::_runSearch(const QString& query, quint64 generation) {
-    _searchStarted = generation;
-    _searching = true;
-    _liveScan = false;
-    _redraw();
-    if (_deps.index && _deps.index->isReady()) {
-        _finishSearch(query, generation, _deps.index->query(query), false);
-        return;
-    }
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    _liveSearch = watcher;
-    QPointer<MiniWindow> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, query, generation] {
-        watcher->deleteLater();
-        if (!self || watcher->isCanceled() || generation != self->_generation)
-            return;
-        QStringList files;
-        try {
-            files = watcher->result();
-        } catch (const std::exception& e) {
-            KSLog::w(QStringLiteral("launcher: live search failed: %1").arg(e.what()));
-        }
-        self->_finishSearch(query, generation, files, true);
-    });
-    watcher->setFuture(_deps.fallback->searchWithFileSystemFallback(query));
-}
-
-void MiniWindow::_finishSearch(const QString& query, quint64 generation, const QStringList& files,
-                               bool live) {
-    if (generation != _generation)
-        return;
-    QPointer<MiniWindow> self(this);
-    safeRpc(QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}}, QString(),
-            std::nullopt, [self, generation, files, live](const std::optional<QVariantMap>& resp) {
-                if (!self || generation != self->_generation)
-                    return;
-                QVariantList apps;
-                if (resp && isTrue(resp->value(QStringLiteral("ok"))))
-                    apps = resp->value(QStringLiteral("apps")).toList();
-                self->_fileResults = files;
-                self->_appResults = apps;
-                self->_fileSelection = files.isEmpty() ? -1 : 0;
-                self->_appSelection = apps.isEmpty() ? -1 : 0;
-                self->_searching = false;
-                self->_liveScan = live;
-                self->_resultsGeneration = generation;
-                self->_redraw();
-                if (self->_pendingEnter == generation) {
-                    self->_pendingEnter = 0;
-                    self->_openSelectedOrSubmit();
-                }
-            });
-}
-
-void MiniWindow::_runAiIntent(const QString& text, quint64 generation) {
-    if (text.size() < kAiMinChars)
-        return;
-    QStringList names;
-    for (const mini::ToolRecord& r : _catalogue)
-        names.append(mini::toolName(r));
-    static const QRegularExpression skip(
-        QStringLiteral("^(?:生成|创建|做一个|写个|看|打开|启动|关闭|截图)"));
-    bool skipAi = skip.match(text).hasMatch();
-    for (const QString& name : names)
-        if (name.contains(text) || text.contains(name))
-            skipAi = true;
-    if (skipAi) {
-        _aiSuggestion.clear();
-        _aiThinking = false;
-        _redraw();
-        return;
-    }
-    _aiThinking = true;
-    _aiSuggestion.clear();
-    _redraw();
-    const QVariantList messages{
-        QVariantMap{
-            {"role", "system"},
-            {"content", kSystemPromptHead + names.join(QStringLiteral("、")) + kSystemPromptTail}},
-        QVariantMap{{"role", "user"}, {"content", text}}};
-    QPointer<MiniWindow> self(this);
-    safeRpc(QStringLiteral("ai.chat"),
-            {{"messages", messages}, {"tool", QStringLiteral("意图路由")}}, QString(), std::nullopt,
-            [self, generation](const std::optional<QVariantMap>& resp) {
-                if (!self || generation != self->_generation)
-                    return;
-                QString reply;
-                if (resp && isTrue(resp->value(QStringLiteral("ok"))))
-                    reply = resp->value(QStringLiteral("result"))
-                                .toMap()
-                                .value(QStringLiteral("text"))
-                                .toString()
-                                .trimmed();
-                self->_aiSuggestion =
-                    reply.isEmpty() || reply == QStringLiteral("未匹配到意图") ? QString() : reply;
-                self->_aiThinking = false;
-                self->_redraw();
-            });
 }
 
 void MiniWindow::searchFocusChanged() {
@@ -402,99 +346,15 @@ void MiniWindow::searchFocusChanged() {
     _syncWindowHeight();
 }
 
-// ---- result list ---------------------------------------------------------------------------
+// ---- result rows ---------------------------------------------------------------------------
 
-void MiniWindow::_rebuildRows() {
-    QVariantList rows;
-    const QString text = _text.trimmed();
-    if (text.isEmpty()) {
-        _rows = rows;
-        return;
-    }
-    auto row = [&rows](const QString& type, QVariantMap fields) {
-        fields.insert(QStringLiteral("type"), type);
-        fields.insert(QStringLiteral("row"), rows.size());
-        rows.append(fields);
-    };
-    if (_searching)
-        row("spinner", {{"text", QStringLiteral("正在搜索本地文件…")}});
-    if (!_appResults.isEmpty()) {
-        row("header", {{"text", QStringLiteral("应用程序")}});
-        for (int i = 0; i < _appResults.size(); ++i) {
-            const QVariantMap app = _appResults.at(i).toMap();
-            row("app", {{"name", app.value("name").toString()},
-                        {"path", app.value("path").toString()},
-                        {"index", i},
-                        {"selected", i == _appSelection}});
-        }
-    }
-    if (!_fileResults.isEmpty()) {
-        row("header", {{"text", _liveScan ? QStringLiteral("本地文件 · 实时扫描")
-                                          : QStringLiteral("本地文件")}});
-        for (int i = 0; i < _fileResults.size(); ++i) {
-            const mini::FileCard c = mini::fileCard(_fileResults.at(i), _text);
-            row("file", {{"path", c.path},
-                         {"name", c.name},
-                         {"folder", c.folder},
-                         {"ext", c.ext},
-                         {"isFolder", c.isFolder},
-                         {"icon", c.icon},
-                         {"color", c.color},
-                         {"before", c.before},
-                         {"match", c.match},
-                         {"after", c.after},
-                         {"index", i},
-                         {"selected", i == _fileSelection}});
-        }
-    }
-    const QList<mini::ActionRecord> records = mini::buildActionRecords(text, _catalogue);
-    if (!records.isEmpty()) {
-        row("header", {{"text", QStringLiteral("工具 / 操作")}});
-        QString lastGroup;
-        for (const mini::ActionRecord& r : records) {
-            if (r.group != lastGroup)
-                row("group", {{"text", r.group}});
-            lastGroup = r.group;
-            row("action", {{"title", r.name},
-                           {"subtitle", r.desc},
-                           {"key", r.key},
-                           {"color", r.color},
-                           {"tint", mini::toolTint(r.color)}});
-        }
-    }
-    if (rows.isEmpty()) {
-        if (_aiThinking) {
-            row("spinner", {{"text", QStringLiteral("正在理解意图...")}});
-        } else if (!_aiSuggestion.isEmpty()) {
-            const mini::SuggestionCard card = mini::suggestionCard(_aiSuggestion, _catalogue);
-            row("header", {{"text", QStringLiteral("AI理解")}});
-            row("ai", {{"title", card.title}, {"subtitle", card.subtitle}, {"key", card.key}});
-        } else {
-            row("empty", {{"text", QStringLiteral("没有找到匹配项")}});
-        }
-    }
-    _rows = rows;
+void MiniWindow::hoverRow(int row) {
+    // Only the two rows whose highlight moves change: the list keeps its row items.
+    _results.hoverRow(row);
 }
 
-void MiniWindow::hoverRow(int index) {
-    if (index < 0 || index >= _rows.size())
-        return;
-    const QVariantMap r = _rows.at(index).toMap();
-    const QString type = r.value("type").toString();
-    const int i = r.value("index").toInt();
-    if (type == QLatin1String("file") && _fileSelection != i)
-        _fileSelection = i;
-    else if (type == QLatin1String("app") && _appSelection != i)
-        _appSelection = i;
-    else
-        return;
-    _redraw();
-}
-
-void MiniWindow::activateRow(int index) {
-    if (index < 0 || index >= _rows.size())
-        return;
-    const QVariantMap r = _rows.at(index).toMap();
+void MiniWindow::activateRow(int row) {
+    const QVariantMap r = _results.rowAt(row);
     const QString type = r.value("type").toString();
     const QString key = r.value("key").toString();
     if (type == QLatin1String("app"))
@@ -540,14 +400,11 @@ void MiniWindow::_openTool(const QString& key) {
     _appPanelOpen = false;
     _toolMenuOpen = false;
     if (key == QLatin1String("__browser__"))
-        _browserAddress = _text.trimmed();
+        _browserAddress = text().trimmed();
     _manager->goTool(key);
-    _recentTools.removeAll(key);
-    _recentTools.prepend(key);
-    while (_recentTools.size() > kRecentMax)
-        _recentTools.removeLast();
-    _redraw();
-    if (!mini::hasBuiltInScreen(key) && !mini::inCatalogue(key, _catalogue))
+    _catalogue.noteOpened(key);
+    _publish();
+    if (!mini::hasBuiltInScreen(key) && !_catalogue.contains(key))
         _loadDynamicTools();
 }
 
@@ -556,7 +413,7 @@ void MiniWindow::_openChat() {
 }
 
 void MiniWindow::_submit(const QString& text) {
-    if (text.isEmpty() && _attachments.isEmpty())
+    if (!_session || (text.isEmpty() && _attachments.isEmpty()))
         return;
     const QStringList attachments = _attachments;
     _attachments.clear();
@@ -565,21 +422,22 @@ void MiniWindow::_submit(const QString& text) {
     if (view() == WView::home || view() == WView::search) {
         _onInput(QString());
     } else {
-        _text.clear();
-        ++_generation;
-        _redraw();
+        _session->clearText();
         _syncWindowHeight();
     }
-    _deps.submit(text, attachments);
+    emit submitRequested(text, attachments);
+    if (_deps->submit)
+        _deps->submit(text, attachments);
 }
 
 void MiniWindow::_close() {
-    if (_deps.close)
-        _deps.close();
+    emit closeRequested();
 }
 
 void MiniWindow::_openFile(const QString& path) {
-    _deps.shell->openPath(path.toStdString(), [path](const platform::ShellResult& r) {
+    if (!_deps)
+        return;
+    _deps->shell.openPath(path.toStdString(), [path](const platform::ShellResult& r) {
         if (!r.ok)
             KSLog::w(QStringLiteral("open file failed: %1: %2")
                          .arg(path, QString::fromStdString(r.error)));
@@ -588,7 +446,9 @@ void MiniWindow::_openFile(const QString& path) {
 }
 
 void MiniWindow::_locateFile(const QString& path) {
-    _deps.shell->revealPath(path.toStdString(), [path](const platform::ShellResult& r) {
+    if (!_deps)
+        return;
+    _deps->shell.revealPath(path.toStdString(), [path](const platform::ShellResult& r) {
         if (!r.ok || !r.error.empty())
             KSLog::w(
                 QStringLiteral("reveal file: %1: %2").arg(path, QString::fromStdString(r.error)));
@@ -597,7 +457,9 @@ void MiniWindow::_locateFile(const QString& path) {
 }
 
 void MiniWindow::_launchApp(const QString& path) {
-    _deps.shell->launchApp(path.toStdString(), [](const platform::ShellResult& r) {
+    if (!_deps)
+        return;
+    _deps->shell.launchApp(path.toStdString(), [](const platform::ShellResult& r) {
         if (!r.ok)
             KSLog::w(QStringLiteral("launch app failed: ") + QString::fromStdString(r.error));
     });
@@ -607,11 +469,11 @@ void MiniWindow::safeRpc(const QString& method, const QVariantMap& params,
                          const QString& errorTitle,
                          std::optional<std::chrono::milliseconds> timeout, RpcReply done,
                          RpcFail failed) {
-    if (!_deps.backend) {
+    if (!_deps) {
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
-    _deps.backend->safeRpc(method, params, errorTitle, timeout, this, std::move(done),
+    _deps->backend.safeRpc(method, params, errorTitle, timeout, this, std::move(done),
                            std::move(failed));
 }
 
@@ -625,7 +487,7 @@ void MiniWindow::toggleAppPanel() {
     _appPanelOpen = !_appPanelOpen;
     if (_appPanelOpen)
         _panelView = QStringLiteral("all");
-    _redraw();
+    _publish();
     _syncWindowHeight();
 }
 
@@ -633,14 +495,42 @@ void MiniWindow::closeAppPanel() {
     if (!_appPanelOpen)
         return;
     _appPanelOpen = false;
-    _redraw();
+    _publish();
     _syncWindowHeight();
 }
 
 void MiniWindow::toggleToolMenu() {
     _toolMenuOpen = !_toolMenuOpen;
-    _redraw();
+    _publish();
     _syncWindowHeight();
+}
+
+void MiniWindow::setPanelView(const QString& view) {
+    if (view == _panelView || (view != QLatin1String("all") && view != QLatin1String("recent") &&
+                               view != QLatin1String("pinned")))
+        return;
+    _panelView = view;
+    _publish();
+}
+
+void MiniWindow::runPanelAction(const QString& act) {
+    _appPanelOpen = false;
+    _dispatchEntry(act);
+    // An entry that opens nothing (or toggles the panel back) still leaves a consistent size.
+    _publish();
+    _syncWindowHeight();
+}
+
+void MiniWindow::setAllToolsCategory(const QString& category) {
+    if (category == _allToolsCategory || !_catalogue.categories().contains(category))
+        return;
+    _allToolsCategory = category;
+    _publish();
+}
+
+void MiniWindow::_loadDynamicTools() {
+    if (_deps)
+        _catalogue.load(_deps->backend);
 }
 
 void MiniWindow::activateTab(const QString& id) {
@@ -651,20 +541,20 @@ void MiniWindow::closeTab(const QString& id) {
 }
 
 void MiniWindow::_openSelectedOrSubmit() {
-    if (view() == WView::search && _fileSelection >= 0 && _fileSelection < _fileResults.size())
-        _openFile(_fileResults.at(_fileSelection));
+    const QStringList files = fileResults();
+    const int selected = _results.fileSelection();
+    if (view() == WView::search && selected >= 0 && selected < files.size())
+        _openFile(files.at(selected));
     else
-        _submit(_text.trimmed());
+        _submit(text().trimmed());
 }
 
 void MiniWindow::_onEnter() {
     // Results shown for an older text are never acted on: search the current text now and
     // act when its results are in.
-    if (view() == WView::search && !_text.trimmed().isEmpty() &&
-        _resultsGeneration != _generation) {
-        _pendingEnter = _generation;
-        if (_searchStarted != _generation)
-            _runSearch(_text, _generation);
+    if (_session && view() == WView::search && !text().trimmed().isEmpty() &&
+        !_session->resultsCurrent()) {
+        _session->searchForEnter();
         return;
     }
     _openSelectedOrSubmit();
@@ -673,15 +563,10 @@ void MiniWindow::_onEnter() {
 bool MiniWindow::handleKey(int key) {
     switch (key) {
     case Qt::Key_Down:
-    case Qt::Key_Up: {
-        if (view() != WView::search || _fileResults.isEmpty())
+    case Qt::Key_Up:
+        if (view() != WView::search)
             return false;
-        const int count = int(_fileResults.size());
-        const int step = key == Qt::Key_Down ? 1 : count - 1;
-        _fileSelection = ((_fileSelection < 0 ? 0 : _fileSelection) + step) % count;
-        _redraw();
-        return true;
-    }
+        return _results.moveFileSelection(key == Qt::Key_Down);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         _onEnter();
@@ -723,24 +608,21 @@ void MiniWindow::dropFiles(const QVariantList& urls) {
             _attachments.append(path);
     }
     _dragHover = false;
-    if (_attachments.isEmpty()) {
-        _redraw();
-        return;
-    }
-    const QString tool = mini::toolForDroppedFile(_attachments.first());
+    const QString tool =
+        _attachments.isEmpty() ? QString() : mini::toolForDroppedFile(_attachments.first());
     if (!tool.isEmpty())
         _openTool(tool);
     else
-        _redraw();
+        _publish();
 }
 
 void MiniWindow::clearAttachments() {
     _attachments.clear();
-    _redraw();
+    _publish();
 }
 
 void MiniWindow::_voiceStatus(const QString& text, bool success) {
-    _deps.window->sendCapsuleCommand(
+    _deps->window.sendCapsuleCommand(
         {{"cmd", "render"}, {"type", "status"}, {"text", text}, {"success", success}});
 }
 
@@ -748,46 +630,49 @@ void MiniWindow::_startVoiceRecognize() {
     _logToFile(QStringLiteral("[voice] AI BUTTON PRESSED"));
     _logToFile(QStringLiteral("[voice] _startVoiceRecognize called, _voiceListening=") +
                (_voiceListening ? QStringLiteral("true") : QStringLiteral("false")));
-    if (_voiceListening)
+    if (_voiceListening || !_deps)
         return;
     _voiceListening = true;
-    _redraw();
-    _deps.window->sendCapsuleCommand(
-        {{"cmd", "render"}, {"type", "voice"}, {"text", QStringLiteral("正在聆听...")}});
+    _publish();
+    const S& t = S::chinese();
+    _deps->window.sendCapsuleCommand(
+        {{"cmd", "render"}, {"type", "voice"}, {"text", t.msgListening()}});
     QPointer<MiniWindow> self(this);
+    auto end = [self] {
+        if (self) {
+            self->_voiceListening = false;
+            self->_publish();
+        }
+    };
     safeRpc(
-        QStringLiteral("voice.recognize"), {}, QStringLiteral("语音识别"), kVoiceTimeout,
-        [self](const std::optional<QVariantMap>& resp) {
+        QStringLiteral("voice.recognize"), {}, t.msgVoiceRecog(), kVoiceTimeout,
+        [self, end](const std::optional<QVariantMap>& resp) {
             if (!self)
                 return;
+            const S& t = S::chinese();
             const QVariantMap result =
                 resp ? resp->value(QStringLiteral("result")).toMap() : QVariantMap();
             _logToFile(QStringLiteral("[voice] result=") + asLogText(result));
             const QString text = result.value(QStringLiteral("text")).toString();
             const bool ok = isTrue(result.value(QStringLiteral("ok")));
-            auto end = [self] {
-                if (self) {
-                    self->_voiceListening = false;
-                    self->_redraw();
-                }
-            };
             if (ok && !text.isEmpty()) {
-                self->_deps.window->sendCapsuleCommand(
+                MiniWindowOps& window = self->_deps->window;
+                window.sendCapsuleCommand(
                     {{"cmd", "render"}, {"type", "progress"}, {"text", text}, {"progress", 0.5}});
-                self->_deps.backend->callRpc(
+                self->_deps->backend.callRpc(
                     QStringLiteral("intent.route"), {{"text", text}}, std::nullopt, self,
                     [self, text, end](const std::optional<QVariantMap>& routed) {
                         if (!self)
                             return;
                         if (!routed) {
-                            self->_deps.window->sendCapsuleCommand(
+                            self->_deps->window.sendCapsuleCommand(
                                 {{"cmd", "render"}, {"type", "result"}, {"text", text}});
                         } else {
                             const QString hint = routed->value(QStringLiteral("result"))
                                                      .toMap()
                                                      .value(QStringLiteral("atom_hint"))
                                                      .toString();
-                            self->_deps.window->sendCapsuleCommand(
+                            self->_deps->window.sendCapsuleCommand(
                                 {{"cmd", "render"},
                                  {"type", "status"},
                                  {"text", hint.isEmpty() ? text : hint},
@@ -799,89 +684,32 @@ void MiniWindow::_startVoiceRecognize() {
                 return;
             }
             if (ok) {
-                self->_voiceStatus(QStringLiteral("未识别到语音内容"), false);
-                CapsuleAPI::error(QStringLiteral("未识别到语音内容"));
+                self->_voiceStatus(t.voiceNothingHeard(), false);
+                CapsuleAPI::error(t.voiceNothingHeard());
             } else {
                 QString error = result.value(QStringLiteral("error")).toString();
                 if (error.isEmpty())
-                    error = QStringLiteral("识别失败");
+                    error = t.msgRecogFailed();
                 self->_voiceStatus(error, false);
                 CapsuleAPI::error(error);
             }
             end();
         },
-        [self](const QString& reason) {
+        [self, end](const QString& reason) {
             // The toast already carries the backend's reason; the status line says it too
             // rather than a general word over it.
             if (!self)
                 return;
             self->_voiceStatus(reason, false);
-            self->_voiceListening = false;
-            self->_redraw();
+            end();
         });
 }
 
 // ---- geometry ------------------------------------------------------------------------------
 
 void MiniWindow::_syncWindowHeight() {
-    const bool compact = isCompact();
-    auto flag = [](bool b) {
-        return b ? QStringLiteral("true") : QStringLiteral("false");
-    };
-    _logToFile(QStringLiteral("[dbg] syncWindowHeight compact=") + flag(compact) +
-               QStringLiteral(" animTarget=") + flag(_compact) + QStringLiteral(" text=") + _text +
-               QStringLiteral(" isTool=") + flag(view() == WView::tool) +
-               QStringLiteral(" isFunc=") + flag(view() == WView::func) +
-               QStringLiteral(" hasTag=") + flag(_manager->hasTag()));
-    if (compact == _compact)
-        return;
-    _compact = compact;
-    _heightAnim.stop();
-    _heightAnim.setDirection(compact ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
-    _heightAnim.setCurrentTime(compact ? kHeightAnimMs : 0);
-    _heightAnim.start();
-    const quint64 timer = ++_heightTimer;
-    QPointer<MiniWindow> self(this);
-    _deps.timers->singleShot(kHeightResetMs, this, [self, timer] {
-        if (!self || timer != self->_heightTimer)
-            return;
-        self->_applyMiniBounds(self->_compact);
-        _logToFile(QStringLiteral("[dbg] syncWindowHeight re-set done compact=") +
-                   (self->_compact ? QStringLiteral("true") : QStringLiteral("false")));
-    });
-}
-
-void MiniWindow::_applyMiniBounds(bool compact) {
-    _applyMiniBoundsHeight(compact ? kCompactHeight : kExpandedHeight);
-}
-
-void MiniWindow::_applyMiniBoundsHeight(double h) {
-    auto num = [this](const char* key, double fallback) {
-        const QVariant v = _area.value(QLatin1String(key));
-        return v.isValid() ? v.toDouble() : fallback;
-    };
-    const double ax = num("x", 0), ay = num("y", 0), aw = num("width", kWidth),
-                 ah = num("height", kExpandedHeight);
-    const double x = ax + (aw - kWidth) / 2;
-    const double y = ay + (ah - kCompactHeight) / 4;
-    if (_windowHeight != h) {
-        _windowHeight = h;
-        emit windowHeightChanged();
-    }
-    if (!_deps.window)
-        return;
-    _logToFile(QStringLiteral("[dbg] heightAnim set pos=(%1,%2) size=%3x%4")
-                   .arg(qRound(x))
-                   .arg(qRound(y))
-                   .arg(kWidth)
-                   .arg(qRound(h)));
-    MiniWindowOps* ops = _deps.window;
-    QPointer<MiniWindow> self(this);
-    ops->setWindowBounds(x, y, kWidth, h, [self, h](const QString& error) {
-        _logToFile(QStringLiteral("[dbg] heightAnim set EXCEPTION: ") + error);
-        if (self && self->_deps.window)
-            self->_deps.window->setWindowSize(kWidth, h);
-    });
+    if (_geometry)
+        _geometry->_syncWindowHeight();
 }
 
 } // namespace ks

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/core/mini_window_manager.h"
-#include "mini_catalogue.h"
+#include "launcher_geometry.h"
+#include "launcher_results_model.h"
+#include "launcher_session.h"
+#include "tool_catalogue.h"
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
 #include <QStringList>
-#include <QVariantAnimation>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -17,98 +17,76 @@
 #include <memory>
 #include <optional>
 
-namespace ks::platform {
-class Shell;
-}
-
 namespace ks {
 
-class BackendClient;
-class EverythingSearch;
-class LocalFileIndex;
-class MiniWindowOps;
-class TimerSource;
+class MiniWindowServices;
+struct MiniWindowDeps;
 
-// The launcher screen's state and rules: input with its debounced file, application and AI
-// searches, the result list, dispatch of entries, tabs, keys, file drop, voice and the window
-// height. One per launcher screen; the QML view binds to it and draws.
+// The launcher screen as its view sees it. It is made of parts and holds little itself:
+//  - LauncherSession: the input, its generations and the debounced searches;
+//  - LauncherResultsModel: the result list the view draws, with the highlighted rows;
+//  - ToolCatalogue: the one list of tools the panel, the menu and the all-tools page read;
+//  - LauncherGeometry: the window's size class and height;
+//  - MiniWindowManager: the view and the tab strip.
+// Here are the rest of the screen's rules: dispatch of entries, panels, keys, file drop and
+// voice. Every property has its own change signal, emitted only when its value changed.
 //
-// Every search, application and AI answer carries the input generation it was asked for and
-// is dropped when the text has changed since, so what is shown and what Enter acts on always
-// belongs to the text in the field.
+// Dependencies come in one way, a MiniWindowServices: given to the constructor, or, for a
+// launcher that QML creates, read from the QML context when the component is complete.
 class MiniWindow : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QString view READ viewName NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
-    Q_PROPERTY(bool searching READ searching NOTIFY changed)
-    Q_PROPERTY(bool appPanelOpen READ appPanelOpen NOTIFY changed)
-    Q_PROPERTY(bool toolMenuOpen READ toolMenuOpen NOTIFY changed)
-    Q_PROPERTY(bool ready READ ready NOTIFY changed)
-    Q_PROPERTY(bool dragHover READ dragHover WRITE setDragHover NOTIFY changed)
-    Q_PROPERTY(bool voiceListening READ voiceListening NOTIFY changed)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-    Q_PROPERTY(bool compact READ compact NOTIFY changed)
-    Q_PROPERTY(QStringList attachments READ attachments NOTIFY changed)
-    Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY changed)
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
-    Q_PROPERTY(QString activeKey READ activeKey NOTIFY changed)
-    Q_PROPERTY(QString activeTitle READ activeTitle NOTIFY changed)
-    Q_PROPERTY(QVariantList catalogue READ catalogueList NOTIFY changed)
-    Q_PROPERTY(QStringList recentTools READ recentTools NOTIFY changed)
-    Q_PROPERTY(QString browserAddress READ browserAddress NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString view READ viewName NOTIFY viewChanged)
+    Q_PROPERTY(ks::LauncherResultsModel* results READ results CONSTANT)
+    Q_PROPERTY(ks::ToolCatalogue* catalogue READ toolCatalogue CONSTANT)
+    Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(bool appPanelOpen READ appPanelOpen NOTIFY appPanelOpenChanged)
+    Q_PROPERTY(bool toolMenuOpen READ toolMenuOpen NOTIFY toolMenuOpenChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(bool dragHover READ dragHover WRITE setDragHover NOTIFY dragHoverChanged)
+    Q_PROPERTY(bool voiceListening READ voiceListening NOTIFY voiceListeningChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
+    Q_PROPERTY(QStringList attachments READ attachments NOTIFY attachmentsChanged)
+    Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY attachmentNameChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    Q_PROPERTY(QString activeKey READ activeKey NOTIFY activeKeyChanged)
+    Q_PROPERTY(QString activeTitle READ activeTitle NOTIFY activeTitleChanged)
+    Q_PROPERTY(QStringList recentTools READ recentTools NOTIFY recentToolsChanged)
+    Q_PROPERTY(QString browserAddress READ browserAddress NOTIFY browserAddressChanged)
     Q_PROPERTY(double windowHeight READ windowHeight NOTIFY windowHeightChanged)
     // The body of a tool tab: browser, allTools, workflow, builtIn, runner, aiTool, placeholder.
-    Q_PROPERTY(QString toolView READ toolView NOTIFY changed)
-    Q_PROPERTY(QVariantList menuTools READ menuTools NOTIFY changed)
+    Q_PROPERTY(QString toolView READ toolView NOTIFY toolViewChanged)
+    Q_PROPERTY(QVariantList menuTools READ menuTools NOTIFY menuToolsChanged)
     // App panel.
-    Q_PROPERTY(QString panelView READ panelView NOTIFY changed)
-    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
-    Q_PROPERTY(QString panelCountText READ panelCountText NOTIFY changed)
-    Q_PROPERTY(QVariantList panelTools READ panelTools NOTIFY changed)
+    Q_PROPERTY(QString panelView READ panelView NOTIFY panelViewChanged)
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY panelTitleChanged)
+    Q_PROPERTY(QString panelCountText READ panelCountText NOTIFY panelCountTextChanged)
+    Q_PROPERTY(QVariantList panelTools READ panelTools NOTIFY panelToolsChanged)
     Q_PROPERTY(QVariantList panelViews READ panelViews CONSTANT)
     Q_PROPERTY(QVariantList panelActions READ panelActions CONSTANT)
     // All-tools page.
-    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
-    Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY changed)
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY categoryChipsChanged)
+    Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY categoryToolsChanged)
 public:
     using RpcReply = std::function<void(const std::optional<QVariantMap>&)>;
     using RpcFail = std::function<void(const QString& reason)>;
 
-    // Collaborators; anything left empty is taken from the running application at start().
-    struct Deps {
-        TimerSource* timers = nullptr;
-        // The backend calls; without one every call yields nothing.
-        BackendClient* backend = nullptr;
-        LocalFileIndex* index = nullptr;
-        EverythingSearch* fallback = nullptr;
-        platform::Shell* shell = nullptr;
-        MiniWindowOps* window = nullptr;
-        // Leaves the launcher (back to the capsule).
-        std::function<void()> close;
-        // Sends text and attachments as a chat message.
-        std::function<void(const QString&, const QStringList&)> submit;
-        // False in tests: no index build, dynamic tools or capsule lookups at set-up.
-        bool startServices = true;
-    };
-
-    static constexpr int kSearchDelayMs = 120;
-    static constexpr int kAiDelayMs = 800;
-    static constexpr int kAiMinChars = 3;
-    static constexpr int kAppLimit = 10;
-    static constexpr int kRecentMax = 8;
-    static constexpr int kWidth = 720;
-    static constexpr int kCompactHeight = 64;
-    static constexpr int kExpandedHeight = 530;
-    static constexpr int kHeightAnimMs = 220;
-    static constexpr int kHeightResetMs = 400;
+    static constexpr int kSearchDelayMs = LauncherSession::kSearchDelayMs;
+    static constexpr int kAiDelayMs = LauncherSession::kAiDelayMs;
+    static constexpr int kRecentMax = ToolCatalogue::kRecentMax;
+    static constexpr int kWidth = LauncherGeometry::kWidth;
+    static constexpr int kCompactHeight = LauncherGeometry::kCompactHeight;
+    static constexpr int kExpandedHeight = LauncherGeometry::kExpandedHeight;
+    static constexpr int kHeightResetMs = LauncherGeometry::kHeightResetMs;
     static constexpr std::chrono::milliseconds kVoiceTimeout{15000};
 
+    // For QML: the services are read from the context when the component is complete.
     explicit MiniWindow(QObject* parent = nullptr);
-    MiniWindow(Deps deps, QObject* parent);
+    MiniWindow(MiniWindowServices& services, QObject* parent);
     ~MiniWindow() override;
 
     // Set-up: runs once, when the QML component is complete (or by hand without QML).
@@ -116,16 +94,19 @@ public:
     // The first frame has been drawn: ready flag, initial bounds and height.
     Q_INVOKABLE void firstFrame();
 
-    QString text() const { return _text; }
+    LauncherResultsModel* results() { return &_results; }
+    const LauncherResultsModel& results() const { return _results; }
+    ToolCatalogue* toolCatalogue() { return &_catalogue; }
     MiniWindowManager* manager() const { return _manager.get(); }
+
+    QString text() const;
     QString viewName() const { return _manager->viewName(); }
     WView view() const { return _manager->view(); }
-    QVariantList rows() const { return _rows; }
     bool showResults() const;
-    bool searching() const { return _searching; }
-    bool liveScan() const { return _liveScan; }
-    bool aiThinking() const { return _aiThinking; }
-    QString aiSuggestion() const { return _aiSuggestion; }
+    bool searching() const;
+    bool liveScan() const;
+    bool aiThinking() const;
+    QString aiSuggestion() const;
     bool appPanelOpen() const { return _appPanelOpen; }
     bool toolMenuOpen() const { return _toolMenuOpen; }
     bool ready() const { return _ready; }
@@ -133,47 +114,46 @@ public:
     void setDragHover(bool hover);
     bool voiceListening() const { return _voiceListening; }
     bool expanded() const;
-    bool compact() const { return _compact; }
+    bool compact() const;
     bool isCompact() const;
     QStringList attachments() const { return _attachments; }
     QString attachmentName() const;
     QVariantList tabs() const;
     QString activeKey() const { return _manager->tag(); }
     QString activeTitle() const;
-    QVariantList catalogueList() const;
-    const QList<mini::ToolRecord>& catalogue() const { return _catalogue; }
-    QStringList recentTools() const { return _recentTools; }
+    const QList<mini::ToolRecord>& catalogue() const { return _catalogue.records(); }
+    QStringList recentTools() const { return _catalogue.recentTools(); }
     QString browserAddress() const { return _browserAddress; }
-    double windowHeight() const { return _windowHeight; }
-    QStringList fileResults() const { return _fileResults; }
-    QVariantList appResults() const { return _appResults; }
-    int fileSelection() const { return _fileSelection; }
-    int appSelection() const { return _appSelection; }
+    double windowHeight() const;
+    QStringList fileResults() const;
+    QVariantList appResults() const;
+    int fileSelection() const { return _results.fileSelection(); }
+    int appSelection() const { return _results.appSelection(); }
     QString settingsSection() const { return _settingsSection; }
     QString toolView() const;
-    QVariantList menuTools() const;
-    QStringList categories() const { return _categories; }
-    QVariantMap dynamicToolDetails() const { return _dynamicDetails; }
+    QVariantList menuTools() const { return _catalogue.menuTools(); }
+    QStringList categories() const { return _catalogue.categories(); }
+    QVariantMap dynamicToolDetails() const { return _catalogue.details(); }
     QString panelView() const { return _panelView; }
     QString panelTitle() const;
     QString panelCountText() const;
-    QVariantList panelTools() const;
+    QVariantList panelTools() const { return _catalogue.panelTools(_panelView); }
     QVariantList panelViews() const;
     QVariantList panelActions() const;
     QString allToolsCategory() const { return _allToolsCategory; }
-    QVariantList categoryChips() const;
-    QVariantList categoryTools() const;
+    QVariantList categoryChips() const { return _catalogue.categoryChips(_allToolsCategory); }
+    QVariantList categoryTools() const { return _catalogue.categoryTools(_allToolsCategory); }
 
-    // Input and search.
+    // Input.
     Q_INVOKABLE void _onInput(const QString& text);
-    void _runSearch(const QString& query, quint64 generation);
-    void _runAiIntent(const QString& text, quint64 generation);
     // The field gained or lost focus.
     Q_INVOKABLE void searchFocusChanged();
 
+    // Result rows, by their position in the result list.
+    Q_INVOKABLE void activateRow(int row);
+    Q_INVOKABLE void hoverRow(int row);
+
     // Dispatch.
-    Q_INVOKABLE void activateRow(int index);
-    Q_INVOKABLE void hoverRow(int index);
     Q_INVOKABLE void _dispatchEntry(const QString& act);
     Q_INVOKABLE void _openFunc(const QString& name);
     Q_INVOKABLE void _openTool(const QString& key);
@@ -210,12 +190,36 @@ public:
 
     // Geometry.
     Q_INVOKABLE void _syncWindowHeight();
-    void _applyMiniBounds(bool compact);
-    void _applyMiniBoundsHeight(double h);
 
 signals:
-    void changed();
+    void textChanged();
+    void viewChanged();
+    void showResultsChanged();
+    void searchingChanged();
+    void appPanelOpenChanged();
+    void toolMenuOpenChanged();
+    void readyChanged();
+    void dragHoverChanged();
+    void voiceListeningChanged();
+    void expandedChanged();
+    void compactChanged();
+    void attachmentsChanged();
+    void attachmentNameChanged();
+    void tabsChanged();
+    void activeKeyChanged();
+    void activeTitleChanged();
+    void recentToolsChanged();
+    void browserAddressChanged();
     void windowHeightChanged();
+    void toolViewChanged();
+    void menuToolsChanged();
+    void panelViewChanged();
+    void panelTitleChanged();
+    void panelCountTextChanged();
+    void panelToolsChanged();
+    void categoryChipsChanged();
+    void categoryToolsChanged();
+
     // The view should give the search field keyboard focus after its next frame.
     void focusSearchRequested();
     void closeRequested();
@@ -227,67 +231,44 @@ signals:
 
 protected:
     void classBegin() override {}
-    void componentComplete() override { start(); }
+    void componentComplete() override;
 
 private:
+    // What the properties read, as last announced; see _publish.
+    struct Published;
+    // Takes the services' dependencies and builds the parts that use them.
+    void _attach(MiniWindowServices& services);
+    // The result list follows the session and the catalogue.
+    void _refreshResults();
+    // Emits the change signal of every property whose value differs from the last announced.
+    void _publish();
+    // _refreshResults and _publish: after any change of the screen's state.
     void _redraw();
-    void _rebuildRows();
-    void _finishSearch(const QString& query, quint64 generation, const QStringList& files,
-                       bool live);
     void _onEnter();
     void _openSelectedOrSubmit();
     void _close();
-    void _clearResults();
-    void _fillDefaults();
     void _voiceStatus(const QString& text, bool success);
 
-    Deps _deps;
-    std::unique_ptr<MiniWindowOps> _ownedOps;
-    std::unique_ptr<platform::Shell> _ownedShell;
+    MiniWindowServices* _services = nullptr;
+    const MiniWindowDeps* _deps = nullptr;
+    LauncherResultsModel _results;
+    ToolCatalogue _catalogue;
+    std::unique_ptr<LauncherSession> _session;
+    std::unique_ptr<LauncherGeometry> _geometry;
     std::unique_ptr<MiniWindowManager> _manager;
+    std::unique_ptr<Published> _published;
     bool _started = false;
 
-    QString _text;
-    // Grows with every change of the text; answers for an older value are dropped.
-    quint64 _generation = 0;
-    // The generation whose search has started (0: none), and the one the results belong to.
-    quint64 _searchStarted = 0;
-    quint64 _resultsGeneration = 0;
-    // Enter pressed while the results belonged to an older text: act when these arrive.
-    quint64 _pendingEnter = 0;
-    QPointer<QFutureWatcher<QStringList>> _liveSearch;
-
     QStringList _attachments;
-    QStringList _fileResults;
-    QVariantList _appResults;
-    int _fileSelection = -1;
-    int _appSelection = -1;
-    bool _searching = false;
-    bool _liveScan = false;
-    bool _aiThinking = false;
-    QString _aiSuggestion;
     bool _appPanelOpen = false;
     bool _toolMenuOpen = false;
     bool _ready = false;
     bool _dragHover = false;
     bool _voiceListening = false;
     QString _browserAddress;
-    bool _compact = true;
     QString _settingsSection = QStringLiteral("general");
-    QList<mini::ToolRecord> _catalogue;
-    QStringList _categories;
-    QVariantMap _dynamicDetails;
-    // Grows with every catalogue load; a slower, older load is not applied over a newer one.
-    quint64 _toolsLoad = 0;
     QString _panelView = QStringLiteral("all");
     QString _allToolsCategory = QStringLiteral("catAll");
-    QStringList _recentTools;
-    QVariantList _rows;
-
-    QVariantAnimation _heightAnim;
-    quint64 _heightTimer = 0;
-    double _windowHeight = kCompactHeight;
-    QVariantMap _area;
 };
 
 } // namespace ks

@@ -1,17 +1,25 @@
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
 #include "app/core/settings/settings.h"
+#include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "mini_window.h"
-#include "support/fake_backend.h"
+#include "mini_window_services.h"
+#include "platform/fake/fake_shell.h"
+#include "support/backend_rig.h"
+#include "support/launcher_support.h"
 #include "support/own_settings.h"
-#include "support/test_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -19,19 +27,27 @@ extern void qml_register_types_Kestrova();
 
 using namespace ks;
 
-// The launcher view in a real offscreen window: what the user clicks and types reaches the
-// view model, and the window follows the view model's height.
+// The launcher view in a real offscreen window, with the launcher's services as the start-up
+// code hands them over (a fake backend on its own port, a file index over a folder of the
+// test's own): what the user clicks and types reaches the view model, the window follows the
+// view model's height, and the result list keeps its row items while the pointer moves.
 class TstLauncherView : public QObject {
     Q_OBJECT
 
-    QTemporaryDir _dir;
-    test::ScopedEnv* _env = nullptr;
-    test::FakeBackend* _backend = nullptr;
+    std::unique_ptr<test::BackendRig> _rig;
+    LocalFileIndex* _index = nullptr;
+    EverythingSearch* _fallback = nullptr;
+    platform::fake::FakeShell* _shell = nullptr;
+    test::NullMiniWindowOps* _ops = nullptr;
+    MiniWindowServices* _services = nullptr;
     std::unique_ptr<test::OwnSettings> _own;
     QQmlEngine* _engine = nullptr;
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
     MiniWindow* _vm = nullptr;
+    QMetaObject::Connection _followHeight;
+
+    QString docs() const { return _rig->dir.filePath("home/docs"); }
 
     QQuickItem* item(const char* name) const {
         auto* found = _launcher->findChild<QQuickItem*>(QLatin1String(name));
@@ -55,24 +71,59 @@ class TstLauncherView : public QObject {
             QTest::keyClick(_window, *c);
     }
 
+    // The pointer moves onto the middle of the item, as a real mouse reports it.
+    void pointerTo(QQuickItem* target) {
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QMouseEvent move(QEvent::MouseMove, at, _window->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(_window, &move);
+    }
+
+    // The row items the result list has made, by the row they show.
+    QMap<int, QQuickItem*> rowItems() const {
+        QMap<int, QQuickItem*> out;
+        auto* list = item("resultList");
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* child : content->childItems()) {
+            const QVariant entry = child->property("entry");
+            if (entry.isValid())
+                out.insert(child->property("y").toInt(), child);
+        }
+        return out;
+    }
+
 private slots:
     void initTestCase() { qml_register_types_Kestrova(); }
     void init() {
-        _env = new test::ScopedEnv;
-        _env->set("TEMP", _dir.filePath("tmp"));
-        _env->set("LOCALAPPDATA", _dir.filePath("local"));
-        // The launcher meets no backend, yet the port it would find is the test's own: a
-        // backend that turns every caller away, not whatever Kestrova runs on this machine.
-        _backend = new test::FakeBackend;
-        QVERIFY(_backend->start());
-        connect(_backend, &test::FakeBackend::clientConnected, _backend,
-                &test::FakeBackend::abortClients);
-        _env->set("KESTROVA_BRIDGE_DIR", _backend->bridgeDir());
+        _rig = std::make_unique<test::BackendRig>();
+        QVERIFY(_rig->start());
+        _rig->backend.respond("app.search", {{"ok", true}, {"apps", QVariantList{}}});
+        _rig->backend.respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", ""}}}});
+        QDir().mkpath(docs());
+        for (int i = 0; i < 50; ++i) {
+            QFile f(
+                QDir(docs()).filePath(QStringLiteral("report_%1.txt").arg(i, 2, 10, QChar('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         _own = std::make_unique<test::OwnSettings>();
+        LocalFileIndex::Config ic;
+        ic.indexFile = _rig->dir.filePath("local/file_index.json");
+        ic.roots = {docs()};
+        _index = new LocalFileIndex(ic);
+        QSignalSpy built(_index, &LocalFileIndex::buildFinished);
+        _index->build();
+        QVERIFY(built.wait(10000));
+        _fallback = new EverythingSearch({{docs()}, 4, 50}, EverythingSystem::create());
+        _shell = new platform::fake::FakeShell;
+        _ops = new test::NullMiniWindowOps;
         _engine = new QQmlEngine;
+        _services = new MiniWindowServices(
+            {*TimerSource::system(), _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false},
+            _engine);
         _engine->addImportPath("qrc:/qt/qml");
-        // The launcher's texts, as the root screen provides them.
+        // The launcher's texts and services, as the start-up code provides them.
         _engine->rootContext()->setContextProperty("texts", SDelegate::load("zh", _engine));
+        _engine->rootContext()->setContextProperty(MiniWindowServices::kContextName, _services);
         _window = new QQuickWindow;
         _window->resize(MiniWindow::kWidth, MiniWindow::kCompactHeight);
         QQmlComponent component(_engine, QUrl("qrc:/qt/qml/Kestrova/Launcher.qml"));
@@ -85,7 +136,7 @@ private slots:
         QVERIFY(_vm);
         // The window follows the launcher's height as the host's window does: a 64 px bar
         // leaves no room above or below the controls.
-        connect(_vm, &MiniWindow::windowHeightChanged, _window, [this] {
+        _followHeight = connect(_vm, &MiniWindow::windowHeightChanged, _window, [this] {
             _window->resize(MiniWindow::kWidth, qRound(_vm->windowHeight()));
             _launcher->setSize(_window->size());
         });
@@ -98,9 +149,11 @@ private slots:
         _launcher = nullptr;
         delete _window;
         delete _engine;
-        delete _backend;
-        _backend = nullptr;
-        delete _env;
+        delete _ops;
+        delete _shell;
+        delete _fallback;
+        delete _index;
+        _rig.reset();
         _own.reset();
     }
 
@@ -134,11 +187,12 @@ private slots:
     void theToolMenuButtonAnswersClicks() {
         click(item("toolMenuButton"));
         QVERIFY(_vm->toolMenuOpen());
-        // With no backend the recognition fails soon after it starts, possibly before the
-        // click returns: what counts is that listening began.
+        // The fake backend has no answer for the recognition and fails it soon after it
+        // starts, possibly before the click returns: what counts is that listening began.
         bool listened = false;
-        const QMetaObject::Connection watch = connect(
-            _vm, &MiniWindow::changed, this, [&] { listened = listened || _vm->voiceListening(); });
+        const QMetaObject::Connection watch =
+            connect(_vm, &MiniWindow::voiceListeningChanged, this,
+                    [&] { listened = listened || _vm->voiceListening(); });
         click(item("voiceButton"));
         disconnect(watch);
         QVERIFY(listened);
@@ -153,6 +207,60 @@ private slots:
         QCOMPARE(item("searchField")->property("text").toString(), QString());
         QVERIFY(!item("resultList")->isVisible());
         QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kCompactHeight));
+    }
+
+    // The pointer moving down fifty file results highlights each in turn; the list keeps
+    // every row item it made, and the model says only which rows' highlight changed.
+    void hoveringFiftyResultsKeepsTheRowItems() {
+        typeText("report");
+        QTRY_COMPARE(_vm->fileResults().size(), 50);
+        QTRY_VERIFY(!_vm->searching());
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+        // A window tall enough for every row, so that no row item is made by scrolling.
+        disconnect(_followHeight);
+        _window->resize(MiniWindow::kWidth, 4400);
+        _launcher->setSize(_window->size());
+        LauncherResultsModel* model = _vm->results();
+        QTRY_COMPARE(rowItems().size(), model->count());
+        const QMap<int, QQuickItem*> before = rowItems();
+        int destroyed = 0;
+        for (QQuickItem* row : before)
+            connect(row, &QObject::destroyed, this, [&destroyed] { ++destroyed; });
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+        int moves = 0;
+        for (int r = 0; r < model->count(); ++r) {
+            const QVariantMap row = model->rowAt(r);
+            if (row.value("type") != "file")
+                continue;
+            const int file = row.value("index").toInt();
+            QQuickItem* rowItem = nullptr;
+            for (QQuickItem* candidate : before)
+                if (candidate->property("entry").toMap().value("path") == row.value("path"))
+                    rowItem = candidate;
+            QVERIFY(rowItem);
+            if (file != _vm->fileSelection())
+                ++moves;
+            pointerTo(rowItem);
+            QTRY_COMPARE(_vm->fileSelection(), file);
+            QVERIFY(rowItem->property("selected").toBool());
+        }
+        QCOMPARE(moves, 49);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserts.size(), 0);
+        QCOMPARE(removals.size(), 0);
+        QCOMPARE(layouts.size(), 0);
+        QCOMPARE(destroyed, 0);
+        QCOMPARE(rowItems(), before);
+        // Each move: the row that loses the highlight and the one that gains it.
+        QCOMPARE(changes.size(), 2 * moves);
+        for (const QList<QVariant>& change : changes)
+            QCOMPARE(change.at(2).value<QList<int>>(),
+                     QList<int>{LauncherResultsModel::SelectedRole});
     }
 };
 

@@ -1,10 +1,13 @@
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
 #include "app/core/settings/settings.h"
 #include "mini_dynamic_tools.h"
 #include "mini_tool_views.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "mini_window_services.h"
 #include "platform/fake/fake_shell.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
@@ -12,6 +15,8 @@
 #include "support/manual_timer_source.h"
 #include "support/test_env.h"
 
+#include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,20 +55,15 @@ class TstMiniTools : public QObject {
     test::ManualTimerSource* _clock = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     test::NullMiniWindowOps* _ops = nullptr;
+    LocalFileIndex* _index = nullptr;
+    EverythingSearch* _fallback = nullptr;
+    std::unique_ptr<MiniWindowServices> _services;
     MiniWindow* _vm = nullptr;
 
     void makeVm() {
-        MiniWindow::Deps deps;
-        deps.timers = _clock;
-        deps.backend = &_rig->client;
-        deps.shell = _shell;
-        deps.window = _ops;
-        deps.close = [] {
-        };
-        deps.submit = [](const QString&, const QStringList&) {
-        };
-        deps.startServices = false;
-        _vm = new MiniWindow(deps, nullptr);
+        _services = std::make_unique<MiniWindowServices>(
+            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false});
+        _vm = new MiniWindow(*_services, nullptr);
         _vm->start();
     }
     void scriptBackendTools() {
@@ -96,10 +96,21 @@ private slots:
         _clock = new test::ManualTimerSource;
         _shell = new platform::fake::FakeShell;
         _ops = new test::NullMiniWindowOps;
+        // Nothing is searched here: an empty folder for the file search.
+        const QString nowhere = _rig->dir.filePath("empty");
+        QDir().mkpath(nowhere);
+        LocalFileIndex::Config ic;
+        ic.indexFile = _rig->dir.filePath("file_index.json");
+        ic.roots = {nowhere};
+        _index = new LocalFileIndex(ic);
+        _fallback = new EverythingSearch({{nowhere}, 1, 50}, EverythingSystem::create());
     }
     void cleanup() {
         delete _vm;
         _vm = nullptr;
+        _services.reset();
+        delete _fallback;
+        delete _index;
         delete _ops;
         delete _shell;
         delete _clock;
@@ -176,7 +187,23 @@ private slots:
     void loadingRebuildsTheCatalogueFromTheBackend() {
         scriptBackendTools();
         makeVm();
+        ToolCatalogue* model = _vm->toolCatalogue();
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counted(model, &ToolCatalogue::countChanged);
+        QCOMPARE(model->rowCount(), 20);
         load();
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(model->rowCount(), 24);
+        // The rows as the panel, the menu and the all-tools page read them.
+        const QModelIndex first = model->index(0), atom = model->index(20);
+        QCOMPARE(model->data(first, ToolCatalogue::NameRole).toString(), QString("图片压缩"));
+        QCOMPARE(model->data(first, ToolCatalogue::IconRole).toString(), QString("compress"));
+        QCOMPARE(model->data(atom, ToolCatalogue::KeyRole).toString(), QString("dir_list"));
+        QCOMPARE(model->data(atom, ToolCatalogue::IconRole).toString(), QString("folder_open"));
+        QCOMPARE(model->data(atom, ToolCatalogue::PanelIconRole).toString(), QString("build"));
+        QCOMPARE(model->data(atom, ToolCatalogue::CategoryRole).toString(), QString("catFile"));
+        QCOMPARE(model->roleNames().value(ToolCatalogue::TintRole), QByteArray("tint"));
         QCOMPARE(keysOf(_vm->catalogue()).mid(20),
                  (QStringList{"dir_list", "zip_extract", "我的工具", "csv_merge"}));
         QCOMPARE(_vm->categories(), (QStringList{"catAll", "catAI", "catData", "catDoc", "catFile",

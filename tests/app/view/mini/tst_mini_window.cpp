@@ -6,6 +6,7 @@
 #include "app/core/settings/settings.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
+#include "mini_window_services.h"
 #include "platform/fake/fake_shell.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
@@ -16,10 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <map>
 
 using namespace ks;
 using test::FakeBackend;
@@ -61,6 +65,7 @@ class TstMiniWindow : public QObject {
     EverythingSearch* _fallback = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     RecordingOps* _ops = nullptr;
+    std::unique_ptr<MiniWindowServices> _services;
     MiniWindow* _vm = nullptr;
     int _closes = 0;
     QList<QPair<QString, QStringList>> _submits;
@@ -74,27 +79,20 @@ class TstMiniWindow : public QObject {
             QVERIFY(finished.wait(10000));
             QVERIFY(_index->isReady());
         }
-        MiniWindow::Deps deps;
-        deps.timers = _clock;
-        deps.backend = &_rig->client;
-        deps.index = _index;
-        deps.fallback = _fallback;
-        deps.shell = _shell;
-        deps.window = _ops;
-        deps.close = [this] {
-            ++_closes;
-        };
-        deps.submit = [this](const QString& t, const QStringList& a) {
-            _submits.append({t, a});
-        };
-        deps.startServices = false;
-        _vm = new MiniWindow(deps, nullptr);
+        _services = std::make_unique<MiniWindowServices>(
+            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops,
+                           [this](const QString& t, const QStringList& a) {
+                               _submits.append({t, a});
+                           },
+                           false});
+        _vm = new MiniWindow(*_services, nullptr);
+        connect(_vm, &MiniWindow::closeRequested, this, [this] { ++_closes; });
         _vm->start();
         _vm->firstFrame();
     }
     QList<QVariantMap> rowsOf(const QString& type) const {
         QList<QVariantMap> out;
-        for (const QVariant& r : _vm->rows())
+        for (const QVariant& r : _vm->results()->rows())
             if (r.toMap().value("type") == type)
                 out.append(r.toMap());
         return out;
@@ -141,6 +139,7 @@ private slots:
     void cleanup() {
         delete _vm;
         _vm = nullptr;
+        _services.reset();
         delete _ops;
         delete _shell;
         delete _fallback;
@@ -199,6 +198,10 @@ private slots:
         _rig->backend.reply(requests.at(1), {{"ok", true}, {"apps", QVariantList{}}});
         QTRY_VERIFY(!_vm->searching());
         QCOMPARE(_vm->fileResults().size(), 2);
+        QSignalSpy listChanges(_vm->results(), &QAbstractItemModel::dataChanged);
+        QSignalSpy listResets(_vm->results(), &QAbstractItemModel::modelReset);
+        QSignalSpy listInserts(_vm->results(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy listRemovals(_vm->results(), &QAbstractItemModel::rowsRemoved);
         // The answer for "rep" arrives last and is dropped.
         _rig->backend.reply(
             requests.at(0),
@@ -207,6 +210,9 @@ private slots:
         _rig->client.callRpc("app.search.barrier", {}, std::nullopt, this,
                              [&](const auto&) { done = true; });
         QTRY_VERIFY(done);
+        // Nothing of the list moved for it.
+        QCOMPARE(listChanges.size() + listResets.size() + listInserts.size() + listRemovals.size(),
+                 0);
         QCOMPARE(_vm->fileResults().size(), 2);
         QVERIFY(allContain(_vm->fileResults(), "report"));
         QVERIFY(_vm->appResults().isEmpty());
@@ -253,7 +259,7 @@ private slots:
         QVERIFY(_vm->handleKey(Qt::Key_Return));
         QCOMPARE(_submits.size(), 1);
         QCOMPARE(_vm->view(), WView::home);
-        QVERIFY(_vm->rows().isEmpty());
+        QCOMPARE(_vm->results()->count(), 0);
         QVERIFY(!_vm->showResults());
         QVERIFY(_vm->compact());
         QVERIFY(!_vm->expanded());
@@ -292,6 +298,43 @@ private slots:
         QCOMPARE(_vm->fileSelection(), 0);
         _vm->_openTool("toolOcr");
         QVERIFY(!_vm->handleKey(Qt::Key_Down));
+    }
+
+    // Each property announces its own change and only that: typing changes the text and the
+    // view but not the app panel's tools, and the pointer moving over the results moves the
+    // highlight in the list without any property of the screen changing.
+    void propertiesAnnounceOnlyTheirOwnChanges() {
+        makeVm(true);
+        noApps();
+        std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
+        const QMetaObject& meta = MiniWindow::staticMetaObject;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty p = meta.property(i);
+            if (p.hasNotifySignal())
+                spies[p.name()] = std::make_unique<QSignalSpy>(_vm, p.notifySignal());
+        }
+        QVERIFY(spies.size() >= 25);
+        QSet<QByteArray> signalNames;
+        for (const auto& [name, spy] : spies)
+            signalNames.insert(meta.property(meta.indexOfProperty(name)).notifySignal().name());
+        QCOMPARE(signalNames.size(), int(spies.size()));
+        type("rep");
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(spies["text"]->size(), 1);
+        QCOMPARE(spies["view"]->size(), 1);
+        QCOMPARE(spies["panelTools"]->size(), 0);
+        QCOMPARE(spies["menuTools"]->size(), 0);
+        QCOMPARE(spies["tabs"]->size(), 0);
+        for (auto& [name, spy] : spies)
+            spy->clear();
+        QSignalSpy rowChanges(_vm->results(), &QAbstractItemModel::dataChanged);
+        for (const QVariantMap& row : rowsOf("file"))
+            _vm->hoverRow(row.value("row").toInt());
+        QCOMPARE(_vm->fileSelection(), 2);
+        for (const auto& [name, spy] : spies)
+            QVERIFY2(spy->isEmpty(), name.constData());
+        // Two moves, each the old and the new highlighted row.
+        QCOMPARE(rowChanges.size(), 4);
     }
 
     void shortOrRecognisedTextsNeverAskTheAi_data() {
@@ -368,7 +411,7 @@ private slots:
         _vm->_onInput("");
         QCOMPARE(_vm->view(), WView::home);
         QVERIFY(_vm->compact());
-        QVERIFY(_vm->rows().isEmpty());
+        QCOMPARE(_vm->results()->count(), 0);
         QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kCompactHeight));
         _ops->bounds.clear();
         _clock->advanceTo(_clock->now() + MiniWindow::kHeightResetMs);

@@ -1,0 +1,250 @@
+#include "launcher_results_model.h"
+
+#include "app/l10n/strings.h"
+#include "mini_records.h"
+#include "mini_tool_views.h"
+
+namespace ks {
+
+LauncherResultsModel::LauncherResultsModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int LauncherResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant LauncherResultsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& r = _rows.at(index.row());
+    switch (role) {
+    case TypeRole:
+        return r.type;
+    case EntryRole:
+        return r.fields;
+    case SelectedRole: {
+        const int i = r.fields.value(QStringLiteral("index"), -1).toInt();
+        if (r.type == QLatin1String("file"))
+            return i == _fileSelection;
+        if (r.type == QLatin1String("app"))
+            return i == _appSelection;
+        return false;
+    }
+    case KeyRole:
+        return r.fields.value(QStringLiteral("key"));
+    case PathRole:
+        return r.fields.value(QStringLiteral("path"));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LauncherResultsModel::roleNames() const {
+    return {{TypeRole, "type"},
+            {EntryRole, "entry"},
+            {SelectedRole, "selected"},
+            {KeyRole, "key"},
+            {PathRole, "path"}};
+}
+
+QVariantMap LauncherResultsModel::rowAt(int row) const {
+    if (row < 0 || row >= count())
+        return {};
+    QVariantMap map = _rows.at(row).fields;
+    map.insert(QStringLiteral("row"), row);
+    map.insert(QStringLiteral("selected"), data(index(row), SelectedRole));
+    return map;
+}
+
+QVariantList LauncherResultsModel::rows() const {
+    QVariantList out;
+    for (int i = 0; i < count(); ++i)
+        out.append(rowAt(i));
+    return out;
+}
+
+QList<LauncherResultsModel::Row>
+LauncherResultsModel::build(const ResultInputs& in,
+                            const QList<mini::ToolRecord>& catalogue) const {
+    QList<Row> rows;
+    const QString text = in.text.trimmed();
+    if (text.isEmpty())
+        return rows;
+    const S& t = S::chinese();
+    auto row = [&rows](const QString& type, QVariantMap fields) {
+        fields.insert(QStringLiteral("type"), type);
+        rows.append({type, fields});
+    };
+    if (in.searching)
+        row("spinner", {{"text", t.launcherSearching()}});
+    if (!in.apps.isEmpty()) {
+        row("header", {{"text", t.launcherApps()}});
+        for (int i = 0; i < in.apps.size(); ++i) {
+            const QVariantMap app = in.apps.at(i).toMap();
+            row("app", {{"name", app.value("name").toString()},
+                        {"path", app.value("path").toString()},
+                        {"index", i}});
+        }
+    }
+    if (!in.files.isEmpty()) {
+        row("header", {{"text", in.liveScan ? t.launcherFilesLive() : t.launcherFiles()}});
+        for (int i = 0; i < in.files.size(); ++i) {
+            const mini::FileCard c = mini::fileCard(in.files.at(i), in.text);
+            row("file", {{"path", c.path},
+                         {"name", c.name},
+                         {"folder", c.folder},
+                         {"ext", c.ext},
+                         {"isFolder", c.isFolder},
+                         {"icon", c.icon},
+                         {"color", c.color},
+                         {"before", c.before},
+                         {"match", c.match},
+                         {"after", c.after},
+                         {"index", i}});
+        }
+    }
+    const QList<mini::ActionRecord> records = mini::buildActionRecords(text, catalogue);
+    if (!records.isEmpty()) {
+        row("header", {{"text", t.launcherActions()}});
+        QString lastGroup;
+        for (const mini::ActionRecord& r : records) {
+            if (r.group != lastGroup)
+                row("group", {{"text", r.group}});
+            lastGroup = r.group;
+            row("action", {{"title", r.name},
+                           {"subtitle", r.desc},
+                           {"key", r.key},
+                           {"color", r.color},
+                           {"tint", mini::toolTint(r.color)}});
+        }
+    }
+    if (rows.isEmpty()) {
+        if (in.aiThinking) {
+            row("spinner", {{"text", t.launcherThinking()}});
+        } else if (!in.aiSuggestion.isEmpty()) {
+            const mini::SuggestionCard card = mini::suggestionCard(in.aiSuggestion, catalogue);
+            row("header", {{"text", t.launcherAiHeader()}});
+            row("ai", {{"title", card.title}, {"subtitle", card.subtitle}, {"key", card.key}});
+        } else {
+            row("empty", {{"text", t.launcherNoMatch()}});
+        }
+    }
+    return rows;
+}
+
+void LauncherResultsModel::update(const ResultInputs& inputs,
+                                  const QList<mini::ToolRecord>& catalogue) {
+    _fileCount = int(inputs.files.size());
+    _appCount = int(inputs.apps.size());
+    // Selections beyond the new results point at nothing.
+    const int file = _fileSelection < _fileCount ? _fileSelection : -1;
+    const int app = _appSelection < _appCount ? _appSelection : -1;
+    const bool fileMoved = file != _fileSelection, appMoved = app != _appSelection;
+    _fileSelection = file;
+    _appSelection = app;
+    replaceRows(build(inputs, catalogue));
+    if (fileMoved)
+        emit fileSelectionChanged();
+    if (appMoved)
+        emit appSelectionChanged();
+}
+
+void LauncherResultsModel::replaceRows(QList<Row> rows) {
+    // The rows that stay the same at both ends are kept; the middle is changed in place as
+    // far as both lists reach, and the rest inserted or removed.
+    const int oldCount = count(), newCount = int(rows.size());
+    int head = 0;
+    while (head < oldCount && head < newCount && _rows.at(head) == rows.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           _rows.at(oldCount - 1 - tail) == rows.at(newCount - 1 - tail))
+        ++tail;
+    const int oldMiddle = oldCount - head - tail, newMiddle = newCount - head - tail;
+    const int common = std::min(oldMiddle, newMiddle);
+    for (int i = 0; i < common; ++i)
+        _rows[head + i] = rows.at(head + i);
+    if (common > 0)
+        emit dataChanged(index(head), index(head + common - 1));
+    if (newMiddle > oldMiddle) {
+        beginInsertRows({}, head + common, head + newMiddle - 1);
+        for (int i = common; i < newMiddle; ++i)
+            _rows.insert(head + i, rows.at(head + i));
+        endInsertRows();
+    } else if (oldMiddle > newMiddle) {
+        beginRemoveRows({}, head + common, head + oldMiddle - 1);
+        _rows.remove(head + common, oldMiddle - newMiddle);
+        endRemoveRows();
+    }
+    if (oldCount != newCount)
+        emit countChanged();
+}
+
+int LauncherResultsModel::rowOf(const QString& type, int index) const {
+    if (index < 0)
+        return -1;
+    for (int r = 0; r < count(); ++r)
+        if (_rows.at(r).type == type &&
+            _rows.at(r).fields.value(QStringLiteral("index")).toInt() == index)
+            return r;
+    return -1;
+}
+
+void LauncherResultsModel::selectionMoved(const QString& type, int from, int to) {
+    for (const int r : {rowOf(type, from), rowOf(type, to)})
+        if (r >= 0)
+            emit dataChanged(index(r), index(r), {SelectedRole});
+}
+
+void LauncherResultsModel::setFileSelection(int i) {
+    if (i < -1 || i >= _fileCount || i == _fileSelection)
+        return;
+    const int from = _fileSelection;
+    _fileSelection = i;
+    selectionMoved(QStringLiteral("file"), from, i);
+    emit fileSelectionChanged();
+}
+
+void LauncherResultsModel::setAppSelection(int i) {
+    if (i < -1 || i >= _appCount || i == _appSelection)
+        return;
+    const int from = _appSelection;
+    _appSelection = i;
+    selectionMoved(QStringLiteral("app"), from, i);
+    emit appSelectionChanged();
+}
+
+void LauncherResultsModel::selectFirst() {
+    setFileSelection(_fileCount > 0 ? 0 : -1);
+    setAppSelection(_appCount > 0 ? 0 : -1);
+}
+
+void LauncherResultsModel::clearSelection() {
+    setFileSelection(-1);
+    setAppSelection(-1);
+}
+
+void LauncherResultsModel::hoverRow(int row) {
+    if (row < 0 || row >= count())
+        return;
+    const Row& r = _rows.at(row);
+    const int i = r.fields.value(QStringLiteral("index"), -1).toInt();
+    if (r.type == QLatin1String("file"))
+        setFileSelection(i);
+    else if (r.type == QLatin1String("app"))
+        setAppSelection(i);
+}
+
+bool LauncherResultsModel::moveFileSelection(bool forward) {
+    if (_fileCount == 0)
+        return false;
+    const int step = forward ? 1 : _fileCount - 1;
+    setFileSelection(((_fileSelection < 0 ? 0 : _fileSelection) + step) % _fileCount);
+    return true;
+}
+
+QString LauncherResultsModel::selectedFile() const {
+    const int r = rowOf(QStringLiteral("file"), _fileSelection);
+    return r < 0 ? QString() : _rows.at(r).fields.value(QStringLiteral("path")).toString();
+}
+
+} // namespace ks

@@ -1,0 +1,184 @@
+#include "launcher_session.h"
+
+#include "app/core/backend/backend_client.h"
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
+#include "app/core/log/ks_log.h"
+#include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
+#include "mini_intent_patterns.h"
+#include "mini_window_services.h"
+
+#include <QtConcurrent>
+
+namespace ks {
+
+namespace {
+
+bool isTrue(const QVariant& v) {
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+} // namespace
+
+LauncherSession::LauncherSession(const MiniWindowDeps& deps, std::function<QStringList()> toolNames,
+                                 QObject* parent)
+    : QObject(parent), _deps(deps), _toolNames(std::move(toolNames)) {}
+
+LauncherSession::~LauncherSession() {
+    if (_liveSearch)
+        _liveSearch->cancel();
+}
+
+ResultInputs LauncherSession::inputs() const {
+    return {_text, _searching, _liveScan, _fileResults, _appResults, _aiThinking, _aiSuggestion};
+}
+
+void LauncherSession::_clearResults() {
+    _fileResults.clear();
+    _appResults.clear();
+    _searching = false;
+    _liveScan = false;
+}
+
+void LauncherSession::setText(const QString& text) {
+    _text = text;
+    ++_generation;
+    _pendingEnter = 0;
+    // An AI answer in flight belongs to the old text now.
+    _aiThinking = false;
+    _aiSuggestion.clear();
+    if (_liveSearch)
+        _liveSearch->cancel();
+    if (text.isEmpty()) {
+        _clearResults();
+        _resultsGeneration = _generation;
+        emit textChanged();
+        emit updated(false);
+        return;
+    }
+    const quint64 generation = _generation;
+    QPointer<LauncherSession> self(this);
+    _deps.timers.singleShot(kSearchDelayMs, this, [self, generation, text] {
+        if (self && generation == self->_generation && self->_searchStarted != generation)
+            self->_runSearch(text, generation);
+    });
+    _deps.timers.singleShot(kAiDelayMs, this, [self, generation, text] {
+        if (self && generation == self->_generation)
+            self->_runAiIntent(text, generation);
+    });
+    emit textChanged();
+    emit updated(false);
+}
+
+void LauncherSession::clearText() {
+    _text.clear();
+    ++_generation;
+    _pendingEnter = 0;
+    emit textChanged();
+    emit updated(false);
+}
+
+void LauncherSession::searchForEnter() {
+    _pendingEnter = _generation;
+    if (_searchStarted != _generation)
+        _runSearch(_text, _generation);
+}
+
+void LauncherSession::_runSearch(const QString& query, quint64 generation) {
+    _searchStarted = generation;
+    _searching = true;
+    _liveScan = false;
+    emit updated(false);
+    if (_deps.index.isReady()) {
+        _finishSearch(query, generation, _deps.index.query(query), false);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    _liveSearch = watcher;
+    QPointer<LauncherSession> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, query, generation] {
+        watcher->deleteLater();
+        if (!self || watcher->isCanceled() || generation != self->_generation)
+            return;
+        QStringList files;
+        try {
+            files = watcher->result();
+        } catch (const std::exception& e) {
+            KSLog::w(QStringLiteral("launcher: live search failed: %1").arg(e.what()));
+        }
+        self->_finishSearch(query, generation, files, true);
+    });
+    watcher->setFuture(_deps.fallback.searchWithFileSystemFallback(query));
+}
+
+void LauncherSession::_finishSearch(const QString& query, quint64 generation,
+                                    const QStringList& files, bool live) {
+    if (generation != _generation)
+        return;
+    QPointer<LauncherSession> self(this);
+    _deps.backend.safeRpc(QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}},
+                          QString(), std::nullopt, this,
+                          [self, generation, files, live](const std::optional<QVariantMap>& resp) {
+                              if (!self || generation != self->_generation)
+                                  return;
+                              QVariantList apps;
+                              if (resp && isTrue(resp->value(QStringLiteral("ok"))))
+                                  apps = resp->value(QStringLiteral("apps")).toList();
+                              self->_fileResults = files;
+                              self->_appResults = apps;
+                              self->_searching = false;
+                              self->_liveScan = live;
+                              self->_resultsGeneration = generation;
+                              emit self->updated(true);
+                              if (self->_pendingEnter == generation) {
+                                  self->_pendingEnter = 0;
+                                  emit self->enterReady();
+                              }
+                          });
+}
+
+void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
+    if (text.size() < kAiMinChars)
+        return;
+    const QStringList names = _toolNames();
+    bool skipAi = mini::skipsAiIntent(text);
+    for (const QString& name : names)
+        if (name.contains(text) || text.contains(name))
+            skipAi = true;
+    if (skipAi) {
+        _aiSuggestion.clear();
+        _aiThinking = false;
+        emit updated(false);
+        return;
+    }
+    _aiThinking = true;
+    _aiSuggestion.clear();
+    emit updated(false);
+    const S& t = S::chinese();
+    const QVariantList messages{
+        QVariantMap{{"role", "system"},
+                    {"content", t.aiIntentPromptHead() + names.join(t.aiIntentNameSeparator()) +
+                                    t.aiIntentPromptTail()}},
+        QVariantMap{{"role", "user"}, {"content", text}}};
+    QPointer<LauncherSession> self(this);
+    _deps.backend.safeRpc(
+        QStringLiteral("ai.chat"), {{"messages", messages}, {"tool", mini::intentRouterTool()}},
+        QString(), std::nullopt, this, [self, generation](const std::optional<QVariantMap>& resp) {
+            if (!self || generation != self->_generation)
+                return;
+            QString reply;
+            if (resp && isTrue(resp->value(QStringLiteral("ok"))))
+                reply = resp->value(QStringLiteral("result"))
+                            .toMap()
+                            .value(QStringLiteral("text"))
+                            .toString()
+                            .trimmed();
+            self->_aiSuggestion =
+                reply.isEmpty() || reply == mini::intentNoMatch() ? QString() : reply;
+            self->_aiThinking = false;
+            emit self->updated(false);
+        });
+}
+
+} // namespace ks

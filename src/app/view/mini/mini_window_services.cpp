@@ -1,0 +1,56 @@
+#include "mini_window_services.h"
+
+#include "app/viewmodel/chat_vm.h"
+#include "mini_window_ops.h"
+#include "platform/shell.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace ks {
+
+// What the main process's services own themselves; declared before the dependencies that
+// point into it.
+struct MiniWindowServices::Owned {
+    std::unique_ptr<platform::Shell> shell = platform::createShell();
+    NativeMiniWindowOps window;
+};
+
+MiniWindowServices::MiniWindowServices(MiniWindowDeps deps, QObject* parent)
+    : QObject(parent), _deps(std::move(deps)) {}
+
+MiniWindowServices::MiniWindowServices(std::unique_ptr<Owned> owned, MiniWindowDeps deps,
+                                       QObject* parent)
+    : QObject(parent), _owned(std::move(owned)), _deps(std::move(deps)) {}
+
+MiniWindowServices::~MiniWindowServices() = default;
+
+MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, BackendClient& backend,
+                                                       LocalFileIndex& index,
+                                                       EverythingSearch& fallback, ChatVm& chat,
+                                                       QObject* parent) {
+    auto owned = std::make_unique<Owned>();
+    MiniWindowDeps deps{timers,
+                        backend,
+                        index,
+                        fallback,
+                        *owned->shell,
+                        owned->window,
+                        [&chat](const QString& text, const QStringList& attachments) {
+                            QVariantList list;
+                            for (const QString& path : attachments)
+                                list.append(path);
+                            chat.send(text, list);
+                        }};
+    return new MiniWindowServices(std::move(owned), std::move(deps), parent);
+}
+
+MiniWindowServices* MiniWindowServices::find(const QObject* object) {
+    const QQmlContext* context = qmlContext(object);
+    if (!context)
+        return nullptr;
+    return qobject_cast<MiniWindowServices*>(
+        context->contextProperty(QLatin1String(kContextName)).value<QObject*>());
+}
+
+} // namespace ks
