@@ -116,7 +116,6 @@ private slots:
         _vm.reset();
         _controller.reset();
         _data.reset();
-        CapsuleController::clearLauncherShownHook();
         _hub.reset();
         _rig.reset();
     }
@@ -300,7 +299,7 @@ private slots:
 
     void followUpBringsTheLauncherBack() {
         int shown = 0;
-        CapsuleController::setLauncherShownHook([&] { ++shown; });
+        _controller->setLauncherShown([&] { ++shown; });
         _window.clear();
         capsuleClicks(CapsuleCards::followUpId());
         QCOMPARE(_controller->data().mode, CapsuleMode::Mini);

@@ -53,16 +53,6 @@ void CapsuleController::setCurrent(CapsuleController* controller) {
     currentRef() = controller;
 }
 
-void CapsuleController::setLauncherShownHook(std::function<void()> hook) {
-    if (CapsuleController* controller = current())
-        controller->setLauncherShown(std::move(hook));
-}
-
-void CapsuleController::clearLauncherShownHook() {
-    if (CapsuleController* controller = current())
-        controller->setLauncherShown(nullptr);
-}
-
 CapsuleController::CapsuleController(CapsuleData* data, std::function<void()> redraw,
                                      ChannelHub* hub, SmtcService* smtc, TimerSource* timers,
                                      const S* texts, QObject* parent)

@@ -24,11 +24,6 @@ public:
     static CapsuleController* current();
     static void setCurrent(CapsuleController* controller);
 
-    // Transitional, for the launcher until it is handed its controller: set or clear the
-    // current controller's launcher-shown action (nothing while there is no controller).
-    static void setLauncherShownHook(std::function<void()> hook);
-    static void clearLauncherShownHook();
-
     // `redraw` is called after every state change. `hub`: the messenger the hotkey and media
     // channels run on; `smtc`: the media service init() starts and dispose() stops (none:
     // no music pill); `timers`: where the pill timer comes from (null: the event loop's);

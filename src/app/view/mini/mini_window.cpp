@@ -118,7 +118,8 @@ MiniWindow::MiniWindow(MiniWindowServices& services, QObject* parent) : MiniWind
 
 MiniWindow::~MiniWindow() {
     if (_started && _deps && _deps->startServices)
-        CapsuleController::clearLauncherShownHook();
+        if (CapsuleController* controller = CapsuleController::current())
+            controller->setLauncherShown(nullptr);
 }
 
 void MiniWindow::componentComplete() {
@@ -169,12 +170,13 @@ void MiniWindow::start() {
     QPointer<MiniWindow> self(this);
     // Each time launcher mode is entered the screen is drawn afresh and the field takes focus:
     // a launcher that cannot be typed into right after the hotkey is broken.
-    CapsuleController::setLauncherShownHook([self] {
-        if (self) {
-            self->_redraw();
-            emit self->focusSearchRequested();
-        }
-    });
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setLauncherShown([self] {
+            if (self) {
+                self->_redraw();
+                emit self->focusSearchRequested();
+            }
+        });
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps->fallback.ensureRunningAsync();
     _deps->index.build();

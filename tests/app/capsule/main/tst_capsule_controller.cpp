@@ -206,16 +206,6 @@ private slots:
         _controller->goTo(CapsuleMode::Capsule);
         _controller->goTo(CapsuleMode::Mini);
         QCOMPARE(hookRuns, 1);
-
-        // The launcher's way in, through the current controller.
-        CapsuleController::setLauncherShownHook([&] { ++hookRuns; });
-        _controller->goTo(CapsuleMode::Capsule);
-        _controller->goTo(CapsuleMode::Mini);
-        QCOMPARE(hookRuns, 2);
-        CapsuleController::clearLauncherShownHook();
-        _controller->goTo(CapsuleMode::Capsule);
-        _controller->goTo(CapsuleMode::Mini);
-        QCOMPARE(hookRuns, 2);
     }
 
     // In launcher mode the pill shows as a capsule window and is taken down when its time is
