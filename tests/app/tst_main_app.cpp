@@ -65,6 +65,17 @@ class TstMainApp : public QObject {
         }
     }
 
+    // The geocoding service places the city; the forecast answers with `body`.
+    void answerWeather(const QByteArray& body) {
+        _weather->respondWith([body](const test::FakeHttpServer::Request& r) {
+            if (r.line.startsWith("GET /v1/search"))
+                return test::FakeHttpServer::Answer{
+                    200, R"({"results":[{"name":"Beijing","latitude":39.9,"longitude":116.4}]})",
+                    0};
+            return test::FakeHttpServer::Answer{200, body, 0};
+        });
+    }
+
     // The weather descriptions the capsule was sent, in order.
     QStringList sentDescriptions() const {
         QStringList out;
@@ -98,10 +109,12 @@ private slots:
         _backend->respond("settings.get_all", {{"ok", true}, {"auto_start", false}});
         _weather = std::make_unique<test::FakeHttpServer>();
         QVERIFY(_weather->listen());
-        _weather->answer(200, R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
-        writeSettings(QStringLiteral(R"({"svc_weather_url":"%1/v1/forecast"})")
-                          .arg(_weather->base())
-                          .toUtf8());
+        answerWeather(R"({"current":{"temperature_2m":21.6,"weather_code":61}})");
+        writeSettings(
+            QStringLiteral(
+                R"({"svc_weather_url":"%1/v1/forecast","svc_geocode_url":"%1/v1/search","weather_city":"北京"})")
+                .arg(_weather->base())
+                .toUtf8());
         _hub = std::make_unique<ChannelHub>();
         _hostCalls.clear();
         _updates.clear();
@@ -218,7 +231,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.isShown(), 20000);
         app.shell()->closeLauncher();
         QVERIFY(!app.shell()->launcherShown());
-        _weather->answer(200, R"({"current":{"temperature_2m":-3,"weather_code":75}})");
+        answerWeather(R"({"current":{"temperature_2m":-3,"weather_code":75}})");
         QSignalSpy refreshed(&app.weather(), &CapsuleDataProvider::refreshed);
         app.weather().refresh();
         QTRY_COMPARE(refreshed.size(), 1);

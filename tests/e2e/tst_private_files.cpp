@@ -3,6 +3,8 @@
 // temporary folders is readable by this user alone (0600), every folder enterable by this user
 // alone (0700). A socket may carry the owner's execute bit as well (0700 or 0600): what keeps
 // others out of it is that nobody else may write to it, and the peer is checked on connect.
+// Left out: the shader caches the system's graphics driver and Qt's scene graph keep in the
+// cache folder by their own rules; they hold compiled shaders, nothing of the user's.
 #include "support/test_env.h"
 
 #include <QDir>
@@ -16,6 +18,15 @@
 #include <sys/stat.h>
 
 namespace {
+
+const char* const kNotOurs[] = {"home/.cache/mesa_shader_cache", "home/.cache/qtshadercache-"};
+
+bool isNotOurs(const QString& relative) {
+    for (const char* prefix : kNotOurs)
+        if (relative.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
 
 // Everything below `root`, folders included, without following links.
 QStringList everythingBelow(const QString& root) {
@@ -62,8 +73,8 @@ private slots:
         const QString root = QDir(tmp.path()).canonicalPath();
         QProcessEnvironment env = ks::test::isolatedProgramEnvironment(root);
         // The folders the test made for the program are the test's, not the program's.
-        const QSet<QString> before =
-            QSet<QString>(everythingBelow(root).begin(), everythingBelow(root).end());
+        const QStringList preMade = everythingBelow(root);
+        const QSet<QString> before(preMade.begin(), preMade.end());
 
         QProcess desk;
         desk.setProcessEnvironment(env);
@@ -94,7 +105,7 @@ private slots:
         QStringList made;
         QStringList faults;
         for (const QString& path : everythingBelow(root)) {
-            if (before.contains(path))
+            if (before.contains(path) || isNotOurs(QDir(root).relativeFilePath(path)))
                 continue;
             made << QDir(root).relativeFilePath(path);
             const QString why = whyNotPrivate(path);

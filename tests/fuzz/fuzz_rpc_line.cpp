@@ -46,10 +46,13 @@ Lines readWhole(const QByteArray& stream, qsizetype max) {
 void checkParse(const QByteArray& line) {
     QJsonParseError error{};
     const QJsonDocument doc = RpcLineReader::parse(line, &error);
-    // A line that decodes to the same text reads the same, malformed UTF-8 or not.
+    // A line that decodes to the same text reads the same, malformed UTF-8 or not. (Which
+    // error a line that cannot be read reports may differ: a broken sequence and its
+    // replacement character stop the reader at different places.)
     QJsonParseError again{};
     const QJsonDocument decoded = RpcLineReader::parse(QString::fromUtf8(line).toUtf8(), &again);
-    KS_FUZZ_CHECK(again.error == error.error);
+    KS_FUZZ_CHECK((again.error == QJsonParseError::NoError) ==
+                  (error.error == QJsonParseError::NoError));
     KS_FUZZ_CHECK(decoded == doc);
 }
 
@@ -110,10 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!rest.isEmpty())
         checkParse(rest);
 
-    // After clear() the reader starts afresh, even after an overlong line.
+    // After clear() the reader starts afresh, even after an overlong line: a line of the
+    // longest length allowed (up to a few bytes) comes out whole.
     reader.clear();
-    reader.append("{}\n");
+    const QByteArray again(std::min<qsizetype>(max, 8), '1');
+    reader.append(again + '\n');
     QByteArray line;
-    KS_FUZZ_CHECK(reader.next(&line) == RpcLineReader::Result::line && line == "{}");
+    KS_FUZZ_CHECK(reader.next(&line) == RpcLineReader::Result::line && line == again);
+    KS_FUZZ_CHECK(reader.pending() == 0);
     return 0;
 }

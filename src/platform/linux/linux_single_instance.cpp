@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -50,6 +51,8 @@ public:
                                         << "- starting without the single-instance check";
             return Claim::First;
         }
+        // It names our process and host: only this user's to read, like the socket beside it.
+        QFile::setPermissions(base + QStringLiteral(".lock"), QFile::ReadOwner | QFile::WriteOwner);
         _listen();
         return Claim::First;
     }

@@ -73,10 +73,12 @@ void CapsuleDataProvider::_tick() {
 
 void CapsuleDataProvider::refresh(std::function<void()> done) {
     QPointer<CapsuleDataProvider> self(this);
-    fetchWeather([self, done](const QVariantMap& weather) {
+    // The city the weather is fetched for, even if the setting changes meanwhile.
+    const QString city = configuredCity();
+    fetchWeather([self, done, city](const QVariantMap& weather) {
         if (!self)
             return;
-        const QVariantMap command = updateCommand(configuredCity(), weather);
+        const QVariantMap command = updateCommand(city, weather);
         whenSettled(NativeWindow::sendCapsuleCommand(command),
                     [self, done, command](QFuture<void> f) {
                         try {
@@ -341,7 +343,6 @@ QString CapsuleDataProvider::_text(const QString& key) const {
     if (_translator)
         return _translator(key, {});
     // Without a translator every description is "Clear".
-    (void)key;
     return S::english().weatherClear();
 }
 

@@ -170,7 +170,9 @@ bool Frecency::save() {
     const QJsonObject root{{u"version"_qs, kVersion}, {u"entries"_qs, entries}};
     QDir().mkpath(QFileInfo(_path).absolutePath());
     QSaveFile file(_path);
+    // What the user typed, so for this user's eyes only.
     if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
         _error = QStringLiteral("cannot write %1: %2").arg(_path, file.errorString());
         qCWarning(lcMatch).noquote() << "launch history:" << _error;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace ks;
 
@@ -58,6 +59,8 @@ private slots:
         QCOMPARE(KSSettings::aiTemperature(), 0.7);
         QCOMPARE(KSSettings::svcLatencyPort(), 53);
         QVERIFY(KSSettings::svcWeatherUrl().endsWith("/v1/forecast"));
+        QVERIFY(KSSettings::svcGeocodeUrl().endsWith("/v1/search"));
+        QCOMPARE(KSSettings::weatherCity(), QString());
         QVERIFY(KSSettings::svcIpFallbackUrl().endsWith("/ip"));
         QVERIFY(KSSettings::svcIpGeoUrl().endsWith("/json"));
         QVERIFY(KSSettings::svcSpeedDlUrl().endsWith("/__down?bytes=5000000"));
@@ -68,6 +71,25 @@ private slots:
         QCOMPARE(KSSettings::filePath(), settingsPath());
         QCOMPARE(readFile(), QByteArray(R"({"blur_hide":false})"));
         QCOMPARE(KSSettings::blurHide(), false);
+    }
+
+    // The settings hold what the user chose: the file and the folders made for it are the
+    // user's alone, and a file left readable by an older version is tightened on the next save.
+    void theFileAndItsFoldersAreTheUsersAlone() {
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                         : -1;
+        };
+        KSSettings::setBlurHide(false);
+        QCOMPARE(mode(settingsPath()), 0600);
+        QCOMPARE(mode(_dir->filePath("local/Kestrova")), 0700);
+        QCOMPARE(mode(_dir->filePath("local")), 0700);
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther));
+        KSSettings::setBlurHide(true);
+        QCOMPARE(mode(settingsPath()), 0600);
+        QCOMPARE(KSSettings::blurHide(), true);
     }
 
     void appDataIsTheFallbackFolder() {
