@@ -29,6 +29,7 @@ class TstChatCards : public QObject {
 
     std::unique_ptr<test::BackendRig> _rig;
     std::unique_ptr<ChannelHub> _hub;
+    std::unique_ptr<NativeWindow::Binding> _binding;
     test::ManualTimerSource _pillClock;
     test::ManualTimerSource _clock;
     std::unique_ptr<CapsuleData> _data;
@@ -81,7 +82,7 @@ private slots:
         _rig->backend.respond(
             "intent.route", {{"ok", true}, {"intent", ""}, {"confidence", 0.0}, {"atom_hint", ""}});
         _hub = std::make_unique<ChannelHub>();
-        NativeWindow::attach(_hub.get());
+        _binding = std::make_unique<NativeWindow::Binding>(_hub.get());
         _capsule.clear();
         _window.clear();
         _hub->setHandler("kestrova/window", ChannelSide::Host, this,
@@ -106,8 +107,8 @@ private slots:
                 [](const MethodCall&, const Reply& reply) { reply(MethodResult::success()); });
         _data = std::make_unique<CapsuleData>();
         _data->mode = CapsuleMode::Capsule;
-        _controller =
-            std::make_unique<CapsuleController>(_data.get(), nullptr, _hub.get(), &_pillClock);
+        _controller = std::make_unique<CapsuleController>(_data.get(), nullptr, _hub.get(), nullptr,
+                                                          &_pillClock);
         CapsuleController::setCurrent(_controller.get());
         _controller->init();
         makeVm(false);
@@ -116,6 +117,7 @@ private slots:
         _vm.reset();
         _controller.reset();
         _data.reset();
+        _binding.reset();
         _hub.reset();
         _rig.reset();
     }
