@@ -218,7 +218,7 @@ private slots:
         KSSettings::setWeatherCity("  São Paulo & Co=1 ");
         _placeAnswer = {200, R"({"results":[{"latitude":-23.5,"longitude":-46.625}]})", 0};
         answerWeather(200, R"({"current":{"temperature_2m":24,"weather_code":1}})");
-        CapsuleDataProvider provider;
+        CapsuleDataProvider provider(StartupSteps::weatherTexts());
         QSignalSpy refreshed(&provider, &CapsuleDataProvider::refreshed);
         provider.refresh();
         QTRY_COMPARE(refreshed.size(), 1);
