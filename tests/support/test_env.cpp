@@ -28,6 +28,11 @@ void ScopedEnv::set(const char* name, const QString& value) {
     qputenv(name, value.toUtf8());
 }
 
+void ScopedEnv::setPrivateFolders(const QString& dir) {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TEMP", "LOCALAPPDATA"})
+        set(name, dir);
+}
+
 void ScopedEnv::unset(const char* name) {
     remember(name);
     qunsetenv(name);

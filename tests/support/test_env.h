@@ -15,6 +15,9 @@ public:
     ~ScopedEnv();
     void set(const char* name, const QString& value);
     void unset(const char* name);
+    // The runtime folder (where the capsule link's socket goes), temporary and data folders of
+    // processes this test starts, all inside `dir`.
+    void setPrivateFolders(const QString& dir);
 
 private:
     void remember(const char* name);

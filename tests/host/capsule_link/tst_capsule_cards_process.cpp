@@ -3,6 +3,7 @@
 // as a button click; a confirmation takes the card by itself and "允许" comes back once.
 #include "channel/method_channel.h"
 #include "host/capsule_link/capsule_link.h"
+#include "host/capsule_link/capsule_process_support.h"
 #include "host/debug_log.h"
 #include "host/window/window_state.h"
 #include "support/test_env.h"
@@ -18,8 +19,7 @@ using namespace ks;
 namespace {
 
 QString log() {
-    QFile f(QString::fromStdString(DebugLog::filePath()));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(test::debugLogText());
 }
 
 // Where the capsule last placed a window of this size, once it has done so `after` times.
@@ -54,10 +54,7 @@ class TstCapsuleCardsProcess : public QObject {
 
 private slots:
     void initTestCase() {
-        _env.set("XDG_RUNTIME_DIR", _tmp.path());
-        _env.set("TMPDIR", _tmp.path());
-        _env.set("TEMP", _tmp.path());
-        _env.set("LOCALAPPDATA", _tmp.path());
+        _env.setPrivateFolders(_tmp.path());
         DebugLog::close();
     }
 

@@ -3,6 +3,7 @@
 // on a timer of this thread) and must notice the loss and go on answering.
 #include "channel/method_channel.h"
 #include "host/capsule_link/capsule_link.h"
+#include "host/capsule_link/capsule_process_support.h"
 #include "host/debug_log.h"
 #include "host/window/window_channel.h"
 #include "host/window/window_state.h"
@@ -37,19 +38,10 @@ class TstCapsuleProcessFaults : public QObject {
     QTemporaryDir _tmp;
     test::ScopedEnv _env;
 
-    static QByteArray log() {
-        QFile f(QString::fromStdString(DebugLog::filePath()));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
 private slots:
     void initTestCase() {
         QVERIFY(_tmp.isValid());
-        // Both processes use a private runtime folder (the link's socket), temp and data folders.
-        _env.set("XDG_RUNTIME_DIR", _tmp.path());
-        _env.set("TMPDIR", _tmp.path());
-        _env.set("TEMP", _tmp.path());
-        _env.set("LOCALAPPDATA", _tmp.path());
+        _env.setPrivateFolders(_tmp.path());
         DebugLog::close();
     }
 
@@ -111,7 +103,7 @@ private slots:
         });
         updates.start();
         // The capsule has taken the music state and grown into the pill; its host logs it.
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("size=340x56"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::debugLogText().contains("size=340x56"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(answered > 20, 30000);
 
         QSignalSpy gone(&link, &CapsuleLink::clientDisconnected);
@@ -141,7 +133,7 @@ private slots:
 
         updates.stop();
         link.stop();
-        const QByteArray all = log();
+        const QByteArray all = test::debugLogText();
         QVERIFY(all.contains("[KS] Capsule pipe peek failed, disconnected"));
         QVERIFY(all.contains("[KS] Capsule process exited"));
     }

@@ -3,6 +3,7 @@
 // button comes back as capsule.button_click; shutdown ends it.
 #include "channel/method_channel.h"
 #include "host/capsule_link/capsule_link.h"
+#include "host/capsule_link/capsule_process_support.h"
 #include "host/capsule_link/capsule_render_command.h"
 #include "host/debug_log.h"
 #include "host/window/window_state.h"
@@ -24,18 +25,9 @@ class TstCapsuleProcesses : public QObject {
     QTemporaryDir _tmp;
     test::ScopedEnv _env;
 
-    static QByteArray log() {
-        QFile f(QString::fromStdString(DebugLog::filePath()));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
 private slots:
     void initTestCase() {
-        // Both processes use a private runtime folder (the link's socket), temp and data folders.
-        _env.set("XDG_RUNTIME_DIR", _tmp.path());
-        _env.set("TMPDIR", _tmp.path());
-        _env.set("TEMP", _tmp.path());
-        _env.set("LOCALAPPDATA", _tmp.path());
+        _env.setPrivateFolders(_tmp.path());
         DebugLog::close();
     }
 
@@ -74,7 +66,8 @@ private slots:
         static const QRegularExpression pillAt(
             QStringLiteral(R"(setWindowBounds: move=1 pos=\((-?\d+),(-?\d+)\) size=340x56)"));
         QRegularExpressionMatch at;
-        QTRY_VERIFY_WITH_TIMEOUT((at = pillAt.match(QString::fromUtf8(log()))).hasMatch(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (at = pillAt.match(QString::fromUtf8(test::debugLogText()))).hasMatch(), 10000);
         const int x = at.captured(1).toInt();
         const int y = at.captured(2).toInt();
         QCOMPARE(y, 0);
@@ -91,7 +84,7 @@ private slots:
 
         link.stop();
         QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
-        const QByteArray all = log();
+        const QByteArray all = test::debugLogText();
         QVERIFY(all.contains("[KS] Capsule pipe connected"));
         QVERIFY(all.contains("role=capsule"));
         QVERIFY(!all.contains("turned away"));
