@@ -11,6 +11,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+  libglib2.0-dev  # desktop entries: reading, the show rules and starting them
+  xterm  # the terminal the launcher's desktop-entry checks start
   libx11-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libsecret-1-dev libssl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core fonts-noto-cjk

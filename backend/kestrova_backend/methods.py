@@ -264,6 +264,12 @@ def ai_chat(b, params, notify):
     return {"ok": True, "result": {"text": reply, "model": used or ""}}
 
 
+def ai_status(b, params, notify):
+    """Whether a model service is configured, without asking it anything."""
+    base, _model, _key, _local = b.settings.endpoint()
+    return {"ok": True, "configured": bool(base)}
+
+
 def command_confirm_pending(b, params, notify):
     key = _text_param(params, "pattern_key", 200)
     choice = params.get("choice")
@@ -612,6 +618,7 @@ METHODS = {
     "app.search": app_search,
     "chat.send": chat_send,
     "ai.chat": ai_chat,
+    "ai.status": ai_status,
     "command.confirm_pending": command_confirm_pending,
     "knowledge.list": knowledge_list,
     "knowledge.add": knowledge_add,

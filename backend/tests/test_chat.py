@@ -108,6 +108,8 @@ class EndpointConfigTest(unittest.TestCase):
             self.assertIn("ai_base_url", r["error"])
             self.assertIn("OpenAI", r["error"])
         self.assertEqual(c.notifications, [])
+        # The launcher asks this instead of calling the model while the user types.
+        self.assertIs(c.call("ai.status")["configured"], False)
 
         # 2. A remote endpoint while local mode is on: refused before anything leaves the machine.
         self.assertTrue(c.call("settings.set", {"key": "ai_base_url", "value": "https://api.example.invalid/v1"})["ok"])
@@ -119,6 +121,7 @@ class EndpointConfigTest(unittest.TestCase):
         c.call("settings.set", {"key": "ai_base_url", "value": self.model.url})
         c.call("settings.set", {"key": "ai_model", "value": "from-settings"})
         c.call("settings.set", {"key": "ai_api_key", "value": SECRET})
+        self.assertIs(c.call("ai.status")["configured"], True)
         r = c.call("chat.send", {"message": "你好", "history": []})
         self.assertEqual(r["reply"], "来自设置的端点")
         self.assertEqual(self.model.requests[-1]["body"]["model"], "from-settings")

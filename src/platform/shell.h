@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ks::platform {
 
@@ -27,7 +28,30 @@ public:
     virtual void revealPath(const std::string& path, Done done = {}) = 0;
     // Starts an application: a desktop entry file or a program.
     virtual void launchApp(const std::string& path, Done done = {}) = 0;
+    // Opens a web address (http or https only) in the user's default browser.
+    virtual void openUrl(const std::string& url, Done done = {}) = 0;
 };
+
+// Whether the text is an http or https address: the only kind openUrl hands to a browser, so
+// no other scheme (file:, javascript:, a program's own) is ever opened from typed text.
+inline bool isWebAddress(std::string_view url) {
+    auto startsWithNoCase = [url](std::string_view prefix) {
+        if (url.size() <= prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= ' ')
+            return false;
+    return startsWithNoCase("http://") || startsWithNoCase("https://");
+}
 
 // The current platform's shell.
 std::unique_ptr<Shell> createShell();

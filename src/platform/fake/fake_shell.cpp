@@ -14,6 +14,10 @@ void FakeShell::launchApp(const std::string& path, Done done) {
     _record("launch", path, done);
 }
 
+void FakeShell::openUrl(const std::string& url, Done done) {
+    _record("url", url, done);
+}
+
 void FakeShell::_record(const char* kind, const std::string& path, const Done& done) {
     calls.push_back({kind, path});
     const bool fails = std::find(failing.begin(), failing.end(), kind) != failing.end();

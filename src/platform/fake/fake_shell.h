@@ -11,12 +11,13 @@ namespace ks::platform::fake {
 class FakeShell final : public Shell {
 public:
     struct Call {
-        std::string kind; // "open", "reveal" or "launch"
+        std::string kind; // "open", "reveal", "launch" or "url"
         std::string path;
     };
     void openPath(const std::string& path, Done done = {}) override;
     void revealPath(const std::string& path, Done done = {}) override;
     void launchApp(const std::string& path, Done done = {}) override;
+    void openUrl(const std::string& url, Done done = {}) override;
 
     std::vector<Call> calls;
     // Kinds that fail with "fake failure".

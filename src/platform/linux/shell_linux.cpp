@@ -1,5 +1,7 @@
 #include "platform/linux/shell_linux.h"
 
+#include "platform/linux/desktop_apps_linux.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -114,15 +116,20 @@ void LinuxShell::revealPath(const std::string& path, Done done) {
 void LinuxShell::launchApp(const std::string& path, Done done) {
     const QString target = QString::fromStdString(path);
     if (target.endsWith(QLatin1String(".desktop"))) {
-        const QStringList command = desktopEntryCommand(target);
-        if (command.isEmpty()) {
-            later(std::move(done), {false, ("no Exec line in " + target).toStdString()});
-            return;
-        }
-        later(std::move(done), startDetached(command.first(), command.mid(1)));
+        ShellResult result;
+        result.ok = launchDesktopEntry(path, &result.error);
+        later(std::move(done), std::move(result));
         return;
     }
     later(std::move(done), startDetached(target, {}));
+}
+
+void LinuxShell::openUrl(const std::string& url, Done done) {
+    if (!isWebAddress(url)) {
+        later(std::move(done), {false, "not a web address: " + url});
+        return;
+    }
+    later(std::move(done), startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(url)}));
 }
 
 } // namespace linux_impl

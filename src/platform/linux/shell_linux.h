@@ -17,6 +17,7 @@ public:
     void openPath(const std::string& path, Done done = {}) override;
     void revealPath(const std::string& path, Done done = {}) override;
     void launchApp(const std::string& path, Done done = {}) override;
+    void openUrl(const std::string& url, Done done = {}) override;
 
     // How long the file manager may take to answer before the folder is opened instead.
     static constexpr int kRevealTimeoutMs = 3000;

@@ -80,4 +80,10 @@ void ShellWindows::launchApp(const std::string& path, Done done) {
     report(std::move(done), execute(wide));
 }
 
+void ShellWindows::openUrl(const std::string& url, Done done) {
+    if (!isWebAddress(url))
+        return report(std::move(done), {false, "not a web address: " + url});
+    report(std::move(done), execute(widen(url)));
+}
+
 } // namespace ks::platform::windows_impl

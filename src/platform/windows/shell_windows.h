@@ -14,6 +14,7 @@ public:
     void openPath(const std::string& path, Done done = {}) override;
     void revealPath(const std::string& path, Done done = {}) override;
     void launchApp(const std::string& path, Done done = {}) override;
+    void openUrl(const std::string& url, Done done = {}) override;
 
 private:
     void report(Done done, ShellResult result);
