@@ -142,6 +142,13 @@
     X(launcherThinking, "正在理解意图...", "Understanding the request...")            \
     X(launcherAiHeader, "AI理解", "AI understanding")                                 \
     X(launcherNoMatch, "没有找到匹配项", "No matches found")                          \
+    X(launcherSendPrefix, "发送给助手：", "Send to the assistant: ")                 \
+    X(launcherConfigureModel, "配置模型服务", "Configure the model service")          \
+    X(launcherConfigureModelDesc, "尚未配置模型服务，打开模型设置",                   \
+      "No model service is configured; open the model settings")                      \
+    X(launcherClearInput, "清空输入", "Clear the input")                              \
+    X(launcherSearchField, "搜索或提问", "Search or ask")                             \
+    X(launcherResults, "搜索结果", "Results")                                         \
     X(aiSuggestion, "AI建议", "AI suggestion")                                        \
     X(aiSuggestsGenTool, "AI建议：生成工具", "AI suggestion: generate a tool")        \
     X(aiSuggestsGenPipe, "AI建议：生成流水线", "AI suggestion: generate a pipeline")  \

@@ -11,6 +11,11 @@ QString FileSearchPaths::profileFolder() {
         return profile;
     if (qEnvironmentVariableIsSet("HOMEDRIVE") && qEnvironmentVariableIsSet("HOMEPATH"))
         return qEnvironmentVariable("HOMEDRIVE") + qEnvironmentVariable("HOMEPATH");
+    // Some Windows-style variables set and USERPROFILE not among them: the user's files are
+    // still in their own home, never in the folder of all users.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
     return file_platform::usersFolder();
 }
 

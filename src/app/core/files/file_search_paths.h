@@ -9,7 +9,7 @@ namespace ks {
 class FileSearchPaths {
 public:
     // USERPROFILE (or the home folder) when set; else HOMEDRIVE + HOMEPATH when both are set;
-    // else the folder that holds the users' profiles.
+    // else HOME; else the folder that holds the users' profiles.
     static QString profileFolder();
     // <LOCALAPPDATA | profile folder> / Kestrova / file_index.json
     static QString indexFile();

@@ -5,6 +5,7 @@
 #include "app/core/files/file_tree_scan.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/text_file.h"
+#include "platform/folder_watcher.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,12 +27,15 @@ LocalFileIndex::Config LocalFileIndex::defaultConfig() {
     config.indexFile = FileSearchPaths::indexFile();
     config.roots = FileSearchPaths::indexRoots();
     config.excludedNames = FileSearchPaths::excludedNames();
+    config.watchFolders = 8192;
     return config;
 }
 
 LocalFileIndex::LocalFileIndex(Config config, QObject* parent)
     : QObject(parent), _config(std::move(config)) {
     connect(&_watcher, &QFutureWatcherBase::finished, this, &LocalFileIndex::_onBuildFinished);
+    _rewalkTimer.setSingleShot(true);
+    connect(&_rewalkTimer, &QTimer::timeout, this, &LocalFileIndex::rewalk);
 }
 
 LocalFileIndex::~LocalFileIndex() {
@@ -55,11 +59,27 @@ void LocalFileIndex::build() {
         return;
     if (_ready && !isIndexFileExpired())
         return;
+    _startBuild(true);
+}
 
+void LocalFileIndex::rewalk() {
+    if (_building) {
+        _rewalkTimer.start(_config.rewalkMs);
+        return;
+    }
+    _startBuild(false);
+}
+
+int LocalFileIndex::watchedFolders() const {
+    return _folderWatcher ? _folderWatcher->watchedFolders() : 0;
+}
+
+void LocalFileIndex::_startBuild(bool useFile) {
     // The file is read here, on the owning thread; decoding a 400,000-entry file takes
     // seconds, so that and any walk happen in the worker, which gets the bytes as its input.
     QByteArray saved;
-    const bool haveFile = _readIndexFile(&saved);
+    const bool haveFile = useFile && _readIndexFile(&saved);
+    _changesDuringBuild.clear();
     _building = true;
     emit buildingChanged();
     FileTreeScan::IndexInput input;
@@ -128,6 +148,13 @@ void LocalFileIndex::_onBuildFinished() {
     }
     std::shared_ptr<BuildOutput> output = _watcher.result();
     _items = std::move(output->table);
+    // The new items hold what changed before the walk; what changed during it is applied
+    // over them again.
+    _added.clear();
+    _addedPaths.clear();
+    _removed.clear();
+    _removedFolders.clear();
+    const std::vector<platform::FolderChange> during = std::exchange(_changesDuringBuild, {});
     const bool becameReady = !_ready;
     _ready = true;
     _building = false;
@@ -136,7 +163,84 @@ void LocalFileIndex::_onBuildFinished() {
     emit buildingChanged();
     if (!output->loaded)
         _save(output->fileBytes);
+    _applyChanges(during);
+    _startWatching();
+    if (_folderWatcher && !_folderWatcher->complete())
+        _rewalkTimer.start(_config.rewalkMs);
     emit buildFinished();
+}
+
+void LocalFileIndex::_startWatching() {
+    if (_folderWatcher || _config.watchFolders <= 0)
+        return;
+    QPointer<LocalFileIndex> self(this);
+    _folderWatcher = platform::createFolderWatcher(
+        _config.watchFolders,
+        [self](const std::vector<platform::FolderChange>& changes) {
+            if (self)
+                self->_applyChanges(changes);
+        },
+        [self] {
+            // Changes were lost or not every folder is watched: walk again, soon and then
+            // every so often.
+            if (!self)
+                return;
+            KSLog::w(QStringLiteral("file index: changes may be missed; walking the folders "
+                                    "again every %1 s")
+                         .arg(self->_config.rewalkMs / 1000));
+            self->_rewalkTimer.start(std::min(self->_config.rewalkMs, kLostRewalkMs));
+        });
+    if (!_folderWatcher)
+        return;
+    std::vector<std::string> roots, excluded;
+    for (const QString& root : _config.roots)
+        roots.push_back(root.toStdString());
+    for (const QString& name : _config.excludedNames)
+        excluded.push_back(name.toStdString());
+    _folderWatcher->watch(roots, _config.maxDepth, excluded);
+}
+
+void LocalFileIndex::_applyChanges(const std::vector<platform::FolderChange>& changes) {
+    if (_building)
+        _changesDuringBuild.insert(_changesDuringBuild.end(), changes.begin(), changes.end());
+    for (const platform::FolderChange& change : changes) {
+        const QString path = QString::fromStdString(change.path);
+        if (change.kind == platform::FolderChange::Kind::Added) {
+            _removed.remove(path);
+            if (_addedPaths.contains(path))
+                continue;
+            _addedPaths.insert(path);
+            _added.append({QFileInfo(path).fileName().toLower(), path});
+            continue;
+        }
+        if (change.isFolder) {
+            const QString prefix = path + QLatin1Char('/');
+            _removedFolders.append(prefix);
+            _added.removeIf([&](const QPair<QString, QString>& a) {
+                if (!a.second.startsWith(prefix))
+                    return false;
+                _addedPaths.remove(a.second);
+                return true;
+            });
+        } else {
+            _removed.insert(path);
+            if (_addedPaths.remove(path))
+                _added.removeIf([&](const QPair<QString, QString>& a) { return a.second == path; });
+        }
+    }
+    // Many changes make the filtered query slower than a fresh walk costs once.
+    if (_added.size() + _removed.size() + _removedFolders.size() > kMaxChanges &&
+        !_rewalkTimer.isActive())
+        _rewalkTimer.start(0);
+}
+
+bool LocalFileIndex::_isRemoved(const QString& path) const {
+    if (_removed.contains(path))
+        return true;
+    for (const QString& prefix : _removedFolders)
+        if (path.startsWith(prefix))
+            return true;
+    return false;
 }
 
 void LocalFileIndex::_save(const QByteArray& bytes) {
@@ -147,9 +251,24 @@ void LocalFileIndex::_save(const QByteArray& bytes) {
 
 QStringList LocalFileIndex::query(const QString& text) const {
     const QString needle = text.trimmed().toLower();
-    if (needle.isEmpty() || _items.isEmpty())
+    if (needle.isEmpty() || (_items.isEmpty() && _added.isEmpty()))
         return {};
-    return _items.query(needle, _config.maxResults);
+    if (_added.isEmpty() && _removed.isEmpty() && _removedFolders.isEmpty())
+        return _items.query(needle, _config.maxResults);
+    // New files first: what the user just made is what they look for.
+    QStringList out;
+    for (const auto& [name, path] : _added)
+        if (out.size() < _config.maxResults && name.contains(needle))
+            out.append(path);
+    // Gone items are skipped, so ask for enough to fill the list without them.
+    const int ask = _config.maxResults * 4 + int(_removed.size());
+    for (const QString& path : _items.query(needle, ask)) {
+        if (out.size() >= _config.maxResults)
+            break;
+        if (!_isRemoved(path) && !_addedPaths.contains(path))
+            out.append(path);
+    }
+    return out;
 }
 
 } // namespace ks

@@ -4,9 +4,17 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace ks::platform {
+class FolderWatcher;
+struct FolderChange;
+} // namespace ks::platform
 
 namespace ks {
 
@@ -28,10 +36,19 @@ public:
         qsizetype maxEntries = 400000;
         int maxResults = 50;
         qint64 expirySeconds = 24 * 60 * 60;
+        // Folders watched for new, renamed and deleted files once the index is ready; 0: no
+        // watching. Past the limit (or when the system loses changes) the folders are walked
+        // again every `rewalkMs` instead.
+        int watchFolders = 0;
+        int rewalkMs = 10 * 60 * 1000;
         // Runs in the worker before it decodes or walks; lets a test make the worker fail the
         // way a huge file can (out of memory).
         std::function<void()> beforeWork;
     };
+    // Changes held beside the items before the folders are walked again.
+    static constexpr int kMaxChanges = 20000;
+    // After lost changes, the walk comes at most this soon.
+    static constexpr int kLostRewalkMs = 5000;
     // The user's own index file, roots and names.
     static Config defaultConfig();
 
@@ -53,6 +70,11 @@ public:
     // More than 24 hours old, missing, or unreadable.
     bool isIndexFileExpired() const;
     const Config& config() const { return _config; }
+    // How many folders are watched for changes now (0 without watching).
+    int watchedFolders() const;
+    // Walks the folders again in the background (the index file is not read); the items stay
+    // as they are until the walk is done.
+    void rewalk();
 
 signals:
     void readyChanged();
@@ -62,6 +84,10 @@ signals:
 
 private:
     struct BuildOutput;
+    void _startBuild(bool useFile);
+    void _startWatching();
+    void _applyChanges(const std::vector<platform::FolderChange>& changes);
+    bool _isRemoved(const QString& path) const;
     bool _readIndexFile(QByteArray* bytes) const;
     void _onBuildFinished();
     void _save(const QByteArray& bytes);
@@ -71,6 +97,18 @@ private:
     bool _ready = false;
     bool _building = false;
     QFutureWatcher<std::shared_ptr<BuildOutput>> _watcher;
+
+    // What changed since the items were built: found files not in the items yet, and items
+    // that are gone (files, and folders with everything under them). Folded in by the next
+    // walk.
+    QList<QPair<QString, QString>> _added; // lower-case name, path
+    QSet<QString> _addedPaths;
+    QSet<QString> _removed;
+    QStringList _removedFolders; // with a trailing separator
+    // Changes that arrived while a walk ran: applied again over its result.
+    std::vector<platform::FolderChange> _changesDuringBuild;
+    std::unique_ptr<platform::FolderWatcher> _folderWatcher;
+    QTimer _rewalkTimer;
 };
 
 } // namespace ks

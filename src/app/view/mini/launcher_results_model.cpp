@@ -1,10 +1,35 @@
 #include "launcher_results_model.h"
 
+#include "app/core/match/matcher.h"
 #include "app/l10n/strings.h"
+#include "app/theme/app_theme.h"
+#include "launcher_highlight.h"
 #include "mini_records.h"
 #include "mini_tool_views.h"
 
 namespace ks {
+
+namespace {
+
+QString matchColor() {
+    static const QString color = AppTheme().textMatch().name();
+    return color;
+}
+
+// The file name with the matched characters emphasised: the matcher's positions (pinyin
+// and fuzzy matches included), else the first plain occurrence.
+QString fileTitle(const mini::FileCard& c, const QString& query) {
+    Matcher matcher;
+    matcher.setQuery(query.trimmed());
+    if (std::optional<Match> m = matcher.match(c.name))
+        return mini::emphasised(c.name, m->positions, matchColor());
+    QList<int> positions;
+    for (int i = 0; i < c.match.size(); ++i)
+        positions.append(int(c.before.size()) + i);
+    return mini::emphasised(c.name, positions, matchColor());
+}
+
+} // namespace
 
 LauncherResultsModel::LauncherResultsModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -74,14 +99,21 @@ LauncherResultsModel::build(const ResultInputs& in,
         fields.insert(QStringLiteral("type"), type);
         rows.append({type, fields});
     };
+    if (in.modelMissing)
+        row("config", {{"title", t.launcherConfigureModel()},
+                       {"subtitle", t.launcherConfigureModelDesc()},
+                       {"key", QStringLiteral("settings:model")}});
     if (in.searching)
         row("spinner", {{"text", t.launcherSearching()}});
     if (!in.apps.isEmpty()) {
         row("header", {{"text", t.launcherApps()}});
         for (int i = 0; i < in.apps.size(); ++i) {
             const QVariantMap app = in.apps.at(i).toMap();
-            row("app", {{"name", app.value("name").toString()},
+            const QString name = app.value("name").toString();
+            row("app", {{"name", name},
                         {"path", app.value("path").toString()},
+                        {"titleHtml", mini::emphasised(name, app.value("positions").toList(),
+                                                       matchColor())},
                         {"index", i}});
         }
     }
@@ -99,6 +131,7 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"before", c.before},
                          {"match", c.match},
                          {"after", c.after},
+                         {"titleHtml", fileTitle(c, in.text)},
                          {"index", i}});
         }
     }
@@ -117,7 +150,8 @@ LauncherResultsModel::build(const ResultInputs& in,
                            {"tint", mini::toolTint(r.color)}});
         }
     }
-    if (rows.isEmpty()) {
+    // The model settings row alone still leaves the rest of the list to say what was found.
+    if (rows.size() == (in.modelMissing ? 1 : 0)) {
         if (in.aiThinking) {
             row("spinner", {{"text", t.launcherThinking()}});
         } else if (!in.aiSuggestion.isEmpty()) {
@@ -141,11 +175,83 @@ void LauncherResultsModel::update(const ResultInputs& inputs,
     const bool fileMoved = file != _fileSelection, appMoved = app != _appSelection;
     _fileSelection = file;
     _appSelection = app;
+    const QString currentIdentity = identity(_current);
     replaceRows(build(inputs, catalogue));
     if (fileMoved)
         emit fileSelectionChanged();
     if (appMoved)
         emit appSelectionChanged();
+    // The current row stays the same entry when it is still there.
+    int stays = -1;
+    for (int r = 0; !currentIdentity.isEmpty() && r < count() && stays < 0; ++r)
+        if (identity(r) == currentIdentity)
+            stays = r;
+    setCurrent(stays >= 0 ? stays : defaultCurrent());
+    const QString text = inputs.text.trimmed();
+    const QString send = text.isEmpty() ? QString() : S::chinese().launcherSendPrefix() + text;
+    if (send != _sendTitle) {
+        _sendTitle = send;
+        emit sendTitleChanged();
+    }
+}
+
+QString LauncherResultsModel::identity(int row) const {
+    if (row < 0 || row >= count())
+        return {};
+    const Row& r = _rows.at(row);
+    const QVariant index = r.fields.value(QStringLiteral("index"));
+    return r.type + QLatin1Char(':') +
+           (index.isValid() ? index.toString()
+                            : r.fields.value(QStringLiteral("key")).toString() + QLatin1Char(':') +
+                                  r.fields.value(QStringLiteral("title")).toString());
+}
+
+bool LauncherResultsModel::isActionable(int row) const {
+    if (row < 0 || row >= count())
+        return false;
+    const QString& type = _rows.at(row).type;
+    return type == QLatin1String("app") || type == QLatin1String("file") ||
+           type == QLatin1String("action") || type == QLatin1String("ai") ||
+           type == QLatin1String("config");
+}
+
+int LauncherResultsModel::defaultCurrent() const {
+    int firstApp = -1, firstFile = -1;
+    for (int r = 0; r < count(); ++r) {
+        const Row& row = _rows.at(r);
+        if (row.type == QLatin1String("action") &&
+            row.fields.value(QStringLiteral("key")).toString() == QLatin1String("__browser__"))
+            return r;
+        if (row.type == QLatin1String("app") && firstApp < 0)
+            firstApp = r;
+        if (row.type == QLatin1String("file") && firstFile < 0)
+            firstFile = r;
+    }
+    return firstApp >= 0 ? firstApp : firstFile;
+}
+
+void LauncherResultsModel::setCurrent(int row) {
+    if (row == _current)
+        return;
+    _current = row;
+    emit currentChanged();
+}
+
+bool LauncherResultsModel::moveCurrent(bool forward) {
+    QList<int> rows;
+    for (int r = 0; r < count(); ++r)
+        if (isActionable(r))
+            rows.append(r);
+    if (rows.isEmpty())
+        return false;
+    const int at = int(rows.indexOf(_current));
+    int next;
+    if (at < 0)
+        next = forward ? 0 : int(rows.size()) - 1;
+    else
+        next = (at + (forward ? 1 : int(rows.size()) - 1)) % int(rows.size());
+    hoverRow(rows.at(next));
+    return true;
 }
 
 void LauncherResultsModel::replaceRows(QList<Row> rows) {
@@ -216,11 +322,13 @@ void LauncherResultsModel::setAppSelection(int i) {
 void LauncherResultsModel::selectFirst() {
     setFileSelection(_fileCount > 0 ? 0 : -1);
     setAppSelection(_appCount > 0 ? 0 : -1);
+    setCurrent(defaultCurrent());
 }
 
 void LauncherResultsModel::clearSelection() {
     setFileSelection(-1);
     setAppSelection(-1);
+    setCurrent(-1);
 }
 
 void LauncherResultsModel::hoverRow(int row) {
@@ -232,6 +340,9 @@ void LauncherResultsModel::hoverRow(int row) {
         setFileSelection(i);
     else if (r.type == QLatin1String("app"))
         setAppSelection(i);
+    // What the pointer rests on is what Enter acts on, as the highlight has always said.
+    if (isActionable(row))
+        setCurrent(row);
 }
 
 bool LauncherResultsModel::moveFileSelection(bool forward) {
@@ -239,6 +350,7 @@ bool LauncherResultsModel::moveFileSelection(bool forward) {
         return false;
     const int step = forward ? 1 : _fileCount - 1;
     setFileSelection(((_fileSelection < 0 ? 0 : _fileSelection) + step) % _fileCount);
+    setCurrent(rowOf(QStringLiteral("file"), _fileSelection));
     return true;
 }
 

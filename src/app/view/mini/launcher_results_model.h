@@ -16,9 +16,11 @@ struct ResultInputs {
     bool searching = false;
     bool liveScan = false;
     QStringList files;
-    QVariantList apps; // maps with name and path
+    QVariantList apps; // maps with name, path and (own matches) the name's positions
     bool aiThinking = false;
     QString aiSuggestion;
+    // No model service is configured: one row offers its settings.
+    bool modelMissing = false;
 };
 
 // The launcher's result list: spinner, application, file and action rows, headers and the AI
@@ -33,6 +35,11 @@ class LauncherResultsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int fileSelection READ fileSelection NOTIFY fileSelectionChanged)
     Q_PROPERTY(int appSelection READ appSelection NOTIFY appSelectionChanged)
+    // The row Enter acts on (shown with the focus ring); -1: the send row above the list.
+    Q_PROPERTY(int current READ current NOTIFY currentChanged)
+    // "发送给助手：<text>" above the rows, what Enter does when no row is current; empty
+    // without text.
+    Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY sendTitleChanged)
 public:
     enum Role {
         TypeRole = Qt::UserRole + 1, // spinner, header, group, app, file, action, ai, empty
@@ -72,7 +79,21 @@ public:
     // The highlighted file's path, or empty.
     QString selectedFile() const;
 
+    int current() const { return _current; }
+    QString sendTitle() const { return _sendTitle; }
+    // Whether Enter or a click does something with the row (files, applications, actions,
+    // the AI card, the model settings row).
+    bool isActionable(int row) const;
+    // Arrow keys: the next (or previous) actionable row, wrapping around; a file or
+    // application row also becomes the highlighted one. False without such rows.
+    bool moveCurrent(bool forward);
+    // The row new results make current: a web address first, else the first application,
+    // else the first file, else none (the send row).
+    int defaultCurrent() const;
+
 signals:
+    void currentChanged();
+    void sendTitleChanged();
     void countChanged();
     void fileSelectionChanged();
     void appSelectionChanged();
@@ -94,6 +115,11 @@ private:
     int _appCount = 0;
     int _fileSelection = -1;
     int _appSelection = -1;
+    int _current = -1;
+    QString _sendTitle;
+    void setCurrent(int row);
+    // What identifies the current row across rebuilds: its type and index or key.
+    QString identity(int row) const;
 };
 
 } // namespace ks

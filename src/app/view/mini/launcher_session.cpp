@@ -4,6 +4,8 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
+#include "app/core/settings/settings.h"
+#include "launcher_apps.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "mini_intent_patterns.h"
@@ -19,6 +21,18 @@ bool isTrue(const QVariant& v) {
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
+// The backend's reason in a failed answer: an "error" text, or its message.
+QString errorOf(const QVariantMap& response) {
+    const QVariant error = response.value(QStringLiteral("error"));
+    if (error.typeId() == QMetaType::QVariantMap)
+        return error.toMap().value(QStringLiteral("message")).toString();
+    return error.toString();
+}
+
+MatchOptions matchOptions() {
+    return {KSSettings::fuzzySearch(), KSSettings::pinyinSearch()};
+}
+
 } // namespace
 
 LauncherSession::LauncherSession(const MiniWindowDeps& deps, std::function<QStringList()> toolNames,
@@ -31,7 +45,8 @@ LauncherSession::~LauncherSession() {
 }
 
 ResultInputs LauncherSession::inputs() const {
-    return {_text, _searching, _liveScan, _fileResults, _appResults, _aiThinking, _aiSuggestion};
+    return {_text,       _searching,    _liveScan,     _fileResults,
+            _appResults, _aiThinking,   _aiSuggestion, modelMissing()};
 }
 
 void LauncherSession::_clearResults() {
@@ -57,6 +72,7 @@ void LauncherSession::setText(const QString& text) {
         emit updated(false);
         return;
     }
+    _askModelStatus();
     const quint64 generation = _generation;
     QPointer<LauncherSession> self(this);
     _deps.timers.singleShot(kSearchDelayMs, this, [self, generation, text] {
@@ -119,14 +135,21 @@ void LauncherSession::_finishSearch(const QString& query, quint64 generation,
     QPointer<LauncherSession> self(this);
     _deps.backend.safeRpc(QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}},
                           QString(), std::nullopt, this,
-                          [self, generation, files, live](const std::optional<QVariantMap>& resp) {
+                          [self, generation, files, live,
+                           query](const std::optional<QVariantMap>& resp) {
                               if (!self || generation != self->_generation)
                                   return;
-                              QVariantList apps;
+                              QVariantList backendApps;
                               if (resp && isTrue(resp->value(QStringLiteral("ok"))))
-                                  apps = resp->value(QStringLiteral("apps")).toList();
-                              self->_fileResults = files;
-                              self->_appResults = apps;
+                                  backendApps = resp->value(QStringLiteral("apps")).toList();
+                              QStringList foundFiles = files;
+                              LauncherApps* installed = self->_deps.apps;
+                              const QList<LauncherAppHit> own =
+                                  installed ? installed->search(query, matchOptions(), kAppLimit)
+                                            : QList<LauncherAppHit>{};
+                              self->_appResults = mergeApplications(own, backendApps, foundFiles,
+                                                                    installed, kAppLimit);
+                              self->_fileResults = foundFiles;
                               self->_searching = false;
                               self->_liveScan = live;
                               self->_resultsGeneration = generation;
@@ -138,8 +161,28 @@ void LauncherSession::_finishSearch(const QString& query, quint64 generation,
                           });
 }
 
+void LauncherSession::_askModelStatus() {
+    if (_model != ModelState::Unknown)
+        return;
+    _model = ModelState::Asking;
+    QPointer<LauncherSession> self(this);
+    _deps.backend.callRpc(QStringLiteral("ai.status"), {}, kStatusTimeout, this,
+                          [self](const std::optional<QVariantMap>& resp) {
+                              if (!self || self->_model != ModelState::Asking)
+                                  return;
+                              // A backend that cannot tell is asked the model itself.
+                              const QVariant configured =
+                                  resp ? resp->value(QStringLiteral("configured")) : QVariant();
+                              const bool missing = configured.typeId() == QMetaType::Bool &&
+                                                   !configured.toBool();
+                              self->_model = missing ? ModelState::Missing : ModelState::Configured;
+                              if (missing)
+                                  emit self->updated(false);
+                          });
+}
+
 void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
-    if (text.size() < kAiMinChars)
+    if (text.size() < kAiMinChars || modelMissing())
         return;
     const QStringList names = _toolNames();
     bool skipAi = mini::skipsAiIntent(text);
@@ -162,13 +205,26 @@ void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
                                     t.aiIntentPromptTail()}},
         QVariantMap{{"role", "user"}, {"content", text}}};
     QPointer<LauncherSession> self(this);
-    _deps.backend.safeRpc(
+    // Quiet: a guess made while the user types never puts an error on the capsule; only a
+    // request the user sends reports its failure.
+    _deps.backend.callRpc(
         QStringLiteral("ai.chat"), {{"messages", messages}, {"tool", mini::intentRouterTool()}},
-        QString(), std::nullopt, this, [self, generation](const std::optional<QVariantMap>& resp) {
-            if (!self || generation != self->_generation)
+        std::nullopt, this, [self, generation](const std::optional<QVariantMap>& resp) {
+            if (!self)
+                return;
+            const bool ok = resp && isTrue(resp->value(QStringLiteral("ok")));
+            if (!ok) {
+                const QString why = resp ? errorOf(*resp) : QStringLiteral("no answer");
+                KSLog::w(QStringLiteral("launcher: AI intent failed: ") + why);
+                if (why.startsWith(notConfiguredPrefix())) {
+                    self->_model = ModelState::Missing;
+                    emit self->updated(false);
+                }
+            }
+            if (generation != self->_generation)
                 return;
             QString reply;
-            if (resp && isTrue(resp->value(QStringLiteral("ok"))))
+            if (ok)
                 reply = resp->value(QStringLiteral("result"))
                             .toMap()
                             .value(QStringLiteral("text"))

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 
 namespace ks {
@@ -35,6 +36,8 @@ public:
     bool searching() const { return _searching; }
     bool liveScan() const { return _liveScan; }
     bool aiThinking() const { return _aiThinking; }
+    // The backend said no model service is configured: no AI intent is asked for.
+    bool modelMissing() const { return _model == ModelState::Missing; }
     QString aiSuggestion() const { return _aiSuggestion; }
     QStringList fileResults() const { return _fileResults; }
     QVariantList appResults() const { return _appResults; }
@@ -54,6 +57,10 @@ public:
     void _runSearch(const QString& query, quint64 generation);
     void _runAiIntent(const QString& text, quint64 generation);
 
+    // The start of an AI failure that means no model service is configured.
+    static QString notConfiguredPrefix() { return QStringLiteral("未配置模型服务"); }
+    static constexpr std::chrono::milliseconds kStatusTimeout{5000};
+
 signals:
     // Something the result list draws changed; `freshResults` when new file and
     // application results arrived (their first entries are then highlighted).
@@ -63,6 +70,9 @@ signals:
     void enterReady();
 
 private:
+    enum class ModelState { Unknown, Asking, Configured, Missing };
+    // Asks the backend once per launcher whether a model is configured (no model call).
+    void _askModelStatus();
     void _finishSearch(const QString& query, quint64 generation, const QStringList& files,
                        bool live);
     void _clearResults();
@@ -86,6 +96,7 @@ private:
     bool _liveScan = false;
     bool _aiThinking = false;
     QString _aiSuggestion;
+    ModelState _model = ModelState::Unknown;
 };
 
 } // namespace ks

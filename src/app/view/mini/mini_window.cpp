@@ -363,10 +363,20 @@ void MiniWindow::activateRow(int row) {
         _launchApp(r.value("path").toString());
     else if (type == QLatin1String("file"))
         _openFile(r.value("path").toString());
+    else if (type == QLatin1String("config")) {
+        _openFunc(QStringLiteral("settings"));
+        _settingsSection = QStringLiteral("model");
+        _publish();
+    } else if (type == QLatin1String("action") && key == QLatin1String("__browser__"))
+        _openUrl(r.value("title").toString());
     else if (type == QLatin1String("action") && key.startsWith(QLatin1String("entry:")))
         _dispatchEntry(key.mid(6));
     else if ((type == QLatin1String("action") || type == QLatin1String("ai")) && !key.isEmpty())
         _openTool(key);
+}
+
+void MiniWindow::activateSend() {
+    _submit(text().trimmed());
 }
 
 // ---- dispatch ------------------------------------------------------------------------------
@@ -467,6 +477,20 @@ void MiniWindow::_launchApp(const QString& path) {
     });
 }
 
+void MiniWindow::_openUrl(const QString& address) {
+    if (!_deps)
+        return;
+    QString url = address.trimmed();
+    if (!url.contains(QLatin1String("://")))
+        url.prepend(QLatin1String("https://"));
+    _deps->shell.openUrl(url.toStdString(), [url](const platform::ShellResult& r) {
+        if (!r.ok)
+            KSLog::w(QStringLiteral("open address failed: %1: %2")
+                         .arg(url, QString::fromStdString(r.error)));
+    });
+    _close();
+}
+
 void MiniWindow::safeRpc(const QString& method, const QVariantMap& params,
                          const QString& errorTitle,
                          std::optional<std::chrono::milliseconds> timeout, RpcReply done,
@@ -543,10 +567,11 @@ void MiniWindow::closeTab(const QString& id) {
 }
 
 void MiniWindow::_openSelectedOrSubmit() {
-    const QStringList files = fileResults();
-    const int selected = _results.fileSelection();
-    if (view() == WView::search && selected >= 0 && selected < files.size())
-        _openFile(files.at(selected));
+    // The current row (focus ring) is what Enter does; without one, the text goes to the
+    // assistant as the send row says.
+    const int current = _results.current();
+    if (view() == WView::search && _results.isActionable(current))
+        activateRow(current);
     else
         _submit(text().trimmed());
 }
@@ -568,13 +593,16 @@ bool MiniWindow::handleKey(int key) {
     case Qt::Key_Up:
         if (view() != WView::search)
             return false;
-        return _results.moveFileSelection(key == Qt::Key_Down);
+        return _results.moveCurrent(key == Qt::Key_Down);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         _onEnter();
         return true;
     case Qt::Key_Escape:
-        if (_appPanelOpen)
+        // One level back: menu, panel, tab, search, then the launcher itself.
+        if (_toolMenuOpen)
+            toggleToolMenu();
+        else if (_appPanelOpen)
             closeAppPanel();
         else if (_manager->hasTag())
             _manager->closeActiveTab();

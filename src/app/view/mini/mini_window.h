@@ -151,6 +151,8 @@ public:
 
     // Result rows, by their position in the result list.
     Q_INVOKABLE void activateRow(int row);
+    // The send row above the results: the text goes to the assistant.
+    Q_INVOKABLE void activateSend();
     Q_INVOKABLE void hoverRow(int row);
 
     // Dispatch.
@@ -162,6 +164,9 @@ public:
     Q_INVOKABLE void _openFile(const QString& path);
     Q_INVOKABLE void _locateFile(const QString& path);
     Q_INVOKABLE void _launchApp(const QString& path);
+    // A typed web address in the default browser ("https://" added when it has no scheme);
+    // the launcher closes.
+    Q_INVOKABLE void _openUrl(const QString& address);
     // BackendClient::safeRpc on behalf of this screen.
     void safeRpc(const QString& method, const QVariantMap& params, const QString& errorTitle,
                  std::optional<std::chrono::milliseconds> timeout, RpcReply done,

@@ -1,6 +1,7 @@
 #include "mini_window_services.h"
 
 #include "app/viewmodel/chat_vm.h"
+#include "launcher_apps.h"
 #include "mini_window_ops.h"
 #include "platform/shell.h"
 
@@ -14,6 +15,7 @@ namespace ks {
 struct MiniWindowServices::Owned {
     std::unique_ptr<platform::Shell> shell = platform::createShell();
     NativeMiniWindowOps window;
+    LauncherApps apps;
 };
 
 MiniWindowServices::MiniWindowServices(MiniWindowDeps deps, QObject* parent)
@@ -41,7 +43,9 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                             for (const QString& path : attachments)
                                 list.append(path);
                             chat.send(text, list);
-                        }};
+                        },
+                        true,
+                        &owned->apps};
     return new MiniWindowServices(std::move(owned), std::move(deps), parent);
 }
 

@@ -15,6 +15,7 @@ namespace ks {
 class BackendClient;
 class ChatVm;
 class EverythingSearch;
+class LauncherApps;
 class LocalFileIndex;
 class MiniWindowOps;
 class TimerSource;
@@ -32,6 +33,8 @@ struct MiniWindowDeps {
     std::function<void(const QString&, const QStringList&)> submit;
     // False in tests: no index build, catalogue load or capsule hooks at set-up.
     bool startServices = true;
+    // The installed applications the launcher searches itself; none: only the backend's.
+    LauncherApps* apps = nullptr;
 };
 
 // The one hand-over of a launcher's dependencies. The start-up code makes one for the process

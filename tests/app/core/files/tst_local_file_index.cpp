@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,7 +97,85 @@ private slots:
         env.set("HOMEPATH", "/drive-home");
         QCOMPARE(FileSearchPaths::profileFolder(), _dir->path() + "/drive-home");
         env.unset("HOMEPATH");
+        env.unset("HOME");
         QCOMPARE(FileSearchPaths::profileFolder(), QStringLiteral("/home"));
+    }
+
+    // Whatever mixture of the Windows-style variables is set, the roots are the user's own
+    // folders: USERPROFILE, then HOME, never the folder of all users.
+    void rootsComeFromTheRealHome_data() {
+        QTest::addColumn<QStringList>("set"); // name=value pairs; "@" is the test folder
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("nothing Windows-style") << QStringList{"HOME=@/home"} << "@/home";
+        QTest::newRow("LOCALAPPDATA only")
+            << QStringList{"HOME=@/home", "LOCALAPPDATA=@/local"} << "@/home";
+        QTest::newRow("APPDATA only") << QStringList{"HOME=@/home", "APPDATA=@/roaming"} << "@/home";
+        QTest::newRow("USERPROFILE wins")
+            << QStringList{"HOME=@/home", "USERPROFILE=@/profile", "LOCALAPPDATA=@/local"}
+            << "@/profile";
+        QTest::newRow("empty USERPROFILE")
+            << QStringList{"HOME=@/home", "USERPROFILE=", "LOCALAPPDATA=@/local"} << "@/home";
+    }
+    void rootsComeFromTheRealHome() {
+        QFETCH(QStringList, set);
+        QFETCH(QString, profile);
+        test::ScopedEnv env;
+        for (const char* name : {"USERPROFILE", "LOCALAPPDATA", "APPDATA", "HOMEDRIVE", "HOMEPATH"})
+            env.unset(name);
+        // No translated user folders of the machine's own user.
+        env.set("XDG_CONFIG_HOME", _dir->filePath("config"));
+        for (const QString& pair : set) {
+            const QString name = pair.section('=', 0, 0);
+            env.set(name.toUtf8().constData(), pair.section('=', 1).replace("@", _dir->path()));
+        }
+        const QString expected = QString(profile).replace("@", _dir->path());
+        QCOMPARE(FileSearchPaths::profileFolder(), expected);
+        QCOMPARE(LocalFileIndex::defaultConfig().roots.at(1), expected + "/Documents");
+    }
+
+    // A file made, renamed or deleted after the index is ready is found (or no longer
+    // found) by the next query within a second, through the folder watch.
+    void changesReachTheIndexWithinASecond() {
+        touch(root("Documents"), "deep/er/old-name.txt");
+        touch(root("Documents"), "keep.txt");
+        LocalFileIndex::Config c = config();
+        c.watchFolders = 100;
+        LocalFileIndex index(c);
+        buildAndWait(index);
+        // Every root and folder below it: Desktop, Documents, deep, er, Downloads, ...
+        QTRY_VERIFY(index.watchedFolders() >= 4);
+        QElapsedTimer clock;
+        clock.start();
+        touch(root("Documents"), "deep/er/fresh-report.txt");
+        QTRY_COMPARE_WITH_TIMEOUT(index.query("fresh-report"),
+                                  QStringList{root("Documents") + "/deep/er/fresh-report.txt"}, 1000);
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(QFile::rename(root("Documents") + "/deep/er/old-name.txt",
+                              root("Documents") + "/deep/new-name.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(index.query("new-name"),
+                                  QStringList{root("Documents") + "/deep/new-name.txt"}, 1000);
+        QVERIFY(index.query("old-name").isEmpty());
+        // A new folder with files in it, then a whole folder gone.
+        touch(root("Documents"), "made/later/inside.txt");
+        QTRY_COMPARE_WITH_TIMEOUT(index.query("inside"),
+                                  QStringList{root("Documents") + "/made/later/inside.txt"}, 1000);
+        QVERIFY(QDir(root("Documents") + "/deep").removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(index.query("name").isEmpty(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(index.query("fresh-report").isEmpty(), 1000);
+        QCOMPARE(index.query("keep"), QStringList{root("Documents") + "/keep.txt"});
+    }
+
+    // Past the watch limit the folders are walked again instead.
+    void pastTheWatchLimitTheFoldersAreWalkedAgain() {
+        touch(root("Documents"), "a/b/c/one.txt");
+        LocalFileIndex::Config c = config();
+        c.watchFolders = 1;
+        c.rewalkMs = 200;
+        LocalFileIndex index(c);
+        buildAndWait(index);
+        touch(root("Documents"), "a/b/c/two.txt");
+        QTRY_COMPARE_WITH_TIMEOUT(index.query("two"), QStringList{root("Documents") + "/a/b/c/two.txt"},
+                                  10000);
     }
 
     void buildsSavesAndReloads() {
