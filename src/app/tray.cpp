@@ -30,7 +30,9 @@ QSystemTrayIcon* AppTray::setup(QObject* parent, bool zh) {
         if (!QFileInfo::exists(iconPath()))
             throw std::runtime_error("tray icon file missing: " + iconPath().toStdString());
         auto* icon = new QSystemTrayIcon(QIcon(iconPath()), parent);
-        icon->setToolTip(tooltip(zh));
+        // The menu the icon opens is Chinese whatever the system language; its tooltip
+        // speaks the same language.
+        icon->setToolTip(tooltip(true));
         // The title shows in the tray host's own menus and notifications.
         icon->setObjectName(title(zh));
         icon->show();

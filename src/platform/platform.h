@@ -103,6 +103,9 @@ public:
     virtual int forceForeground(WindowHandle w) = 0;
     // Gives the keyboard focus to the window without raising it.
     virtual void focus(WindowHandle w) = 0;
+    // Keeps the window out of the task bar and the window switcher (pager) while it still
+    // takes the keyboard focus like any window.
+    virtual void setSkipTaskbar(WindowHandle w, bool skip) = 0;
 };
 
 // The window the user works in right now (any process).

@@ -140,6 +140,9 @@ void HostWindow::_createWindow() {
         h, platform::Rect{x, y, x + scaled(geo.width, s), y + scaled(geo.height, s)});
     _platform.ops->enablePerPixelTransparency(h);
     _platform.ops->setTopMost(h, true);
+    // Neither the launcher nor the capsule is a window of its own in the task bar or the
+    // window switcher: they come from the hotkey and the tray.
+    _platform.ops->setSkipTaskbar(h, true);
 }
 
 CapsuleOutbox& HostWindow::capsuleOutbox() {

@@ -133,6 +133,11 @@ void FakeNativeWindowOps::focus(WindowHandle w) {
         ++fw->focusCount;
 }
 
+void FakeNativeWindowOps::setSkipTaskbar(WindowHandle w, bool skip) {
+    if (FakeWindow* fw = _touch("setSkipTaskbar", w))
+        fw->skipTaskbar = skip;
+}
+
 std::int64_t FakeForegroundInfo::processId(WindowHandle w) const {
     const FakeWindow* fw = _d->find(w);
     return fw ? fw->pid : 0;

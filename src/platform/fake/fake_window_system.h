@@ -22,6 +22,7 @@ struct FakeWindow {
     int shapeCleared = 0;
     int transparencyEnabled = 0;
     int focusCount = 0;
+    bool skipTaskbar = false;
     std::int64_t pid = 0;
     std::string title;
 };
@@ -77,6 +78,7 @@ public:
     void enablePerPixelTransparency(WindowHandle w) override;
     int forceForeground(WindowHandle w) override;
     void focus(WindowHandle w) override;
+    void setSkipTaskbar(WindowHandle w, bool skip) override;
 
 private:
     FakeWindow* _touch(const char* name, WindowHandle w);

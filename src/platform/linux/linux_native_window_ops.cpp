@@ -199,6 +199,42 @@ public:
             win->requestActivate();
     }
 
+    void setSkipTaskbar(WindowHandle w, bool skip) override {
+        QWindow* win = findWindow(w);
+        xcb_connection_t* c = x11Connection();
+        if (!win || !c)
+            return;
+        const auto xw = static_cast<xcb_window_t>(w);
+        const std::uint32_t state = x11Atom("_NET_WM_STATE");
+        const std::uint32_t atoms[] = {x11Atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                       x11Atom("_NET_WM_STATE_SKIP_PAGER")};
+        if (!state || !atoms[0] || !atoms[1])
+            return;
+        if (!win->isVisible()) {
+            // Before mapping the window owns its state list; Qt keeps atoms it does not manage
+            // when it adds its own on show.
+            if (skip)
+                xcb_change_property(c, XCB_PROP_MODE_APPEND, xw, state, XCB_ATOM_ATOM, 32, 2,
+                                    atoms);
+            xcb_flush(c);
+            return;
+        }
+        // A mapped window asks the window manager (EWMH _NET_WM_STATE client message).
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = xw;
+        ev.type = state;
+        ev.data.data32[0] = skip ? 1 : 0; // add : remove
+        ev.data.data32[1] = atoms[0];
+        ev.data.data32[2] = atoms[1];
+        ev.data.data32[3] = 1; // a normal application
+        xcb_send_event(c, 0, x11RootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(c);
+    }
+
 private:
     // How long a level may take to show its effect. The window manager acts on its own
     // schedule; these are short because the UI thread waits.

@@ -196,6 +196,17 @@ void NativeWindowOpsWindows::focus(WindowHandle w) {
         SetFocus(window);
 }
 
+void NativeWindowOpsWindows::setSkipTaskbar(WindowHandle w, bool skip) {
+    HWND window = toHwnd(w);
+    if (!window)
+        return;
+    // A tool window has no task-bar button and no Alt+Tab entry, yet takes the focus.
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    style = skip ? (style | WS_EX_TOOLWINDOW) & ~LONG_PTR(WS_EX_APPWINDOW)
+                 : (style & ~LONG_PTR(WS_EX_TOOLWINDOW));
+    SetWindowLongPtrW(window, GWL_EXSTYLE, style);
+}
+
 bool NativeWindowOpsWindows::hideOffScreen(WindowHandle w) {
     HWND window = toHwnd(w);
     const auto rect = frameRect(w);

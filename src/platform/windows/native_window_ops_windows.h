@@ -43,6 +43,7 @@ public:
 
     int forceForeground(WindowHandle w) override;
     void focus(WindowHandle w) override;
+    void setSkipTaskbar(WindowHandle w, bool skip) override;
 
     // Parks the window at (-32000, -32000), topmost, without activating it; a size of 2 pixels
     // or less becomes 720 × 530 so that it comes back usable.

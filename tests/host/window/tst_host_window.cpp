@@ -83,6 +83,8 @@ private slots:
         QCOMPARE(host.window()->title(), title);
         QCOMPARE(_desk.windows[h].rect, geometry);
         QVERIFY(_desk.windows[h].topMost);
+        // Neither window is a task-bar or window-switcher entry.
+        QVERIFY(_desk.windows[h].skipTaskbar);
         QVERIFY(host.window()->flags() & Qt::FramelessWindowHint);
         QCOMPARE(bool(host.window()->flags() & Qt::WindowDoesNotAcceptFocus), capsule);
         QCOMPARE(_desk.windows[h].visible, shown);
