@@ -33,6 +33,26 @@ FocusScope {
             event.accepted = true
     }
 
+    // The keyboard follows what opens: the tool menu and the app panel take it, and give it
+    // back to the field when they close.
+    Connections {
+        target: vm
+        function onToolMenuOpenChanged() {
+            if (vm.toolMenuOpen) {
+                menuList.currentIndex = 0
+                menuList.forceActiveFocus()
+            } else if (menuList.activeFocus) {
+                field.forceActiveFocus()
+            }
+        }
+        function onAppPanelOpenChanged() {
+            if (vm.appPanelOpen)
+                appPanel.takeFocus()
+            else if (appPanel.activeFocus)
+                field.forceActiveFocus()
+        }
+    }
+
     Rectangle {
         id: sheet
         anchors.fill: parent
@@ -127,6 +147,8 @@ FocusScope {
                 font.pixelSize: AppTheme.fontInput
                 background: Item {}
                 selectByMouse: true
+                Accessible.name: texts.launcherSearchField
+                Accessible.description: texts.launcherSearchHint
                 onTextEdited: vm._onInput(text)
                 onActiveFocusChanged: vm.searchFocusChanged()
             }
@@ -138,9 +160,20 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 ToolButton {
+                    id: clearButton
+                    objectName: "clearButton"
                     visible: vm.text.length > 0
                     width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
-                    background: Rectangle { radius: AppTheme.controlRadius; color: parent.hovered ? AppTheme.controlHover : "transparent" }
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: texts.launcherClearInput
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    background: Rectangle {
+                        radius: AppTheme.controlRadius
+                        color: clearButton.hovered ? AppTheme.controlHover : "transparent"
+                        border.width: clearButton.activeFocus ? 2 : 0
+                        border.color: AppTheme.accent
+                    }
                     contentItem: Item {
                         LauncherIcon { anchors.centerIn: parent; width: 14; height: 14; name: "close"; color: AppTheme.textMuted; lineWidth: 2.2 }
                     }
@@ -150,13 +183,22 @@ FocusScope {
                     id: menuButton
                     objectName: "toolMenuButton"
                     width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
-                    background: Rectangle { radius: AppTheme.controlRadius; color: vm.toolMenuOpen ? AppTheme.selectedWash : menuButton.hovered ? AppTheme.controlHover : "transparent" }
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: texts.entryAllTools
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    background: Rectangle {
+                        radius: AppTheme.controlRadius
+                        color: vm.toolMenuOpen ? AppTheme.selectedWash : menuButton.hovered ? AppTheme.controlHover : "transparent"
+                        border.width: menuButton.activeFocus ? 2 : 0
+                        border.color: AppTheme.accent
+                    }
                     contentItem: Item {
                         LauncherIcon { anchors.centerIn: parent; width: 18; height: 18; name: "menu"; color: vm.toolMenuOpen ? AppTheme.accent : AppTheme.iconMuted }
                     }
                     // Beside the button, never over it (see LauncherRoundButton).
                     ToolTip {
-                        visible: menuButton.hovered
+                        visible: menuButton.hovered || menuButton.activeFocus
                         text: texts.entryAllTools
                         x: -implicitWidth - 8
                         y: (menuButton.height - implicitHeight) / 2
@@ -212,13 +254,21 @@ FocusScope {
             Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
             ListView {
                 id: menuList
+                objectName: "toolMenuList"
                 width: parent.width
                 height: Math.min(contentHeight, 336)
                 clip: true
                 model: vm.menuTools
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: texts.entryAllTools
+                Keys.onReturnPressed: if (currentIndex >= 0) vm._openTool(vm.menuTools[currentIndex].key)
+                Keys.onEnterPressed: if (currentIndex >= 0) vm._openTool(vm.menuTools[currentIndex].key)
                 delegate: LauncherResultRow {
                     required property var modelData
+                    required property int index
                     entry: ({ type: "action", title: modelData.name, subtitle: modelData.desc, key: modelData.key, icon: modelData.icon, tint: modelData.tint })
+                    current: menuList.activeFocus && menuList.currentIndex === index
                     onClicked: vm._openTool(modelData.key)
                 }
             }
@@ -268,6 +318,12 @@ FocusScope {
             objectName: "appPanel"
             anchors.fill: parent
             model: vm
+            // Typing in the panel goes on in the search field.
+            onTyped: function(text) {
+                field.insert(field.cursorPosition, text)
+                vm._onInput(field.text)
+                field.forceActiveFocus()
+            }
             visible: vm.appPanelOpen
             opacity: visible ? 1 : 0
             scale: visible ? 1 : 0.97
@@ -335,12 +391,33 @@ FocusScope {
             // The rows come and go with the results; the pointer moving over them only
             // changes the highlight of the two rows concerned.
             model: vm.results
+            Accessible.role: Accessible.List
+            Accessible.name: texts.launcherResults
+            // What Enter does with free text, above everything found for it.
+            header: LauncherResultRow {
+                objectName: "sendRow"
+                visible: vm.results.sendTitle.length > 0
+                height: visible ? AppTheme.resultRowHeight : 0
+                entry: ({ type: "send", title: vm.results.sendTitle })
+                current: vm.results.current < 0
+                onClicked: vm.activateSend()
+            }
             delegate: LauncherResultRow {
                 entry: model.entry
                 selected: model.selected
+                current: vm.results.current === index
                 onClicked: vm.activateRow(index)
                 onHovered: vm.hoverRow(index)
                 onRevealClicked: vm._locateFile(model.path)
+            }
+            Connections {
+                target: vm.results
+                function onCurrentChanged() {
+                    if (vm.results.current >= 0)
+                        results.positionViewAtIndex(vm.results.current, ListView.Contain)
+                    else
+                        results.positionViewAtBeginning()
+                }
             }
         }
     }

@@ -7,6 +7,17 @@ Item {
     id: panel
     property MiniWindow model: null
     readonly property var tools: model ? model.panelTools : []
+    // Printable keys pressed while the panel has the keyboard.
+    signal typed(string text)
+
+    function takeFocus() {
+        grid.currentIndex = 0
+        grid.forceActiveFocus()
+    }
+    function openCurrent() {
+        if (grid.currentIndex >= 0 && grid.currentIndex < tools.length)
+            panel.model._openTool(tools[grid.currentIndex].key)
+    }
 
     Rectangle {
         id: sidebar
@@ -96,13 +107,35 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: panel.tools
+            // Arrows move through the cards, Enter opens one, typing searches.
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: panel.model ? panel.model.panelTitle : ""
+            Keys.onReturnPressed: panel.openCurrent()
+            Keys.onEnterPressed: panel.openCurrent()
+            Keys.onPressed: function(event) {
+                if (event.text.length > 0 && event.text.charCodeAt(0) > 32 && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+                    panel.typed(event.text)
+                    event.accepted = true
+                }
+            }
             delegate: Item {
+                id: card
                 required property var modelData
+                required property int index
+                readonly property bool current: grid.activeFocus && grid.currentIndex === index
                 width: grid.cellWidth; height: grid.cellHeight
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.name
+                Accessible.description: modelData.desc
+                Accessible.selected: current
+                Accessible.onPressAction: panel.model._openTool(modelData.key)
                 Rectangle {
                     anchors.fill: parent; anchors.margins: 4; radius: AppTheme.cardRadius
-                    color: cardHover.containsMouse ? AppTheme.cardHover : AppTheme.surface
-                    border.color: cardHover.containsMouse ? AppTheme.focusRing : AppTheme.border
+                    color: cardHover.containsMouse || card.current ? AppTheme.cardHover : AppTheme.surface
+                    border.color: card.current ? AppTheme.accent : cardHover.containsMouse ? AppTheme.focusRing : AppTheme.border
+                    border.width: card.current ? 2 : 1
                     Rectangle {
                         id: badge
                         x: 10; anchors.verticalCenter: parent.verticalCenter

@@ -7,12 +7,21 @@ Item {
     property var entry: ({ type: "empty", text: "" })
     // The highlighted file or application of the result list.
     property bool selected: false
+    // The row Enter acts on: drawn with the focus ring.
+    property bool current: false
     signal clicked()
     signal hovered()
     signal revealClicked()
 
     readonly property string kind: entry.type
-    function htmlText(s) { return (s || "").replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
+    readonly property bool isCard: kind === "file" || kind === "app" || kind === "action" || kind === "ai" || kind === "config" || kind === "send"
+    readonly property string plainTitle: kind === "file" || kind === "app" ? (entry.name || "") : (entry.title || entry.text || "")
+
+    Accessible.role: isCard ? Accessible.ListItem : Accessible.StaticText
+    Accessible.name: plainTitle
+    Accessible.description: isCard ? (kind === "file" ? (entry.folder || "") : kind === "app" ? (entry.path || "") : (entry.subtitle || "")) : ""
+    Accessible.selected: current
+    Accessible.onPressAction: if (isCard) row.clicked()
     width: ListView.view ? ListView.view.width : 600
     height: kind === "header" ? AppTheme.headerRowHeight
           : kind === "group" ? AppTheme.groupRowHeight
@@ -56,14 +65,16 @@ Item {
 
     Rectangle {
         id: card
-        visible: row.kind === "file" || row.kind === "app" || row.kind === "action" || row.kind === "ai"
+        visible: row.isCard
         anchors.fill: parent
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         anchors.topMargin: 2
         anchors.bottomMargin: 2
         radius: AppTheme.cardRadius
-        color: row.selected ? AppTheme.rowSelected : hover.containsMouse ? AppTheme.rowHover : "transparent"
+        color: row.selected || row.current ? AppTheme.rowSelected : hover.containsMouse ? AppTheme.rowHover : "transparent"
+        border.width: row.current ? 2 : 0
+        border.color: AppTheme.accent
 
         Rectangle {
             id: badge
@@ -86,6 +97,8 @@ Item {
                 width: AppTheme.rowIconSize; height: AppTheme.rowIconSize
                 name: row.kind === "file" ? (row.entry.icon || "file")
                     : row.kind === "app" ? "app"
+                    : row.kind === "config" ? "settings"
+                    : row.kind === "send" ? "sparkle"
                     : row.entry.icon ? row.entry.icon : row.kind === "ai" ? "sparkle" : "bolt"
                 color: badge.tone
             }
@@ -101,10 +114,9 @@ Item {
             Text {
                 width: parent.width
                 elide: Text.ElideRight
-                textFormat: row.kind === "file" ? Text.StyledText : Text.PlainText
-                text: row.kind === "file"
-                      ? row.htmlText(row.entry.before) + "<b><font color=\"" + AppTheme.textMatch + "\">" + row.htmlText(row.entry.match) + "</font></b>" + row.htmlText(row.entry.after)
-                      : row.kind === "app" ? (row.entry.name || "") : (row.entry.title || "")
+                // Files and applications come with the matched characters already marked.
+                textFormat: row.entry.titleHtml !== undefined ? Text.StyledText : Text.PlainText
+                text: row.entry.titleHtml !== undefined ? row.entry.titleHtml : row.plainTitle
                 color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontRowTitle

@@ -12,6 +12,16 @@ Item {
     property bool entered: false
     signal clicked()
 
+    // Reached with Tab, pressed with Enter or Space, read out by its tip.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.checkable: false
+    Accessible.onPressAction: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
+
     opacity: 0
     scale: 0.2
     transform: Translate { id: shift; x: 14 }
@@ -30,7 +40,8 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: button.active ? AppTheme.accent : mouse.containsMouse ? AppTheme.rowHover : AppTheme.surface
-        border.color: AppTheme.dividerSoft
+        border.color: button.activeFocus ? AppTheme.accent : AppTheme.dividerSoft
+        border.width: button.activeFocus ? 2 : 1
         LauncherIcon {
             anchors.centerIn: parent
             width: AppTheme.rowIconSize; height: AppTheme.rowIconSize
@@ -48,7 +59,7 @@ Item {
     // The 64 px bar has no room above or below its controls, and a tip laid over its own
     // button swallows the click: it stands to the left instead.
     ToolTip {
-        visible: mouse.containsMouse && button.tip.length > 0
+        visible: (mouse.containsMouse || button.activeFocus) && button.tip.length > 0
         text: button.tip
         x: -implicitWidth - 8
         y: (button.height - implicitHeight) / 2

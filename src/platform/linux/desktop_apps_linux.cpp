@@ -58,7 +58,7 @@ std::vector<InstalledApplication> installedApplications(const std::string& local
         if (!file)
             continue;
         KeyFile keys(g_key_file_new());
-        if (!g_key_file_load_from_file(keys.get(), file, G_KEY_FILE_NONE, nullptr))
+        if (!g_key_file_load_from_file(keys.get(), file, G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
             continue;
         InstalledApplication app;
         app.path = file;
@@ -76,8 +76,33 @@ std::vector<InstalledApplication> installedApplications(const std::string& local
 
 namespace linux_impl {
 
+namespace {
+
+// The entry as GLib reads it. Entries written by hand often leave out Type (and Name); they
+// are taken as the applications they describe, while a Type other than Application (a link,
+// a folder) is refused.
+GDesktopAppInfo* openEntry(const std::string& path) {
+    if (GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str()))
+        return info;
+    KeyFile keys(g_key_file_new());
+    if (!g_key_file_load_from_file(keys.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) ||
+        !g_key_file_has_group(keys.get(), G_KEY_FILE_DESKTOP_GROUP) ||
+        g_key_file_has_key(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                           nullptr))
+        return nullptr;
+    g_key_file_set_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                          G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+    if (!g_key_file_has_key(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+                            nullptr))
+        g_key_file_set_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+                              desktopFileId(path).c_str());
+    return g_desktop_app_info_new_from_keyfile(keys.get());
+}
+
+} // namespace
+
 bool launchDesktopEntry(const std::string& path, std::string* error) {
-    AppInfo info(G_APP_INFO(g_desktop_app_info_new_from_filename(path.c_str())));
+    AppInfo info(G_APP_INFO(openEntry(path)));
     if (!info) {
         *error = "not an application this desktop can start (missing file, wrong type or "
                  "TryExec program absent): " +

@@ -4,6 +4,7 @@
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/settings/settings.h"
+#include "launcher_apps.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
 #include "mini_window_services.h"
@@ -66,6 +67,7 @@ class TstMiniWindow : public QObject {
     platform::fake::FakeShell* _shell = nullptr;
     RecordingOps* _ops = nullptr;
     std::unique_ptr<MiniWindowServices> _services;
+    std::unique_ptr<LauncherApps> _apps;
     MiniWindow* _vm = nullptr;
     int _closes = 0;
     QList<QPair<QString, QStringList>> _submits;
@@ -84,7 +86,8 @@ class TstMiniWindow : public QObject {
                            [this](const QString& t, const QStringList& a) {
                                _submits.append({t, a});
                            },
-                           false});
+                           false,
+                           _apps.get()});
         _vm = new MiniWindow(*_services, nullptr);
         connect(_vm, &MiniWindow::closeRequested, this, [this] { ++_closes; });
         _vm->start();
@@ -140,6 +143,7 @@ private slots:
         delete _vm;
         _vm = nullptr;
         _services.reset();
+        _apps.reset();
         delete _ops;
         delete _shell;
         delete _fallback;
@@ -175,6 +179,158 @@ private slots:
         _vm->activateRow(rowsOf("app").first().value("row").toInt());
         QCOMPARE(_shell->calls.back().kind, std::string("launch"));
         QCOMPARE(_closes, 0);
+    }
+
+    // XTerm installed, listed by the backend and found by the file index as its desktop entry:
+    // one row, which Enter starts; its generic name and keywords find it too.
+    void oneRowPerApplicationAcrossSources_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("name") << "xterm" << "<b><font color=\"#2f6feb\">XTerm</font></b>";
+        QTest::newRow("generic name") << "terminal" << "XTerm";
+        QTest::newRow("keyword") << "shell" << "XTerm";
+    }
+    void oneRowPerApplicationAcrossSources() {
+        QFETCH(QString, query);
+        QFETCH(QString, title);
+        const QString entry = QDir(docs()).filePath("applications/debian-xterm.desktop");
+        touch(entry);
+        touch(QDir(docs()).filePath("applications/hidden-helper.desktop"));
+        _apps = std::make_unique<LauncherApps>([] {
+            return QList<LauncherApp>{
+                {"debian-xterm.desktop", "/usr/share/applications/debian-xterm.desktop", "XTerm",
+                 "Terminal emulator", "standard terminal emulator for the X window system",
+                 QStringList{"shell", "prompt", "command"}},
+                {"vim.desktop", "/usr/share/applications/vim.desktop", "Vim", "Text Editor",
+                 "Edit text files", QStringList{"text", "editor"}}};
+        });
+        makeVm(true);
+        _rig->backend.respond(
+            "app.search",
+            {{"ok", true},
+             {"apps", QVariantList{QVariantMap{
+                          {"name", "XTerm"},
+                          {"path", "/usr/share/applications/debian-xterm.desktop"}}}}});
+        type(query);
+        QTRY_VERIFY(!_vm->searching());
+        const QList<QVariantMap> apps = rowsOf("app");
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().value("name").toString(), QString("XTerm"));
+        QCOMPARE(apps.first().value("titleHtml").toString(), title);
+        // No desktop entry stays behind as a file to open.
+        for (const QString& file : _vm->fileResults())
+            QVERIFY2(!file.endsWith(".desktop"), qPrintable(file));
+        QCOMPARE(_vm->results()->current(), apps.first().value("row").toInt());
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QCOMPARE(int(_shell->calls.size()), 1);
+        QCOMPARE(_shell->calls.front().kind, std::string("launch"));
+        QCOMPARE(_shell->calls.front().path,
+                 std::string("/usr/share/applications/debian-xterm.desktop"));
+        QVERIFY(_submits.isEmpty());
+    }
+
+    void aWebAddressOpensInTheBrowser_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("https") << "https://example.org" << "https://example.org";
+        QTest::newRow("bare domain") << "example.com" << "https://example.com";
+        QTest::newRow("www") << "www.example.cn/path" << "https://www.example.cn/path";
+    }
+    void aWebAddressOpensInTheBrowser() {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        makeVm(true);
+        noApps();
+        type(typed);
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(rowsOf("action").first().value("key").toString(), QString("__browser__"));
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QCOMPARE(int(_shell->calls.size()), 1);
+        QCOMPARE(_shell->calls.front().kind, std::string("url"));
+        QCOMPARE(QString::fromStdString(_shell->calls.front().path), opened);
+        QCOMPARE(_closes, 1);
+        QVERIFY(_submits.isEmpty());
+        QVERIFY(_vm->tabs().isEmpty());
+    }
+
+    // Free text says what Enter will do, above what was found for it.
+    void theSendRowSaysWhatEnterDoes() {
+        makeVm(true);
+        noApps();
+        type("what is the weather");
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(_vm->results()->sendTitle(), QString("发送给助手：what is the weather"));
+        QCOMPARE(_vm->results()->current(), -1);
+        QCOMPARE(texts("empty"), QStringList{"没有找到匹配项"});
+        _vm->activateSend();
+        QCOMPARE(_submits.size(), 1);
+        QCOMPARE(_submits.first().first, QString("what is the weather"));
+        QCOMPARE(_vm->results()->sendTitle(), QString());
+    }
+
+    // Arrows visit every row Enter can act on, Enter acts on the one reached.
+    void arrowsReachActionRowsAndEnterOpensThem() {
+        makeVm(true);
+        noApps();
+        type("report");
+        QTRY_VERIFY(!_vm->searching());
+        _vm->_onInput("report 然后 压缩");
+        _clock->advanceTo(_clock->now() + MiniWindow::kSearchDelayMs);
+        QTRY_VERIFY(!_vm->searching());
+        const QList<QVariantMap> actions = rowsOf("action");
+        QVERIFY(!actions.isEmpty());
+        const int target = actions.first().value("row").toInt();
+        for (int i = 0; i < 20 && _vm->results()->current() != target; ++i)
+            QVERIFY(_vm->handleKey(Qt::Key_Down));
+        QCOMPARE(_vm->results()->current(), target);
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QCOMPARE(_vm->activeKey(), QString("entryGenPipe"));
+    }
+
+    // No model service: no AI request while typing, one row that opens the model settings,
+    // and nothing on the capsule.
+    void withoutAModelTheLauncherOffersItsSettings() {
+        test::ToastRecorder toasts;
+        makeVm(true);
+        noApps();
+        _rig->backend.respond("ai.status", {{"ok", true}, {"configured", false}});
+        type("整理一下这段数据");
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_COMPARE(rowsOf("config").size(), 1);
+        type("整理一下这段数据吧");
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_VERIFY(!_vm->searching());
+        QVERIFY(_rig->backend.requestsFor("ai.chat").isEmpty());
+        QCOMPARE(_rig->backend.requestsFor("ai.status").size(), 1);
+        QCOMPARE(rowsOf("config").size(), 1);
+        QCOMPARE(rowsOf("config").first().value("title").toString(), QString("配置模型服务"));
+        QVERIFY(toasts.errors().isEmpty());
+        _vm->activateRow(rowsOf("config").first().value("row").toInt());
+        QCOMPARE(_vm->activeKey(), QString("settings"));
+        QCOMPARE(_vm->settingsSection(), QString("model"));
+    }
+
+    // A failing guess while typing is logged, never toasted; a backend that does not know
+    // the status question still gets the AI intent.
+    void aFailingAiIntentNeverToasts_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("configRows");
+        QTest::newRow("not configured") << "未配置模型服务。请把设置项 ai_base_url 设为…" << 1;
+        QTest::newRow("other failure") << "模型服务返回 500" << 0;
+    }
+    void aFailingAiIntentNeverToasts() {
+        QFETCH(QString, error);
+        QFETCH(int, configRows);
+        test::ToastRecorder toasts;
+        makeVm(true);
+        noApps();
+        _rig->backend.respond("ai.chat", {{"ok", false}, {"error", error}});
+        type("整理一下这段数据");
+        _clock->advanceTo(_clock->now() + MiniWindow::kAiDelayMs);
+        QTRY_COMPARE(_rig->backend.requestsFor("ai.chat").size(), 1);
+        QTRY_VERIFY(!_vm->aiThinking());
+        QTRY_COMPARE(int(rowsOf("config").size()), configRows);
+        QVERIFY(toasts.errors().isEmpty());
     }
 
     void liveScanWhileTheIndexIsNotReady() {
@@ -441,6 +597,10 @@ private slots:
         makeVm(true);
         noApps();
         type("abc");
+        _vm->toggleToolMenu();
+        QVERIFY(_vm->handleKey(Qt::Key_Escape));
+        QVERIFY(!_vm->toolMenuOpen());
+        QCOMPARE(_vm->view(), WView::search);
         _vm->_openTool("toolOcr");
         _vm->toggleAppPanel();
         QVERIFY(_vm->handleKey(Qt::Key_Escape));
