@@ -176,14 +176,24 @@ void LauncherSession::_askModelStatus() {
                               const bool missing = configured.typeId() == QMetaType::Bool &&
                                                    !configured.toBool();
                               self->_model = missing ? ModelState::Missing : ModelState::Configured;
-                              if (missing)
+                              if (missing) {
                                   emit self->updated(false);
+                                  return;
+                              }
+                              // The intent that waited for this answer runs now.
+                              const quint64 waiting = std::exchange(self->_aiWaiting, 0);
+                              if (waiting && waiting == self->_generation)
+                                  self->_runAiIntent(self->_text, waiting);
                           });
 }
 
 void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
     if (text.size() < kAiMinChars || modelMissing())
         return;
+    if (_model == ModelState::Asking) {
+        _aiWaiting = generation;
+        return;
+    }
     const QStringList names = _toolNames();
     bool skipAi = mini::skipsAiIntent(text);
     for (const QString& name : names)

@@ -97,6 +97,8 @@ private:
     bool _aiThinking = false;
     QString _aiSuggestion;
     ModelState _model = ModelState::Unknown;
+    // The generation whose AI intent waits for the model status (0: none).
+    quint64 _aiWaiting = 0;
 };
 
 } // namespace ks

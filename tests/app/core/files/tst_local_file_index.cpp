@@ -142,8 +142,8 @@ private slots:
         c.watchFolders = 100;
         LocalFileIndex index(c);
         buildAndWait(index);
-        // Every root and folder below it: Desktop, Documents, deep, er, Downloads, ...
-        QTRY_VERIFY(index.watchedFolders() >= 4);
+        // Every root that exists and the folders below it: Documents, deep, er.
+        QTRY_COMPARE(index.watchedFolders(), 3);
         QElapsedTimer clock;
         clock.start();
         touch(root("Documents"), "deep/er/fresh-report.txt");
