@@ -39,8 +39,10 @@ FocusScope {
         target: vm
         function onToolMenuOpenChanged() {
             if (vm.toolMenuOpen) {
-                menuList.currentIndex = 0
-                menuList.forceActiveFocus()
+                Qt.callLater(function() {
+                    menuList.currentIndex = 0
+                    menuList.forceActiveFocus()
+                })
             } else if (menuList.activeFocus) {
                 field.forceActiveFocus()
             }
@@ -149,6 +151,9 @@ FocusScope {
                 selectByMouse: true
                 Accessible.name: texts.launcherSearchField
                 Accessible.description: texts.launcherSearchHint
+                // The Tab order of the bar, spelled out: field, clear, tool menu, voice, apps.
+                KeyNavigation.tab: clearButton.visible ? clearButton : menuButton
+                KeyNavigation.backtab: appsButton
                 onTextEdited: vm._onInput(text)
                 onActiveFocusChanged: vm.searchFocusChanged()
             }
@@ -166,6 +171,8 @@ FocusScope {
                     width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: texts.launcherClearInput
+                    KeyNavigation.tab: menuButton
+                    KeyNavigation.backtab: field
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     background: Rectangle {
@@ -185,6 +192,8 @@ FocusScope {
                     width: AppTheme.toolButtonSize; height: AppTheme.toolButtonSize
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: texts.entryAllTools
+                    KeyNavigation.tab: voiceButton
+                    KeyNavigation.backtab: clearButton.visible ? clearButton : field
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     background: Rectangle {
@@ -198,7 +207,7 @@ FocusScope {
                     }
                     // Beside the button, never over it (see LauncherRoundButton).
                     ToolTip {
-                        visible: menuButton.hovered || menuButton.activeFocus
+                        visible: menuButton.hovered
                         text: texts.entryAllTools
                         x: -implicitWidth - 8
                         y: (menuButton.height - implicitHeight) / 2
@@ -218,6 +227,8 @@ FocusScope {
             active: vm.voiceListening
             tip: texts.msgVoiceRecog
             entered: vm.ready
+            KeyNavigation.tab: appsButton
+            KeyNavigation.backtab: menuButton
             onClicked: vm._startVoiceRecognize()
         }
         LauncherRoundButton {
@@ -228,6 +239,8 @@ FocusScope {
             icon: "apps"
             tip: texts.entryAllTools
             entered: vm.ready
+            KeyNavigation.tab: vm.appPanelOpen ? appPanel.grid : field
+            KeyNavigation.backtab: voiceButton
             onClicked: vm.toggleAppPanel()
         }
     }
@@ -394,13 +407,18 @@ FocusScope {
             Accessible.role: Accessible.List
             Accessible.name: texts.launcherResults
             // What Enter does with free text, above everything found for it.
-            header: LauncherResultRow {
-                objectName: "sendRow"
-                visible: vm.results.sendTitle.length > 0
-                height: visible ? AppTheme.resultRowHeight : 0
-                entry: ({ type: "send", title: vm.results.sendTitle })
-                current: vm.results.current < 0
-                onClicked: vm.activateSend()
+            header: Item {
+                width: results.width
+                height: sendRow.visible ? sendRow.height : 0
+                LauncherResultRow {
+                    id: sendRow
+                    objectName: "sendRow"
+                    width: parent.width
+                    visible: vm.results.sendTitle.length > 0
+                    entry: ({ type: "send", title: vm.results.sendTitle })
+                    current: vm.results.current < 0
+                    onClicked: vm.activateSend()
+                }
             }
             delegate: LauncherResultRow {
                 entry: model.entry

@@ -9,10 +9,14 @@ Item {
     readonly property var tools: model ? model.panelTools : []
     // Printable keys pressed while the panel has the keyboard.
     signal typed(string text)
+    property alias grid: grid
 
+    // After the panel has become visible: an invisible item cannot take the focus.
     function takeFocus() {
-        grid.currentIndex = 0
-        grid.forceActiveFocus()
+        Qt.callLater(function() {
+            grid.currentIndex = 0
+            grid.forceActiveFocus()
+        })
     }
     function openCurrent() {
         if (grid.currentIndex >= 0 && grid.currentIndex < tools.length)

@@ -59,7 +59,7 @@ Item {
     // The 64 px bar has no room above or below its controls, and a tip laid over its own
     // button swallows the click: it stands to the left instead.
     ToolTip {
-        visible: (mouse.containsMouse || button.activeFocus) && button.tip.length > 0
+        visible: mouse.containsMouse && button.tip.length > 0
         text: button.tip
         x: -implicitWidth - 8
         y: (button.height - implicitHeight) / 2

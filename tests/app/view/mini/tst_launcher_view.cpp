@@ -198,6 +198,56 @@ private slots:
         QVERIFY(listened);
     }
 
+    // Keyboard only: Tab visits visible controls (each with a name a screen reader reads)
+    // up to the apps button, Enter opens the panel, arrows and Enter open a tool, Escape
+    // steps back to the field.
+    void theKeyboardReachesEveryControl() {
+        QTRY_VERIFY(item("searchField")->hasActiveFocus());
+        QStringList visited;
+        // The field's focus request of the first frame has run.
+        QTest::qWait(50);
+        for (int i = 0; i < 8 && !item("appsButton")->hasActiveFocus(); ++i) {
+            QTest::keyClick(_window, Qt::Key_Tab);
+            QQuickItem* focused = _window->activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY2(focused->isVisible(), qPrintable(focused->objectName()));
+            visited.append(focused->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"toolMenuButton", "voiceButton", "appsButton"}));
+        QTest::keyClick(_window, Qt::Key_Return);
+        QVERIFY(_vm->appPanelOpen());
+        auto* grid = item("panelGrid");
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTRY_COMPARE(grid->property("count").toInt(), 20);
+        QTest::keyClick(_window, Qt::Key_Right);
+        QCOMPARE(grid->property("currentIndex").toInt(), 1);
+        const QString second = _vm->panelTools().at(1).toMap().value("key").toString();
+        QTest::keyClick(_window, Qt::Key_Return);
+        QCOMPARE(_vm->activeKey(), second);
+        QVERIFY(!_vm->appPanelOpen());
+        // Back: the tab closes, then the field has the keyboard again.
+        QTest::keyClick(_window, Qt::Key_Escape);
+        QCOMPARE(_vm->view(), WView::home);
+        // The tool menu: opened with Enter on its button, walked with arrows, left with Escape.
+        item("toolMenuButton")->forceActiveFocus();
+        QTest::keyClick(_window, Qt::Key_Return);
+        QVERIFY(_vm->toolMenuOpen());
+        QTRY_VERIFY(item("toolMenuList")->hasActiveFocus());
+        QTest::keyClick(_window, Qt::Key_Escape);
+        QVERIFY(!_vm->toolMenuOpen());
+        QTRY_VERIFY(item("searchField")->hasActiveFocus());
+    }
+
+    // Typing while the panel has the keyboard searches.
+    void typingInThePanelSearches() {
+        click(item("appsButton"));
+        QTRY_VERIFY(item("panelGrid")->hasActiveFocus());
+        typeText("json");
+        QCOMPARE(_vm->text(), QString("json"));
+        QVERIFY(!_vm->appPanelOpen());
+        QTRY_VERIFY(item("searchField")->hasActiveFocus());
+    }
+
     void enterOnASentenceReturnsTheWindowToTheBar() {
         QSignalSpy submitted(_vm, &MiniWindow::submitRequested);
         typeText("hello world");
