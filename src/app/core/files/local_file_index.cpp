@@ -4,6 +4,7 @@
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/file_tree_scan.h"
 #include "app/core/log/ks_log.h"
+#include "app/core/match/match_index.h"
 #include "app/core/text_file.h"
 #include "platform/folder_watcher.h"
 
@@ -16,8 +17,22 @@
 
 namespace ks {
 
+namespace {
+
+// The matcher's fold of every name, item for item; built where the table was made.
+std::shared_ptr<MatchIndex> matchIndexOf(const FileNameTable& table) {
+    auto index = std::make_shared<MatchIndex>();
+    index->reserve(int(table.size()), int(table.size()) * 24);
+    for (qsizetype i = 0; i < table.size(); ++i)
+        index->add(table.nameAt(i));
+    return index;
+}
+
+} // namespace
+
 struct LocalFileIndex::BuildOutput {
     FileNameTable table;
+    std::shared_ptr<MatchIndex> matchIndex;
     bool loaded = false;  // from the index file, which then stays as it is
     QByteArray fileBytes; // what to save after a walk
 };
@@ -104,6 +119,7 @@ void LocalFileIndex::_startBuild(bool useFile) {
                 // An empty index file counts as no file: the folders are walked again.
                 if (!output->table.isEmpty()) {
                     output->loaded = true;
+                    output->matchIndex = matchIndexOf(output->table);
                     promise.addResult(std::move(output));
                     return;
                 }
@@ -114,6 +130,7 @@ void LocalFileIndex::_startBuild(bool useFile) {
                 return;
             // Encoding is pure work on the worker's own table, so it is done here as well.
             output->fileBytes = FileIndexCodec::encode(output->table);
+            output->matchIndex = matchIndexOf(output->table);
             promise.addResult(std::move(output));
         } catch (const std::exception& e) {
             KSLog::w(
@@ -148,6 +165,7 @@ void LocalFileIndex::_onBuildFinished() {
     }
     std::shared_ptr<BuildOutput> output = _watcher.result();
     _items = std::move(output->table);
+    _matchIndex = std::move(output->matchIndex);
     // The new items hold what changed before the walk; what changed during it is applied
     // over them again.
     _added.clear();
@@ -232,6 +250,22 @@ void LocalFileIndex::_applyChanges(const std::vector<platform::FolderChange>& ch
     if (_added.size() + _removed.size() + _removedFolders.size() > kMaxChanges &&
         !_rewalkTimer.isActive())
         _rewalkTimer.start(0);
+}
+
+QStringList LocalFileIndex::matchQuery(const QString& text, MatchOptions options, int limit) {
+    const QString query = text.trimmed();
+    QStringList out;
+    if (!_matchIndex || query.isEmpty() || _matchIndex->size() != _items.size())
+        return out;
+    // Gone items are skipped, so ask for a few more.
+    for (const MatchIndex::Hit& hit : _matchIndex->search(query, options, limit + 16)) {
+        const QString path = _items.pathAt(hit.item);
+        if (!_isRemoved(path))
+            out.append(path);
+        if (out.size() >= limit)
+            break;
+    }
+    return out;
 }
 
 bool LocalFileIndex::_isRemoved(const QString& path) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/files/file_name_table.h"
+#include "app/core/match/match_types.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -10,6 +11,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace ks {
+class MatchIndex;
+}
 
 namespace ks::platform {
 class FolderWatcher;
@@ -63,6 +68,10 @@ public:
     Q_INVOKABLE void build();
     // Full paths of the first 50 items whose name contains the trimmed, lower-cased text.
     Q_INVOKABLE QStringList query(const QString& text) const;
+    // The best `limit` items by the launcher's matcher (word starts, acronyms, typing
+    // mistakes, pinyin), best first: what the launcher adds when the plain query finds fewer
+    // than it shows. Empty until the matcher's index of the names is ready.
+    QStringList matchQuery(const QString& text, MatchOptions options, int limit);
 
     bool isReady() const { return _ready; }
     bool isBuilding() const { return _building; }
@@ -108,6 +117,8 @@ private:
     // Changes that arrived while a walk ran: applied again over its result.
     std::vector<platform::FolderChange> _changesDuringBuild;
     std::unique_ptr<platform::FolderWatcher> _folderWatcher;
+    // The names folded for the matcher, built by the worker with the items they index.
+    std::shared_ptr<MatchIndex> _matchIndex;
     QTimer _rewalkTimer;
 };
 

@@ -51,7 +51,7 @@ void LauncherApps::ensureLoaded() {
 }
 
 QList<LauncherAppHit> LauncherApps::search(const QString& query, MatchOptions options,
-                                           int limit) {
+                                           int limit, const QHash<QString, int>& boosts) {
     ensureLoaded();
     QList<LauncherAppHit> hits;
     const QString q = query.trimmed();
@@ -79,6 +79,8 @@ QList<LauncherAppHit> LauncherApps::search(const QString& query, MatchOptions op
             hits.append({app, m});
         }
     }
+    for (LauncherAppHit& hit : hits)
+        hit.match.score += boosts.value(hit.app.id);
     std::stable_sort(hits.begin(), hits.end(), [](const LauncherAppHit& a, const LauncherAppHit& b) {
         return a.match.score > b.match.score;
     });

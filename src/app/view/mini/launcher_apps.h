@@ -2,6 +2,7 @@
 
 #include "app/core/match/match_types.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,9 @@ public:
 
     explicit LauncherApps(Loader loader = systemLoader());
 
-    QList<LauncherAppHit> search(const QString& query, MatchOptions options, int limit);
+    // `boosts`: points by desktop-file id for what was launched for this query before.
+    QList<LauncherAppHit> search(const QString& query, MatchOptions options, int limit,
+                                 const QHash<QString, int>& boosts = {});
     // The application with this desktop-file id, if installed.
     std::optional<LauncherApp> byId(const QString& id);
     // The list is read again on the next search (after software was installed).

@@ -112,6 +112,7 @@ LauncherResultsModel::build(const ResultInputs& in,
             const QString name = app.value("name").toString();
             row("app", {{"name", name},
                         {"path", app.value("path").toString()},
+                        {"id", app.value("id").toString()},
                         {"titleHtml", mini::emphasised(name, app.value("positions").toList(),
                                                        matchColor())},
                         {"index", i}});

@@ -4,6 +4,7 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
+#include "app/core/match/frecency.h"
 #include "app/core/settings/settings.h"
 #include "launcher_apps.h"
 #include "app/core/timer_source.h"
@@ -143,9 +144,28 @@ void LauncherSession::_finishSearch(const QString& query, quint64 generation,
                               if (resp && isTrue(resp->value(QStringLiteral("ok"))))
                                   backendApps = resp->value(QStringLiteral("apps")).toList();
                               QStringList foundFiles = files;
+                              const MatchOptions options = matchOptions();
+                              // Fewer plain hits than the list shows: the matcher's best
+                              // (word starts, acronyms, pinyin, typing mistakes) fill it up.
+                              const int shown = self->_deps.index.config().maxResults;
+                              if (!live && foundFiles.size() < shown &&
+                                  (options.fuzzy || options.pinyin))
+                                  for (const QString& path :
+                                       self->_deps.index.matchQuery(query, options, shown))
+                                      if (foundFiles.size() < shown && !foundFiles.contains(path))
+                                          foundFiles.append(path);
+                              const QHash<QString, int> boosts =
+                                  self->_deps.frecency ? self->_deps.frecency->boosts(query)
+                                                       : QHash<QString, int>{};
+                              // What the user chose for this start before comes first.
+                              if (!boosts.isEmpty())
+                                  std::stable_sort(foundFiles.begin(), foundFiles.end(),
+                                                   [&](const QString& a, const QString& b) {
+                                                       return boosts.value(a) > boosts.value(b);
+                                                   });
                               LauncherApps* installed = self->_deps.apps;
                               const QList<LauncherAppHit> own =
-                                  installed ? installed->search(query, matchOptions(), kAppLimit)
+                                  installed ? installed->search(query, options, kAppLimit, boosts)
                                             : QList<LauncherAppHit>{};
                               self->_appResults = mergeApplications(own, backendApps, foundFiles,
                                                                     installed, kAppLimit);

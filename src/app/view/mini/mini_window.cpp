@@ -7,6 +7,7 @@
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_debug_log.h"
+#include "app/core/match/frecency.h"
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 #include "launcher_geometry.h"
@@ -359,6 +360,13 @@ void MiniWindow::activateRow(int row) {
     const QVariantMap r = _results.rowAt(row);
     const QString type = r.value("type").toString();
     const QString key = r.value("key").toString();
+    // The next search that starts the same way ranks this choice higher.
+    const QString chosen = type == QLatin1String("app")    ? r.value("id").toString()
+                           : type == QLatin1String("file") ? r.value("path").toString()
+                                                           : key;
+    if (_deps && _deps->frecency && !chosen.isEmpty() && !text().trimmed().isEmpty() &&
+        !_deps->frecency->record(text().trimmed(), chosen))
+        KSLog::w(QStringLiteral("launch history: ") + _deps->frecency->error());
     if (type == QLatin1String("app"))
         _launchApp(r.value("path").toString());
     else if (type == QLatin1String("file"))

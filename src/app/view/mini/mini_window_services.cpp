@@ -1,6 +1,8 @@
 #include "mini_window_services.h"
 
 #include "app/viewmodel/chat_vm.h"
+#include "app/core/match/frecency.h"
+#include "app/core/paths.h"
 #include "launcher_apps.h"
 #include "mini_window_ops.h"
 #include "platform/shell.h"
@@ -16,6 +18,7 @@ struct MiniWindowServices::Owned {
     std::unique_ptr<platform::Shell> shell = platform::createShell();
     NativeMiniWindowOps window;
     LauncherApps apps;
+    Frecency frecency{Paths::joinFile(Paths::settingsFolder(), QStringLiteral("launch_history.json"))};
 };
 
 MiniWindowServices::MiniWindowServices(MiniWindowDeps deps, QObject* parent)
@@ -32,6 +35,7 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                                                        EverythingSearch& fallback, ChatVm& chat,
                                                        QObject* parent) {
     auto owned = std::make_unique<Owned>();
+    owned->frecency.load();
     MiniWindowDeps deps{timers,
                         backend,
                         index,
@@ -45,7 +49,8 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                             chat.send(text, list);
                         },
                         true,
-                        &owned->apps};
+                        &owned->apps,
+                        &owned->frecency};
     return new MiniWindowServices(std::move(owned), std::move(deps), parent);
 }
 

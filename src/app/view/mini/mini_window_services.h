@@ -15,6 +15,7 @@ namespace ks {
 class BackendClient;
 class ChatVm;
 class EverythingSearch;
+class Frecency;
 class LauncherApps;
 class LocalFileIndex;
 class MiniWindowOps;
@@ -35,6 +36,8 @@ struct MiniWindowDeps {
     bool startServices = true;
     // The installed applications the launcher searches itself; none: only the backend's.
     LauncherApps* apps = nullptr;
+    // What the user launched for what they typed; none: no learned ranking.
+    Frecency* frecency = nullptr;
 };
 
 // The one hand-over of a launcher's dependencies. The start-up code makes one for the process

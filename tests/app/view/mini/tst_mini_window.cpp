@@ -4,7 +4,9 @@
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/settings/settings.h"
+#include "app/core/match/frecency.h"
 #include "launcher_apps.h"
+#include "support/own_settings.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
 #include "mini_window_services.h"
@@ -68,6 +70,8 @@ class TstMiniWindow : public QObject {
     RecordingOps* _ops = nullptr;
     std::unique_ptr<MiniWindowServices> _services;
     std::unique_ptr<LauncherApps> _apps;
+    std::unique_ptr<Frecency> _frecency;
+    qint64 _now = 1'800'000'000'000;
     MiniWindow* _vm = nullptr;
     int _closes = 0;
     QList<QPair<QString, QStringList>> _submits;
@@ -87,7 +91,8 @@ class TstMiniWindow : public QObject {
                                _submits.append({t, a});
                            },
                            false,
-                           _apps.get()});
+                           _apps.get(),
+                           _frecency.get()});
         _vm = new MiniWindow(*_services, nullptr);
         connect(_vm, &MiniWindow::closeRequested, this, [this] { ++_closes; });
         _vm->start();
@@ -144,6 +149,7 @@ private slots:
         _vm = nullptr;
         _services.reset();
         _apps.reset();
+        _frecency.reset();
         delete _ops;
         delete _shell;
         delete _fallback;
@@ -331,6 +337,69 @@ private slots:
         QTRY_VERIFY(!_vm->aiThinking());
         QTRY_COMPARE(int(rowsOf("config").size()), configRows);
         QVERIFY(toasts.errors().isEmpty());
+    }
+
+    // Names the plain substring misses: pinyin (full, initials, mixed) and typing with gaps,
+    // each behind its own setting; the matched characters come back for the row to bold.
+    void theMatcherFillsUpWhatTheSubstringMisses_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("fuzzy");
+        QTest::addColumn<bool>("pinyin");
+        QTest::addColumn<QString>("found"); // empty: nothing
+        QTest::newRow("initials") << "jdbg" << true << true << "季度报告.docx";
+        QTest::newRow("full pinyin") << "jidubaogao" << false << true << "季度报告.docx";
+        QTest::newRow("mixed") << "jidubg" << true << true << "季度报告.docx";
+        QTest::newRow("pinyin off") << "jdbg" << true << false << "";
+        QTest::newRow("gaps") << "rptfnl" << true << false << "report_final.docx";
+        QTest::newRow("fuzzy off") << "rptfnl" << false << true << "";
+    }
+    void theMatcherFillsUpWhatTheSubstringMisses() {
+        QFETCH(QString, query);
+        QFETCH(bool, fuzzy);
+        QFETCH(bool, pinyin);
+        QFETCH(QString, found);
+        touch(QDir(docs()).filePath("季度报告.docx"));
+        test::OwnSettings own;
+        KSSettings::setFuzzySearch(fuzzy);
+        KSSettings::setPinyinSearch(pinyin);
+        makeVm(true);
+        noApps();
+        type(query);
+        QTRY_VERIFY(!_vm->searching());
+        QStringList names;
+        for (const QString& path : _vm->fileResults())
+            names.append(QFileInfo(path).fileName());
+        QCOMPARE(names, found.isEmpty() ? QStringList{} : QStringList{found});
+        if (found.startsWith(QStringLiteral("季"))) {
+            const QString title = rowsOf("file").first().value("titleHtml").toString();
+            QCOMPARE(title, QString("<b><font color=\"#2f6feb\">季度报告</font></b>.docx"));
+        }
+    }
+
+    // What was opened for a start of typing comes first the next time it is typed, and the
+    // history outlives the launcher.
+    void aLaunchedResultRanksFirstNextTime() {
+        const QString history = _rig->dir.filePath("local/Kestrova/launch_history.json");
+        _frecency = std::make_unique<Frecency>(history, [this] { return _now; });
+        makeVm(true);
+        noApps();
+        type("rep");
+        QTRY_VERIFY(!_vm->searching());
+        const QStringList before = _vm->fileResults();
+        QCOMPARE(before.size(), 3);
+        const QString last = before.last();
+        const QList<QVariantMap> rows = rowsOf("file");
+        _vm->activateRow(rows.last().value("row").toInt());
+        QCOMPARE(QString::fromStdString(_shell->calls.back().path), last);
+        _now += 3LL * 24 * 3600 * 1000;
+        Frecency again(history, [this] { return _now; });
+        again.load();
+        QCOMPARE(again.size(), 1);
+        type("re");
+        type("rep");
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(_vm->fileResults().first(), last);
+        QCOMPARE(_vm->fileResults().size(), 3);
     }
 
     void liveScanWhileTheIndexIsNotReady() {
