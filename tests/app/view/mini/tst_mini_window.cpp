@@ -448,7 +448,8 @@ private slots:
         noApps();
         type("rep_");
         QTRY_VERIFY(!_vm->searching());
-        QCOMPARE(_vm->fileResults().size(), 1);
+        // The plain hit first; the matcher fills up with the other "rep…_" names after it.
+        QCOMPARE(QFileInfo(_vm->fileResults().first()).fileName(), QString("rep_notes.txt"));
         // Typed on, Enter at once: the "rep_" results must not be opened.
         _vm->_onInput("report_f");
         QVERIFY(_vm->handleKey(Qt::Key_Return));
