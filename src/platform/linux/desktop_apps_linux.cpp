@@ -1,9 +1,9 @@
-#include "platform/applications.h"
 #include "platform/linux/desktop_apps_linux.h"
+
+#include "platform/applications.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-
 #include <memory>
 
 namespace ks::platform {
@@ -32,9 +32,9 @@ std::string localeString(GKeyFile* file, const char* key, const std::string& loc
 
 std::vector<std::string> localeList(GKeyFile* file, const char* key, const std::string& locale) {
     std::vector<std::string> out;
-    gchar** list = g_key_file_get_locale_string_list(
-        file, G_KEY_FILE_DESKTOP_GROUP, key, locale.empty() ? nullptr : locale.c_str(), nullptr,
-        nullptr);
+    gchar** list = g_key_file_get_locale_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key,
+                                                     locale.empty() ? nullptr : locale.c_str(),
+                                                     nullptr, nullptr);
     for (gchar** p = list; p && *p; ++p)
         if (**p)
             out.emplace_back(*p);

@@ -1,10 +1,8 @@
-#include "platform/folder_watcher.h"
-
 #include "platform/file_search_system.h"
+#include "platform/folder_watcher.h"
 
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -36,7 +34,8 @@ public:
     InotifyWatcher(int fd, int maxFolders, Changes changes, Lost lost)
         : _fd(fd), _maxFolders(maxFolders), _changes(std::move(changes)), _lost(std::move(lost)),
           _notifier(fd, QSocketNotifier::Read) {
-        QObject::connect(&_notifier, &QSocketNotifier::activated, &_context, [this] { readEvents(); });
+        QObject::connect(&_notifier, &QSocketNotifier::activated, &_context,
+                         [this] { readEvents(); });
     }
 
     ~InotifyWatcher() override {
@@ -86,7 +85,13 @@ private:
     // The limit was reached: say so once, from the event loop.
     void limitReached() {
         if (_complete.exchange(false))
-            QMetaObject::invokeMethod(&_context, [this] { if (_lost) _lost(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &_context,
+                [this] {
+                    if (_lost)
+                        _lost();
+                },
+                Qt::QueuedConnection);
     }
 
     // Watches `folder` and the folders below it; with `added`, every file found is reported

@@ -129,7 +129,8 @@ void LinuxShell::openUrl(const std::string& url, Done done) {
         later(std::move(done), {false, "not a web address: " + url});
         return;
     }
-    later(std::move(done), startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(url)}));
+    later(std::move(done),
+          startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(url)}));
 }
 
 } // namespace linux_impl

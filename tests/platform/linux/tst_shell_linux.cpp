@@ -3,11 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <map>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 using namespace ks::platform;
 using linux_impl::desktopEntryCommand;
@@ -120,11 +120,12 @@ private slots:
             << QByteArray(" \"two words\" \"a; rm -rf x\" 50%%\nName=Q")
             << QStringList{"-", "two words", "a; rm -rf x", "50%"} << false;
         QTest::newRow("name and entry")
-            << QByteArray(" --title %c --from %k\nName=Titled") << QStringList{"-", "--title", "Titled", "--from", "@entry"} << false;
+            << QByteArray(" --title %c --from %k\nName=Titled")
+            << QStringList{"-", "--title", "Titled", "--from", "@entry"} << false;
         QTest::newRow("working folder")
             << QByteArray(" run\nName=W\nPath=@folder") << QStringList{"@folder", "run"} << false;
-        QTest::newRow("terminal")
-            << QByteArray(" inside\nName=T\nTerminal=true") << QStringList{"-", "-e", "@recorder", "inside"} << true;
+        QTest::newRow("terminal") << QByteArray(" inside\nName=T\nTerminal=true")
+                                  << QStringList{"-", "-e", "@recorder", "inside"} << true;
     }
     void launchingFollowsTheEntry() {
         QFETCH(QByteArray, keys);
@@ -139,13 +140,17 @@ private slots:
         QDir().mkpath(folder);
         const QString path = _dir.filePath("launch.desktop");
         keys.replace("@folder", QFile::encodeName(folder));
-        writeFile(path, "[Desktop Entry]\nType=Application\nExec=" + QFile::encodeName(recorder) + keys + "\n");
+        writeFile(path, "[Desktop Entry]\nType=Application\nExec=" + QFile::encodeName(recorder) +
+                            keys + "\n");
         if (terminal) {
             // The user's terminal, found on the search path: here one that records how it was
             // asked to run the program, then runs nothing.
             const QString bin = _dir.filePath("bin");
             QDir().mkpath(bin);
-            writeFile(bin + "/xterm", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" + QFile::encodeName(terminalOut) + "'\n", true);
+            writeFile(bin + "/xterm",
+                      "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" +
+                          QFile::encodeName(terminalOut) + "'\n",
+                      true);
             qputenv("PATH", QFile::encodeName(bin));
         }
         linux_impl::LinuxShell shell;
@@ -164,9 +169,10 @@ private slots:
 
     void entriesTheDesktopWouldNotStartFailWithAReason_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("TryExec program missing")
-            << QByteArray("[Desktop Entry]\nType=Application\nName=A\nExec=true\nTryExec=/no/such/program\n");
-        QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nType=Application\nName=A\nExec=true\nHidden=true\n");
+        QTest::newRow("TryExec program missing") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=A\nExec=true\nTryExec=/no/such/program\n");
+        QTest::newRow("hidden") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=A\nExec=true\nHidden=true\n");
         QTest::newRow("a link, not an application")
             << QByteArray("[Desktop Entry]\nType=Link\nName=A\nURL=https://example.org\n");
         QTest::newRow("not an entry") << QByteArray("just text\n");
@@ -207,7 +213,8 @@ private slots:
         QStringList ids;
         for (const auto& [id, app] : byId)
             ids.append(QString::fromStdString(id));
-        QCOMPARE(ids, (QStringList{"ks-shadowed.desktop", "ks-term.desktop", "kssub-tool.desktop"}));
+        QCOMPARE(ids,
+                 (QStringList{"ks-shadowed.desktop", "ks-term.desktop", "kssub-tool.desktop"}));
         const InstalledApplication& term = byId.at("ks-term.desktop");
         QCOMPARE(QString::fromStdString(term.name), QString("终端"));
         QCOMPARE(QString::fromStdString(term.genericName), QString("Terminal emulator"));
@@ -215,7 +222,8 @@ private slots:
         QCOMPARE(term.keywords, (std::vector<std::string>{"shell", "prompt"}));
         QCOMPARE(QString::fromStdString(term.path), system + "ks-term.desktop");
         QCOMPARE(QString::fromStdString(byId.at("ks-shadowed.desktop").name), QString("User copy"));
-        QCOMPARE(desktopFileId("/usr/share/applications/kde4/kate.desktop"), std::string("kde4-kate.desktop"));
+        QCOMPARE(desktopFileId("/usr/share/applications/kde4/kate.desktop"),
+                 std::string("kde4-kate.desktop"));
         QCOMPARE(desktopFileId("/home/u/Desktop/x.desktop"), std::string("x.desktop"));
     }
 

@@ -6,8 +6,8 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,7 +59,6 @@ public:
 
     explicit LocalFileIndex(Config config, QObject* parent = nullptr);
     ~LocalFileIndex() override;
-
 
     // Makes the index ready in the background: decodes the index file, or walks the folders
     // when there is no usable file (then saves the result). Returns at once; readyChanged and

@@ -31,7 +31,7 @@ LauncherApps::Loader LauncherApps::systemLoader() {
     return [] {
         QList<LauncherApp> apps;
         for (const platform::InstalledApplication& a : platform::installedApplications("zh_CN")) {
-            LauncherApp app{fromUtf8(a.id), fromUtf8(a.path), fromUtf8(a.name),
+            LauncherApp app{fromUtf8(a.id),          fromUtf8(a.path),    fromUtf8(a.name),
                             fromUtf8(a.genericName), fromUtf8(a.comment), {}};
             for (const std::string& k : a.keywords)
                 app.keywords.append(fromUtf8(k));
@@ -50,8 +50,8 @@ void LauncherApps::ensureLoaded() {
     _loaded = true;
 }
 
-QList<LauncherAppHit> LauncherApps::search(const QString& query, MatchOptions options,
-                                           int limit, const QHash<QString, int>& boosts) {
+QList<LauncherAppHit> LauncherApps::search(const QString& query, MatchOptions options, int limit,
+                                           const QHash<QString, int>& boosts) {
     ensureLoaded();
     QList<LauncherAppHit> hits;
     const QString q = query.trimmed();
@@ -81,9 +81,10 @@ QList<LauncherAppHit> LauncherApps::search(const QString& query, MatchOptions op
     }
     for (LauncherAppHit& hit : hits)
         hit.match.score += boosts.value(hit.app.id);
-    std::stable_sort(hits.begin(), hits.end(), [](const LauncherAppHit& a, const LauncherAppHit& b) {
-        return a.match.score > b.match.score;
-    });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const LauncherAppHit& a, const LauncherAppHit& b) {
+                         return a.match.score > b.match.score;
+                     });
     if (hits.size() > limit)
         hits.resize(limit);
     return hits;
@@ -118,7 +119,9 @@ QVariantList mergeApplications(const QList<LauncherAppHit>& own, const QVariantL
             rows.append(row);
     };
     for (const LauncherAppHit& hit : own)
-        add({{"name", hit.app.name}, {"path", hit.app.path}, {"positions", positionsOf(hit.match)}});
+        add({{"name", hit.app.name},
+             {"path", hit.app.path},
+             {"positions", positionsOf(hit.match)}});
     for (const QVariant& v : backend) {
         QVariantMap row = v.toMap();
         row.remove(QStringLiteral("positions"));

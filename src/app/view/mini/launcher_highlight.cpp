@@ -6,8 +6,8 @@ QString emphasised(const QString& name, const QList<int>& positions, const QStri
     QString out;
     int next = 0;
     bool open = false;
-    const QString start = QStringLiteral("<b><font color=\"") + color.toHtmlEscaped() +
-                          QStringLiteral("\">");
+    const QString start =
+        QStringLiteral("<b><font color=\"") + color.toHtmlEscaped() + QStringLiteral("\">");
     const QString end = QStringLiteral("</font></b>");
     for (int i = 0; i < name.size(); ++i) {
         while (next < positions.size() && positions.at(next) < i)

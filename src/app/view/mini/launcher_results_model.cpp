@@ -113,8 +113,8 @@ LauncherResultsModel::build(const ResultInputs& in,
             row("app", {{"name", name},
                         {"path", app.value("path").toString()},
                         {"id", app.value("id").toString()},
-                        {"titleHtml", mini::emphasised(name, app.value("positions").toList(),
-                                                       matchColor())},
+                        {"titleHtml",
+                         mini::emphasised(name, app.value("positions").toList(), matchColor())},
                         {"index", i}});
         }
     }

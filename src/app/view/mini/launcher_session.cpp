@@ -6,9 +6,9 @@
 #include "app/core/log/ks_log.h"
 #include "app/core/match/frecency.h"
 #include "app/core/settings/settings.h"
-#include "launcher_apps.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
+#include "launcher_apps.h"
 #include "mini_intent_patterns.h"
 #include "mini_window_services.h"
 
@@ -46,8 +46,8 @@ LauncherSession::~LauncherSession() {
 }
 
 ResultInputs LauncherSession::inputs() const {
-    return {_text,       _searching,    _liveScan,     _fileResults,
-            _appResults, _aiThinking,   _aiSuggestion, modelMissing()};
+    return {_text,       _searching,  _liveScan,     _fileResults,
+            _appResults, _aiThinking, _aiSuggestion, modelMissing()};
 }
 
 void LauncherSession::_clearResults() {
@@ -134,51 +134,48 @@ void LauncherSession::_finishSearch(const QString& query, quint64 generation,
     if (generation != _generation)
         return;
     QPointer<LauncherSession> self(this);
-    _deps.backend.safeRpc(QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}},
-                          QString(), std::nullopt, this,
-                          [self, generation, files, live,
-                           query](const std::optional<QVariantMap>& resp) {
-                              if (!self || generation != self->_generation)
-                                  return;
-                              QVariantList backendApps;
-                              if (resp && isTrue(resp->value(QStringLiteral("ok"))))
-                                  backendApps = resp->value(QStringLiteral("apps")).toList();
-                              QStringList foundFiles = files;
-                              const MatchOptions options = matchOptions();
-                              // Fewer plain hits than the list shows: the matcher's best
-                              // (word starts, acronyms, pinyin, typing mistakes) fill it up.
-                              const int shown = self->_deps.index.config().maxResults;
-                              if (!live && foundFiles.size() < shown &&
-                                  (options.fuzzy || options.pinyin))
-                                  for (const QString& path :
-                                       self->_deps.index.matchQuery(query, options, shown))
-                                      if (foundFiles.size() < shown && !foundFiles.contains(path))
-                                          foundFiles.append(path);
-                              const QHash<QString, int> boosts =
-                                  self->_deps.frecency ? self->_deps.frecency->boosts(query)
-                                                       : QHash<QString, int>{};
-                              // What the user chose for this start before comes first.
-                              if (!boosts.isEmpty())
-                                  std::stable_sort(foundFiles.begin(), foundFiles.end(),
-                                                   [&](const QString& a, const QString& b) {
-                                                       return boosts.value(a) > boosts.value(b);
-                                                   });
-                              LauncherApps* installed = self->_deps.apps;
-                              const QList<LauncherAppHit> own =
-                                  installed ? installed->search(query, options, kAppLimit, boosts)
-                                            : QList<LauncherAppHit>{};
-                              self->_appResults = mergeApplications(own, backendApps, foundFiles,
-                                                                    installed, kAppLimit);
-                              self->_fileResults = foundFiles;
-                              self->_searching = false;
-                              self->_liveScan = live;
-                              self->_resultsGeneration = generation;
-                              emit self->updated(true);
-                              if (self->_pendingEnter == generation) {
-                                  self->_pendingEnter = 0;
-                                  emit self->enterReady();
-                              }
-                          });
+    _deps.backend.safeRpc(
+        QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}}, QString(),
+        std::nullopt, this,
+        [self, generation, files, live, query](const std::optional<QVariantMap>& resp) {
+            if (!self || generation != self->_generation)
+                return;
+            QVariantList backendApps;
+            if (resp && isTrue(resp->value(QStringLiteral("ok"))))
+                backendApps = resp->value(QStringLiteral("apps")).toList();
+            QStringList foundFiles = files;
+            const MatchOptions options = matchOptions();
+            // Fewer plain hits than the list shows: the matcher's best
+            // (word starts, acronyms, pinyin, typing mistakes) fill it up.
+            const int shown = self->_deps.index.config().maxResults;
+            if (!live && foundFiles.size() < shown && (options.fuzzy || options.pinyin))
+                for (const QString& path : self->_deps.index.matchQuery(query, options, shown))
+                    if (foundFiles.size() < shown && !foundFiles.contains(path))
+                        foundFiles.append(path);
+            const QHash<QString, int> boosts =
+                self->_deps.frecency ? self->_deps.frecency->boosts(query) : QHash<QString, int>{};
+            // What the user chose for this start before comes first.
+            if (!boosts.isEmpty())
+                std::stable_sort(foundFiles.begin(), foundFiles.end(),
+                                 [&](const QString& a, const QString& b) {
+                                     return boosts.value(a) > boosts.value(b);
+                                 });
+            LauncherApps* installed = self->_deps.apps;
+            const QList<LauncherAppHit> own =
+                installed ? installed->search(query, options, kAppLimit, boosts)
+                          : QList<LauncherAppHit>{};
+            self->_appResults =
+                mergeApplications(own, backendApps, foundFiles, installed, kAppLimit);
+            self->_fileResults = foundFiles;
+            self->_searching = false;
+            self->_liveScan = live;
+            self->_resultsGeneration = generation;
+            emit self->updated(true);
+            if (self->_pendingEnter == generation) {
+                self->_pendingEnter = 0;
+                emit self->enterReady();
+            }
+        });
 }
 
 void LauncherSession::_askModelStatus() {
@@ -193,8 +190,8 @@ void LauncherSession::_askModelStatus() {
                               // A backend that cannot tell is asked the model itself.
                               const QVariant configured =
                                   resp ? resp->value(QStringLiteral("configured")) : QVariant();
-                              const bool missing = configured.typeId() == QMetaType::Bool &&
-                                                   !configured.toBool();
+                              const bool missing =
+                                  configured.typeId() == QMetaType::Bool && !configured.toBool();
                               self->_model = missing ? ModelState::Missing : ModelState::Configured;
                               if (missing) {
                                   emit self->updated(false);

@@ -1,8 +1,8 @@
 #include "mini_window_services.h"
 
-#include "app/viewmodel/chat_vm.h"
 #include "app/core/match/frecency.h"
 #include "app/core/paths.h"
+#include "app/viewmodel/chat_vm.h"
 #include "launcher_apps.h"
 #include "mini_window_ops.h"
 #include "platform/shell.h"
@@ -18,7 +18,8 @@ struct MiniWindowServices::Owned {
     std::unique_ptr<platform::Shell> shell = platform::createShell();
     NativeMiniWindowOps window;
     LauncherApps apps;
-    Frecency frecency{Paths::joinFile(Paths::settingsFolder(), QStringLiteral("launch_history.json"))};
+    Frecency frecency{
+        Paths::joinFile(Paths::settingsFolder(), QStringLiteral("launch_history.json"))};
 };
 
 MiniWindowServices::MiniWindowServices(MiniWindowDeps deps, QObject* parent)

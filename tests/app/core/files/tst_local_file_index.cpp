@@ -109,7 +109,8 @@ private slots:
         QTest::newRow("nothing Windows-style") << QStringList{"HOME=@/home"} << "@/home";
         QTest::newRow("LOCALAPPDATA only")
             << QStringList{"HOME=@/home", "LOCALAPPDATA=@/local"} << "@/home";
-        QTest::newRow("APPDATA only") << QStringList{"HOME=@/home", "APPDATA=@/roaming"} << "@/home";
+        QTest::newRow("APPDATA only")
+            << QStringList{"HOME=@/home", "APPDATA=@/roaming"} << "@/home";
         QTest::newRow("USERPROFILE wins")
             << QStringList{"HOME=@/home", "USERPROFILE=@/profile", "LOCALAPPDATA=@/local"}
             << "@/profile";
@@ -148,7 +149,8 @@ private slots:
         clock.start();
         touch(root("Documents"), "deep/er/fresh-report.txt");
         QTRY_COMPARE_WITH_TIMEOUT(index.query("fresh-report"),
-                                  QStringList{root("Documents") + "/deep/er/fresh-report.txt"}, 1000);
+                                  QStringList{root("Documents") + "/deep/er/fresh-report.txt"},
+                                  1000);
         QVERIFY(clock.elapsed() < 1000);
         QVERIFY(QFile::rename(root("Documents") + "/deep/er/old-name.txt",
                               root("Documents") + "/deep/new-name.txt"));
@@ -174,8 +176,8 @@ private slots:
         LocalFileIndex index(c);
         buildAndWait(index);
         touch(root("Documents"), "a/b/c/two.txt");
-        QTRY_COMPARE_WITH_TIMEOUT(index.query("two"), QStringList{root("Documents") + "/a/b/c/two.txt"},
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(index.query("two"),
+                                  QStringList{root("Documents") + "/a/b/c/two.txt"}, 10000);
     }
 
     void buildsSavesAndReloads() {

@@ -3,10 +3,9 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/local_file_index.h"
-#include "app/core/settings/settings.h"
 #include "app/core/match/frecency.h"
+#include "app/core/settings/settings.h"
 #include "launcher_apps.h"
-#include "support/own_settings.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
 #include "mini_window_services.h"
@@ -15,6 +14,7 @@
 #include "support/fake_backend.h"
 #include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
+#include "support/own_settings.h"
 #include "support/test_env.h"
 #include "support/toast_recorder.h"
 
@@ -90,9 +90,7 @@ class TstMiniWindow : public QObject {
                            [this](const QString& t, const QStringList& a) {
                                _submits.append({t, a});
                            },
-                           false,
-                           _apps.get(),
-                           _frecency.get()});
+                           false, _apps.get(), _frecency.get()});
         _vm = new MiniWindow(*_services, nullptr);
         connect(_vm, &MiniWindow::closeRequested, this, [this] { ++_closes; });
         _vm->start();
@@ -192,9 +190,12 @@ private slots:
     void oneRowPerApplicationAcrossSources_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("title");
-        QTest::newRow("name") << "xterm" << "<b><font color=\"#2f6feb\">XTerm</font></b>";
-        QTest::newRow("generic name") << "terminal" << "XTerm";
-        QTest::newRow("keyword") << "shell" << "XTerm";
+        QTest::newRow("name") << "xterm"
+                              << "<b><font color=\"#2f6feb\">XTerm</font></b>";
+        QTest::newRow("generic name") << "terminal"
+                                      << "XTerm";
+        QTest::newRow("keyword") << "shell"
+                                 << "XTerm";
     }
     void oneRowPerApplicationAcrossSources() {
         QFETCH(QString, query);
@@ -214,9 +215,9 @@ private slots:
         _rig->backend.respond(
             "app.search",
             {{"ok", true},
-             {"apps", QVariantList{QVariantMap{
-                          {"name", "XTerm"},
-                          {"path", "/usr/share/applications/debian-xterm.desktop"}}}}});
+             {"apps",
+              QVariantList{QVariantMap{
+                  {"name", "XTerm"}, {"path", "/usr/share/applications/debian-xterm.desktop"}}}}});
         type(query);
         QTRY_VERIFY(!_vm->searching());
         const QList<QVariantMap> apps = rowsOf("app");
@@ -238,9 +239,12 @@ private slots:
     void aWebAddressOpensInTheBrowser_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://example.org" << "https://example.org";
-        QTest::newRow("bare domain") << "example.com" << "https://example.com";
-        QTest::newRow("www") << "www.example.cn/path" << "https://www.example.cn/path";
+        QTest::newRow("https") << "https://example.org"
+                               << "https://example.org";
+        QTest::newRow("bare domain") << "example.com"
+                                     << "https://example.com";
+        QTest::newRow("www") << "www.example.cn/path"
+                             << "https://www.example.cn/path";
     }
     void aWebAddressOpensInTheBrowser() {
         QFETCH(QString, typed);
