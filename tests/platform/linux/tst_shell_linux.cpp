@@ -68,6 +68,21 @@ private slots:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(_data.filePath("system")));
         qunsetenv("XDG_CURRENT_DESKTOP");
         _savedPath = qEnvironmentVariable("PATH");
+        // GLib reads the application folders once and then follows them through file
+        // monitors: the entries are there before the first look.
+        const QString system = _data.filePath("system/applications/");
+        const QString home = _data.filePath("home/applications/");
+        const QByteArray head = "[Desktop Entry]\nType=Application\nExec=true\n";
+        writeFile(system + "ks-term.desktop",
+                  head + "Name=Term\nName[zh_CN]=终端\nGenericName=Terminal emulator\n"
+                         "Comment=Run commands\nComment[zh_CN]=运行命令\nKeywords=shell;prompt;\n");
+        writeFile(system + "ks-shadowed.desktop", head + "Name=System copy\n");
+        writeFile(home + "ks-shadowed.desktop", head + "Name=User copy\n");
+        writeFile(system + "ks-nodisplay.desktop", head + "Name=Helper\nNoDisplay=true\n");
+        writeFile(system + "ks-hidden.desktop", head + "Name=Gone\nHidden=true\n");
+        writeFile(system + "ks-kde.desktop", head + "Name=Kde only\nOnlyShowIn=KDE;\n");
+        writeFile(system + "ks-tryexec.desktop", head + "Name=Absent\nTryExec=/no/such/program\n");
+        writeFile(system + "kssub/tool.desktop", head + "Name=Nested\n");
     }
     void cleanup() { qputenv("PATH", _savedPath.toLocal8Bit()); }
 
@@ -194,18 +209,6 @@ private slots:
     // another desktop or without its program.
     void installedApplicationsAreWhatTheMenusShow() {
         const QString system = _data.filePath("system/applications/");
-        const QString home = _data.filePath("home/applications/");
-        const QByteArray head = "[Desktop Entry]\nType=Application\nExec=true\n";
-        writeFile(system + "ks-term.desktop",
-                  head + "Name=Term\nName[zh_CN]=终端\nGenericName=Terminal emulator\n"
-                         "Comment=Run commands\nComment[zh_CN]=运行命令\nKeywords=shell;prompt;\n");
-        writeFile(system + "ks-shadowed.desktop", head + "Name=System copy\n");
-        writeFile(home + "ks-shadowed.desktop", head + "Name=User copy\n");
-        writeFile(system + "ks-nodisplay.desktop", head + "Name=Helper\nNoDisplay=true\n");
-        writeFile(system + "ks-hidden.desktop", head + "Name=Gone\nHidden=true\n");
-        writeFile(system + "ks-kde.desktop", head + "Name=Kde only\nOnlyShowIn=KDE;\n");
-        writeFile(system + "ks-tryexec.desktop", head + "Name=Absent\nTryExec=/no/such/program\n");
-        writeFile(system + "kssub/tool.desktop", head + "Name=Nested\n");
         std::map<std::string, InstalledApplication> byId;
         for (const InstalledApplication& app : installedApplications("zh_CN"))
             if (app.id.rfind("ks", 0) == 0)
