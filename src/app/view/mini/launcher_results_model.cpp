@@ -220,8 +220,13 @@ int LauncherResultsModel::defaultCurrent() const {
     int firstApp = -1, firstFile = -1;
     for (int r = 0; r < count(); ++r) {
         const Row& row = _rows.at(r);
+        // A bare address is meant to be opened; one followed by words is a question about it.
         if (row.type == QLatin1String("action") &&
-            row.fields.value(QStringLiteral("key")).toString() == QLatin1String("__browser__"))
+            row.fields.value(QStringLiteral("key")).toString() == QLatin1String("__browser__") &&
+            !row.fields.value(QStringLiteral("title"))
+                 .toString()
+                 .trimmed()
+                 .contains(QLatin1Char(' ')))
             return r;
         if (row.type == QLatin1String("app") && firstApp < 0)
             firstApp = r;

@@ -263,6 +263,18 @@ private slots:
         QVERIFY(_vm->tabs().isEmpty());
     }
 
+    // An address followed by words is a question about it: Enter sends it to the assistant.
+    void aQuestionAboutAnAddressIsSent() {
+        makeVm(true);
+        noApps();
+        type("example.com 是什么网站");
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(rowsOf("action").first().value("key").toString(), QString("__browser__"));
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QCOMPARE(_submits.size(), 1);
+        QVERIFY(_shell->calls.empty());
+    }
+
     // Free text says what Enter will do, above what was found for it.
     void theSendRowSaysWhatEnterDoes() {
         makeVm(true);
