@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -211,6 +212,10 @@ private slots:
             QQuickItem* focused = _window->activeFocusItem();
             QVERIFY(focused);
             QVERIFY2(focused->isVisible(), qPrintable(focused->objectName()));
+            // What a screen reader says for it.
+            const QString spoken =
+                QQmlProperty(focused, "Accessible.name", qmlContext(focused)).read().toString();
+            QVERIFY2(!spoken.isEmpty(), qPrintable(focused->objectName()));
             visited.append(focused->objectName());
         }
         QCOMPARE(visited, (QStringList{"toolMenuButton", "voiceButton", "appsButton"}));
