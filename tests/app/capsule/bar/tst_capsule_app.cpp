@@ -145,6 +145,32 @@ private slots:
         QCOMPARE(_windowCalls.last(), QStringLiteral("setWindowBounds 790,0 340x56"));
         QTRY_VERIFY(showsText(root, QStringLiteral("晴天")));
 
+        // A recording: the voice pill with the level and the stop button, over the music.
+        host->write(CapsuleFrame::encode(
+            R"({"cmd":"render","type":"voice","text":"正在聆听...","listening":true})"));
+        host->write(CapsuleFrame::encode(R"({"cmd":"update_voice","level":0.8})"));
+        host->flush();
+        QTRY_VERIFY(showsText(root, QStringLiteral("正在聆听...")));
+        QTRY_COMPARE(app->model().content()->voiceLevel(), 0.8);
+        QPointer<QQuickItem> stop = itemNamed(root, "capsuleVoiceStop");
+        QVERIFY(stop && stop->isVisible());
+        QVERIFY(itemNamed(root, "capsuleVoiceMeter")->isVisible());
+        // Its press asks the main process to end the recording, once; the button goes.
+        window.resize(420, 520);
+        const QPoint centre =
+            stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2)).toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        QTRY_VERIFY((sent += framesFrom(host, reader))
+                        .contains(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")));
+        // Without the recording the music is what the pill shows again.
+        QTRY_VERIFY(!stop || !stop->isVisible());
+        QTRY_VERIFY(showsText(root, QStringLiteral("晴天")));
+        QVERIFY(itemNamed(root, "capsulePill")->isVisible());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        QTest::qWait(100);
+        sent += framesFrom(host, reader);
+        QCOMPARE(sent.count(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")), 1);
+
         // Going away: the root screen first, the link with it.
         app.reset();
         QVERIFY(!root);
