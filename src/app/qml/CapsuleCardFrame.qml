@@ -6,7 +6,7 @@ import "CapsuleOutline.js" as Outline
 // The grown capsule: a reply to read or a confirmation to answer. It takes presses for itself;
 // only its own controls act on them.
 Item {
-    id: card
+    id: cardFrame
 
     property CapsuleProcessShellModel shell: null
 
@@ -18,7 +18,7 @@ Item {
     // Without the model there is nothing to draw.
     Loader {
         anchors.fill: parent
-        active: card.shell !== null
+        active: cardFrame.shell !== null
         sourceComponent: Component {
             Item {
                 Shape {
@@ -27,12 +27,12 @@ Item {
                     ShapePath {
                         fillColor: AppTheme.capsulePanel
                         strokeWidth: 2
-                        strokeColor: card.shell.content.streaming ? AppTheme.capsuleCyan
+                        strokeColor: cardFrame.shell.content.streaming ? AppTheme.capsuleCyan
                                                                   : AppTheme.capsuleOutline
                         PathSvg {
-                            path: Outline.path(card.width, card.height, 1,
-                                               card.shell.shapes.radiusTop,
-                                               card.shell.shapes.radiusBottom)
+                            path: Outline.path(cardFrame.width, cardFrame.height, 1,
+                                               cardFrame.shell.shapes.radiusTop,
+                                               cardFrame.shell.shapes.radiusBottom)
                         }
                     }
                 }
@@ -42,8 +42,8 @@ Item {
                 }
                 Loader {
                     anchors.fill: parent
-                    active: card.visible
-                    sourceComponent: card.shell.card.kind === "confirm" ? confirmCard : answerCard
+                    active: cardFrame.visible
+                    sourceComponent: cardFrame.shell.card.kind === "confirm" ? confirmCard : answerCard
                 }
             }
         }
@@ -51,10 +51,10 @@ Item {
 
     Component {
         id: answerCard
-        CapsuleAnswerCard { shell: card.shell }
+        CapsuleAnswerCard { shell: cardFrame.shell }
     }
     Component {
         id: confirmCard
-        CapsuleConfirmCard { shell: card.shell }
+        CapsuleConfirmCard { shell: cardFrame.shell }
     }
 }
