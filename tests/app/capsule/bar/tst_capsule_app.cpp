@@ -171,6 +171,22 @@ private slots:
         sent += framesFrom(host, reader);
         QCOMPARE(sent.count(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")), 1);
 
+        // Each content of the pill, and the card, draws what its command carries.
+        const QList<std::pair<QByteArray, QString>> shown{
+            {R"({"cmd":"render","type":"status","text":"已完成","success":true})", "已完成"},
+            {R"({"cmd":"render","type":"executing","text":"整理中"})", "整理中"},
+            {R"({"cmd":"render","type":"error","text":"连接失败"})", "连接失败"},
+            {R"({"cmd":"render","type":"answer","id":"a1","question":"2+2","text":"2 + 2 = 4"})",
+             "2 + 2 = 4"},
+            {R"({"cmd":"render","type":"confirm","id":"c1","command":"ls -l","description":"列出"})",
+             "ls -l"},
+        };
+        for (const auto& [frame, text] : shown) {
+            host->write(CapsuleFrame::encode(frame));
+            host->flush();
+            QTRY_VERIFY2(showsText(root, text), frame.constData());
+        }
+
         // Going away: the root screen first, the link with it.
         app.reset();
         QVERIFY(!root);
