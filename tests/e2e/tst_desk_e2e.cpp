@@ -121,6 +121,15 @@ class TstDeskE2e : public QObject {
     }
     // The capsule commands the host passed on since `from`, as its log shows them.
     QByteArray capsuleSent(qsizetype from) const { return hostLog().mid(from); }
+    // The first whole line of `text` that holds `needle`, or nothing.
+    static QByteArray lineWith(const QByteArray& text, const QByteArray& needle) {
+        const qsizetype at = text.indexOf(needle);
+        if (at < 0)
+            return {};
+        const qsizetype start = text.lastIndexOf('\n', at) + 1;
+        const qsizetype end = text.indexOf('\n', at);
+        return text.mid(start, end < 0 ? -1 : end - start);
+    }
     // Presses the launcher's microphone (left of the apps button at the bar's right end).
     void pressMicrophone() {
         const qsizetype from = uiLog().size();
@@ -350,8 +359,7 @@ private slots:
         QTest::qWait(700);
         const QImage heard = shot(QStringLiteral("e2e-06-capsule-recognised"));
         const QByteArray sent = capsuleSent(from);
-        const qsizetype status = sent.indexOf(R"("type":"status")");
-        const QByteArray statusLine = sent.mid(status, sent.indexOf('\n', status) - status);
+        const QByteArray statusLine = lineWith(sent, R"("type":"status")");
         QVERIFY2(statusLine.contains("calculator") && statusLine.contains(R"("success":true)"),
                  sent.right(3000).constData());
         const QRect pill((1920 - 340) / 2, 0, 340, 56);
@@ -367,7 +375,7 @@ private slots:
         from = hostLog().size();
         pressMicrophone();
         QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains("语音识别：未识别到语音内容"), 20000);
-        QVERIFY(capsuleSent(from).contains(R"("text":"未识别到语音内容")"));
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("text":"未识别到语音内容")"), 5000);
 
         // A long recording, ended by the capsule's own stop button at the pill's right end.
         QVERIFY(speak(QStringLiteral("open the calculator"), 12));
@@ -382,9 +390,8 @@ private slots:
         // Far sooner than the twelve sentences (about 20 s) or the backend's limit (12 s).
         QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains("正在识别..."), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("type":"status")"), 15000);
-        QVERIFY(capsuleSent(from)
-                    .mid(capsuleSent(from).indexOf(R"("type":"status")"))
-                    .contains("calculator"));
+        QVERIFY2(lineWith(capsuleSent(from), R"("type":"status")").contains("calculator"),
+                 capsuleSent(from).right(3000).constData());
     }
 };
 
