@@ -16,6 +16,7 @@ import time
 import unittest
 import wave
 
+from kestrova_backend.voice_level import LevelReporter, level_of
 from tests.support import BackendProcess, has_chinese, wait_for_file
 
 RATE = 16000
@@ -221,6 +222,43 @@ class VoiceTestCase(unittest.TestCase):
         self.assertIs(response["result"]["ok"], True)
         self.assertIn(word, response["result"]["text"].lower())
         self.assertEqual(response["text"], response["result"]["text"])
+
+
+class LevelTest(unittest.TestCase):
+    def test_loudness_maps_from_a_quiet_room_to_close_speech(self):
+        for rms, level in [(0, 0.0), (1, 0.0), (32768 * 10 ** (-55 / 20), 0.0),
+                           (32768 * 10 ** (-32.5 / 20), 0.5), (32768 * 10 ** (-10 / 20), 1.0),
+                           (32767, 1.0)]:
+            with self.subTest(rms=rms):
+                self.assertAlmostEqual(level_of(rms), level, places=2)
+
+    def test_at_most_fifteen_a_second_with_the_loudest_frame_since_the_last(self):
+        class Peaks:
+            def __init__(self):
+                self.peak = 0.0
+
+            def take_peak(self):
+                peak, self.peak = self.peak, 0.0
+                return peak
+
+        sent, now = [], [100.0]
+        reporter = LevelReporter(lambda method, params: sent.append((method, params)), clock=lambda: now[0])
+        peaks = Peaks()
+        # Sound every 10 ms for one second, loud in its second half.
+        for i in range(100):
+            peaks.peak = max(peaks.peak, 10000.0 if i >= 50 else 0.0)
+            reporter.sound(peaks)
+            now[0] += 0.01
+        reporter.ended()
+        self.assertTrue(all(m == "voice.level" for m, _ in sent))
+        levels = [p for _, p in sent]
+        self.assertLessEqual(len(levels) - 1, 16)
+        self.assertGreaterEqual(len(levels) - 1, 14)
+        self.assertEqual(levels[0], {"level": 0.0, "listening": True})
+        self.assertGreater(levels[-2]["level"], 0.8)
+        self.assertEqual(levels[-1], {"level": 0.0, "listening": False})
+        # A client gone away ends nothing.
+        LevelReporter(lambda m, p: 1 / 0).ended()
 
 
 class WithoutSoundTest(VoiceTestCase):
