@@ -120,9 +120,17 @@ MiniWindow::MiniWindow(MiniWindowServices& services, QObject* parent) : MiniWind
 }
 
 MiniWindow::~MiniWindow() {
-    // The capsule's stop button must not outlive the screen that answers it.
-    if (_voiceRecording)
+    // The launcher folded while it listened: nobody is left to take the text, so the
+    // recording stops and the capsule no longer says it listens (or offers to stop).
+    if (_voiceRecording) {
         CapsuleAPI::setButton(CapsuleCards::voiceStopId(), {});
+        _deps->backend.callRpc(QStringLiteral("voice.stop"), {}, kVoiceStopTimeout, &_deps->backend,
+                               [](const std::optional<QVariantMap>&) {});
+    }
+    if (_voiceListening) {
+        _deps->window.sendCapsuleCommand({{"cmd", "render"}, {"type", "voice"}, {"text", ""}});
+        _deps->window.sendCapsuleCommand({{"cmd", "hide"}});
+    }
     if (_started && _deps && _deps->startServices)
         if (CapsuleController* controller = CapsuleController::current())
             controller->setLauncherShown(nullptr);

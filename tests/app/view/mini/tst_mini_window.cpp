@@ -608,6 +608,25 @@ private slots:
         QCOMPARE(_ops->commands.last().value("text").toString(), QString("未识别到语音内容"));
     }
 
+    // The launcher folds while the backend records: the recording is stopped and the capsule
+    // neither keeps saying it listens nor offers a stop that nobody answers.
+    void foldingTheLauncherWhileListeningStopsTheRecording() {
+        test::ToastRecorder toasts;
+        makeVm(true);
+        _rig->backend.hold("voice.recognize");
+        _rig->backend.respond("voice.stop", {{"ok", true}, {"stopped", true}});
+        _vm->_startVoiceRecognize();
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.recognize").size(), 1);
+        delete _vm;
+        _vm = nullptr;
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.stop").size(), 1);
+        QVERIFY(!toasts.pressCapsuleButton("voice_stop"));
+        QCOMPARE(_ops->commands.size(), 3);
+        QCOMPARE(_ops->commands.at(1),
+                 (QVariantMap{{"cmd", "render"}, {"type", "voice"}, {"text", ""}}));
+        QCOMPARE(_ops->commands.at(2), (QVariantMap{{"cmd", "hide"}}));
+    }
+
     void voiceWithoutSpeechReportsIt() {
         makeVm(true);
         _rig->backend.respond("voice.recognize",
