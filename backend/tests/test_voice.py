@@ -384,9 +384,15 @@ class WavSourceTest(VoiceTestCase):
             stopped = other.call("voice.stop")
             self.assertIs(stopped["ok"], True, stopped)
             self.assertIs(stopped["result"]["ok"], True, stopped)
-            response = listener.wait(request, timeout=40)
-            self.assertHeard(response, "calculator")
+            # Recording ends at once, long before the sound would (decoding may take a while
+            # on a busy machine; that is not the recording's time).
+            deadline = time.monotonic() + 3
+            while self.levels(listener)[-1]["listening"]:
+                self.assertLess(time.monotonic(), deadline, "the recording went on after the stop")
+                time.sleep(0.05)
             self.assertLess(time.monotonic() - started, seconds)
+            response = listener.wait(request, timeout=60)
+            self.assertHeard(response, "calculator")
             self.assertEqual(self.levels(listener)[-1], {"level": 0.0, "listening": False})
             # Stopping is for a recording that runs; the decoder is not stopped by it.
             self.assertFailure(other.call("voice.stop"), NOT_LISTENING)
