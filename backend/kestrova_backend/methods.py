@@ -605,7 +605,11 @@ def workflow_screenshot(b, params, notify):
 
 
 def voice_recognize(b, params, notify):
-    return b.voice.recognize()
+    return b.voice.recognize(notify)
+
+
+def voice_stop(b, params, notify):
+    return b.voice.stop()
 
 
 MODEL_METHODS = ("chat.send", "ai.chat")
@@ -652,4 +656,5 @@ METHODS = {
     "workflow.play": workflow_play,
     "workflow.screenshot": workflow_screenshot,
     "voice.recognize": voice_recognize,
+    "voice.stop": voice_stop,
 }

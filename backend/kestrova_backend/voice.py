@@ -7,7 +7,9 @@ and local mode off, and no cloud service is wired in yet, so that case is answer
 
 One recognition runs at a time (there is one microphone); a second request meanwhile is
 answered at once. The call occupies one worker of the general pool while it records, so
-other requests go on being served.
+other requests go on being served; among them voice.stop, which ends the recording early and
+has what was heard so far recognised. While recording, the caller's connection receives
+voice.level notifications (see voice_level).
 """
 
 import logging
@@ -16,8 +18,9 @@ import threading
 import time
 
 from .speech_engine import EngineError, LocalEngine
-from .voice_capture import CaptureError, Microphone, find_recorders, listen_to_wav
+from .voice_capture import CaptureError, Ears, Microphone, find_recorders, listen_to_wav
 from .voice_endpoint import Endpointer
+from .voice_level import LevelReporter
 
 log = logging.getLogger("kestrova.voice")
 
@@ -29,6 +32,7 @@ CLOUD_UNSUPPORTED = ("本后端暂不支持语音识别服务“%s”，已保�
                      "请安装 python3-pocketsphinx 和 pocketsphinx-en-us 改用本地识别（仅支持英语）。")
 BUSY = "正在进行另一次语音识别，请稍后再试。"
 CANCELLED = "语音识别已取消：后端正在退出。"
+NOT_LISTENING = "当前没有正在进行的语音识别。"
 
 DEFAULT_MAX_SECONDS = 12.0
 
@@ -64,6 +68,11 @@ class VoiceRecognizer:
         self._settings = settings
         self._busy = threading.Lock()
         self._cancel = threading.Event()
+        # Set by voice.stop; cleared when a recognition starts. Guarded by _stop_lock so that a
+        # stop is only ever accepted for a recording that is running.
+        self._stop = threading.Event()
+        self._stop_lock = threading.Lock()
+        self._recording = False
 
     def close(self):
         """Ends a recognition in progress (the backend is stopping)."""
@@ -79,15 +88,35 @@ class VoiceRecognizer:
             return provider
         return None
 
-    def recognize(self):
+    def recognize(self, notify=None):
+        """One utterance; `notify(method, params)` receives the voice.level notifications."""
         if not self._busy.acquire(blocking=False):
             return failure(BUSY)
+        levels = LevelReporter(notify)
         try:
-            return self._recognize()
+            with self._stop_lock:
+                self._stop.clear()
+                self._recording = True
+            return self._recognize(Ears(levels, self._stop))
         finally:
+            self._end_recording(levels)
             self._busy.release()
 
-    def _recognize(self):
+    def _end_recording(self, levels):
+        with self._stop_lock:
+            was_recording, self._recording = self._recording, False
+        if was_recording:
+            levels.ended()
+
+    def stop(self):
+        """Ends the running recording early; what was heard so far is still recognised."""
+        with self._stop_lock:
+            if not self._recording:
+                return failure(NOT_LISTENING)
+            self._stop.set()
+        return {"ok": True, "stopped": True, "result": {"ok": True, "stopped": True}}
+
+    def _recognize(self, ears):
         # A test aid from the backend's own environment; the settings never choose a file.
         wav = os.environ.get("KESTROVA_VOICE_SOURCE_WAV", "").strip()
         recorders = [] if wav else find_recorders()
@@ -108,14 +137,15 @@ class VoiceRecognizer:
             deadline = time.monotonic() + limit + 1.0
             try:
                 if wav:
-                    listen_to_wav(wav, endpointer, deadline, self._cancel)
+                    listen_to_wav(wav, endpointer, deadline, self._cancel, ears)
                 else:
-                    microphone.listen(endpointer, deadline)
+                    microphone.listen(endpointer, deadline, ears)
             except CaptureError as e:
                 return failure(str(e))
             finally:
                 if microphone is not None:
                     microphone.close()   # the recorder stops before the decoder starts work
+                self._end_recording(ears.levels)
             if self._cancel.is_set():
                 return failure(CANCELLED)
             speech = endpointer.utterance()

@@ -41,6 +41,14 @@ AU_MAGIC = b".snd"
 AU_LINEAR_16 = 3
 
 
+class Ears:
+    """What a recording reports to and hears from outside: the level meter, and the user's stop."""
+
+    def __init__(self, levels, stop):
+        self.levels = levels
+        self.stop = stop
+
+
 class CaptureError(Exception):
     """Recording failed; the message is the user's."""
 
@@ -180,14 +188,26 @@ class WavSource:
         if shape != (RATE, 1, SAMPLE_WIDTH, "NONE"):
             self._wav.close()
             raise CaptureError("测试音频 %s 必须是 16 kHz、单声道、16 位 PCM 的 WAV 文件" % path)
+        self._started = time.monotonic()
+        self._frames_given = 0
 
     def read(self, timeout):
+        # Sound arrives no faster than it would from a microphone, so the level meter moves,
+        # and stopping early or the backend's own time limit act as they do on real sound.
+        due = self._started + self._frames_given / RATE
+        wait = due - time.monotonic()
+        if wait > 0:
+            if wait > timeout:
+                time.sleep(timeout)
+                return None
+            time.sleep(wait)
         try:
             data = self._wav.readframes(WAV_CHUNK_FRAMES)
         except (OSError, EOFError, wave.Error) as e:
             raise CaptureError("测试音频无法读取：%s" % e)
         if not data:
             raise EOFError
+        self._frames_given += len(data) // SAMPLE_WIDTH
         if sys.byteorder == "big":
             samples = array.array("h")
             samples.frombytes(data)
@@ -200,11 +220,12 @@ class WavSource:
         return 0
 
 
-def _listen(source, endpointer, deadline, cancel):
-    """Feeds the source to the endpointer until the utterance ends, the time is up or sound stops."""
+def _listen(source, endpointer, deadline, cancel, ears):
+    """Feeds the source to the endpointer until the utterance ends, the time is up, sound stops
+    or the user stops the recording (ears.stop)."""
     heard = False
     mute_until = time.monotonic() + NO_DATA_TIMEOUT
-    while not cancel.is_set():
+    while not cancel.is_set() and not ears.stop.is_set():
         now = time.monotonic()
         if now >= deadline:
             return
@@ -219,14 +240,16 @@ def _listen(source, endpointer, deadline, cancel):
         if pcm is None:
             continue
         heard = True
-        if endpointer.feed(pcm):
+        done = endpointer.feed(pcm)
+        ears.levels.sound(endpointer)
+        if done:
             return
 
 
-def listen_to_wav(path, endpointer, deadline, cancel):
+def listen_to_wav(path, endpointer, deadline, cancel, ears):
     source = WavSource(path)
     try:
-        _listen(source, endpointer, deadline, cancel)
+        _listen(source, endpointer, deadline, cancel, ears)
     except RecorderGaveUp:
         raise CaptureError("测试音频 %s 中没有声音数据" % path)
     finally:
@@ -256,12 +279,12 @@ class Microphone:
             except RecorderGaveUp as e:
                 self._failures.append(str(e))
 
-    def listen(self, endpointer, deadline):
+    def listen(self, endpointer, deadline, ears):
         """Records one utterance. Raises CaptureError when no recorder delivers sound."""
         while self._current is not None:
             recorder = self._current
             try:
-                _listen(recorder, endpointer, deadline, self._cancel)
+                _listen(recorder, endpointer, deadline, self._cancel, ears)
                 return
             except RecorderGaveUp as e:
                 reason = str(e) if e.args[0] else None
@@ -272,7 +295,7 @@ class Microphone:
             log.warning("recorder gave up: %s", reason)
             self._failures.append(reason)
             self._start_next()
-        if not self._cancel.is_set():
+        if not self._cancel.is_set() and not ears.stop.is_set():
             raise CaptureError("录音失败：" + "；".join(self._failures))
 
     def close(self):

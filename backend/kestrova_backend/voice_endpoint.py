@@ -45,6 +45,7 @@ class Endpointer:
         self._start = None      # frame index where speech began
         self._last_loud = 0     # frame index after the last loud frame
         self._quiet = 0         # consecutive silent frames since speech began
+        self._peak = 0.0        # loudest frame since take_peak() was last asked
         self.done = False
 
     @property
@@ -66,6 +67,7 @@ class Endpointer:
         self._audio += frame
         self._frames += 1
         rms = frame_rms(frame)
+        self._peak = max(self._peak, rms)
         loud = rms > max(SPEECH_FLOOR, self._noise * NOISE_FACTOR)
         if not loud:
             self._noise = 0.95 * self._noise + 0.05 * rms
@@ -82,6 +84,11 @@ class Endpointer:
                 self.done = True
         if self._frames >= self._max_frames:
             self.done = True
+
+    def take_peak(self):
+        """The RMS of the loudest frame since the last call (0 when none came)."""
+        peak, self._peak = self._peak, 0.0
+        return peak
 
     def utterance(self):
         """The speech with a little sound before it; None when no speech was heard."""

@@ -12,9 +12,11 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import wave
 
+from kestrova_backend.voice_level import LevelReporter, level_of
 from tests.support import BackendProcess, has_chinese, wait_for_file
 
 RATE = 16000
@@ -25,6 +27,7 @@ NO_RECORDER = ("未找到录音程序：请安装 pipewire-bin（pw-record）、
                "或 alsa-utils（arecord）中的任意一个。")
 NO_ENGINE = "未安装语音识别引擎：请安装 python3-pocketsphinx 和 pocketsphinx-en-us（本地识别，仅支持英语）。"
 BUSY = "正在进行另一次语音识别，请稍后再试。"
+NOT_LISTENING = "当前没有正在进行的语音识别。"
 
 
 def engine_available():
@@ -59,6 +62,11 @@ def write_wav(path, pcm, rate=RATE):
 
 def spoken_pcm(text, folder):
     """text spoken by espeak-ng, as 16 kHz mono samples with silence around it, as a microphone hears it."""
+    return silence(0.5) + spoken_samples(text, folder) + silence(1.5)
+
+
+def spoken_samples(text, folder):
+    """text spoken by espeak-ng, as 16 kHz mono samples, nothing around it."""
     raw = os.path.join(folder, "espeak.wav")
     subprocess.run([ESPEAK, "-v", "en-us", "-w", raw, text], check=True, timeout=60)
     with wave.open(raw, "rb") as w:
@@ -80,7 +88,7 @@ def spoken_pcm(text, folder):
         out[i] = int(a + (b - a) * (pos - j))
     if sys.byteorder == "big":
         out.byteswap()
-    return silence(0.5) + out.tobytes() + silence(1.5)
+    return out.tobytes()
 
 
 def au_stream(pcm):
@@ -216,6 +224,43 @@ class VoiceTestCase(unittest.TestCase):
         self.assertEqual(response["text"], response["result"]["text"])
 
 
+class LevelTest(unittest.TestCase):
+    def test_loudness_maps_from_a_quiet_room_to_close_speech(self):
+        for rms, level in [(0, 0.0), (1, 0.0), (32768 * 10 ** (-55 / 20), 0.0),
+                           (32768 * 10 ** (-32.5 / 20), 0.5), (32768 * 10 ** (-10 / 20), 1.0),
+                           (32767, 1.0)]:
+            with self.subTest(rms=rms):
+                self.assertAlmostEqual(level_of(rms), level, places=2)
+
+    def test_at_most_fifteen_a_second_with_the_loudest_frame_since_the_last(self):
+        class Peaks:
+            def __init__(self):
+                self.peak = 0.0
+
+            def take_peak(self):
+                peak, self.peak = self.peak, 0.0
+                return peak
+
+        sent, now = [], [100.0]
+        reporter = LevelReporter(lambda method, params: sent.append((method, params)), clock=lambda: now[0])
+        peaks = Peaks()
+        # Sound every 10 ms for one second, loud in its second half.
+        for i in range(100):
+            peaks.peak = max(peaks.peak, 10000.0 if i >= 50 else 0.0)
+            reporter.sound(peaks)
+            now[0] += 0.01
+        reporter.ended()
+        self.assertTrue(all(m == "voice.level" for m, _ in sent))
+        levels = [p for _, p in sent]
+        self.assertLessEqual(len(levels) - 1, 16)
+        self.assertGreaterEqual(len(levels) - 1, 14)
+        self.assertEqual(levels[0], {"level": 0.0, "listening": True})
+        self.assertGreater(levels[-2]["level"], 0.8)
+        self.assertEqual(levels[-1], {"level": 0.0, "listening": False})
+        # A client gone away ends nothing.
+        LevelReporter(lambda m, p: 1 / 0).ended()
+
+
 class WithoutSoundTest(VoiceTestCase):
     def test_no_recorder_program_asks_for_one(self):
         empty = os.path.join(self.root, "empty-bin")
@@ -282,6 +327,79 @@ class WavSourceTest(VoiceTestCase):
                 r = self.recognize(KESTROVA_VOICE_SOURCE_WAV=path)
                 self.assertFailure(r)
                 self.assertIn(path, r["error"])
+
+    def levels(self, client):
+        return [p for m, p in list(client.notifications) if m == "voice.level"]
+
+    def wait_levels(self, client, count, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while len(self.levels(client)) < count:
+            self.assertLess(time.monotonic(), deadline, "too few voice.level notifications")
+            time.sleep(0.05)
+
+    @NEEDS_SPEECH
+    def test_levels_follow_the_sound_while_recording_and_end_with_it(self):
+        wav = write_wav(os.path.join(self.root, "spoken.wav"), spoken_pcm("open the calculator", self.root))
+        backend = self.backend(KESTROVA_VOICE_SOURCE_WAV=wav)
+        client = backend.client()
+        try:
+            started = time.monotonic()
+            request = client.request("voice.recognize", {})
+            response = client.wait(request, timeout=40)
+            elapsed = time.monotonic() - started
+            self.assertHeard(response, "calculator")
+            levels = self.levels(client)
+            # All of them before the answer, the last one saying that listening is over.
+            answered = client.events.index(("response", request))
+            self.assertEqual(sum(1 for e in client.events[:answered] if e == ("notification", "voice.level")),
+                             len(levels))
+            self.assertEqual(levels[-1], {"level": 0.0, "listening": False})
+            during = levels[:-1]
+            self.assertTrue(all(p["listening"] is True for p in during), during)
+            self.assertTrue(all(0.0 <= p["level"] <= 1.0 for p in during), during)
+            # Half a second of digital silence first, then the voice; the sound arrives in real
+            # time, at most 15 levels a second.
+            self.assertEqual(during[0]["level"], 0.0)
+            self.assertGreater(max(p["level"] for p in during), 0.5)
+            self.assertGreaterEqual(len(during), 15)
+            self.assertLessEqual(len(during), 15 * elapsed + 2)
+        finally:
+            client.close()
+
+    @NEEDS_SPEECH
+    def test_stop_ends_the_recording_and_what_was_heard_is_recognised(self):
+        phrase = spoken_samples("open the calculator", self.root)
+        # Twelve times over with short pauses: far longer than the test waits.
+        speech = silence(0.5) + (phrase + silence(0.2)) * 12 + silence(1.5)
+        seconds = len(speech) / 2 / RATE
+        wav = write_wav(os.path.join(self.root, "long.wav"), speech)
+        backend = self.backend(KESTROVA_VOICE_SOURCE_WAV=wav, KESTROVA_VOICE_MAX_SECONDS="60")
+        listener, other = backend.client(), backend.client()
+        try:
+            self.assertFailure(other.call("voice.stop"), NOT_LISTENING)
+            started = time.monotonic()
+            request = listener.request("voice.recognize", {})
+            # About three seconds of sound: the phrase has been said once.
+            self.wait_levels(listener, 45)
+            stopped = other.call("voice.stop")
+            self.assertIs(stopped["ok"], True, stopped)
+            self.assertIs(stopped["result"]["ok"], True, stopped)
+            # Recording ends at once, long before the sound would (decoding may take a while
+            # on a busy machine; that is not the recording's time).
+            deadline = time.monotonic() + 3
+            while self.levels(listener)[-1]["listening"]:
+                self.assertLess(time.monotonic(), deadline, "the recording went on after the stop")
+                time.sleep(0.05)
+            self.assertLess(time.monotonic() - started, seconds)
+            response = listener.wait(request, timeout=60)
+            self.assertHeard(response, "calculator")
+            self.assertEqual(self.levels(listener)[-1], {"level": 0.0, "listening": False})
+            # Stopping is for a recording that runs; the decoder is not stopped by it.
+            self.assertFailure(other.call("voice.stop"), NOT_LISTENING)
+            self.assertEqual(children(backend.proc.pid), [])
+        finally:
+            listener.close()
+            other.close()
 
     @NEEDS_SPEECH
     def test_spoken_command_is_recognised(self):
@@ -357,6 +475,22 @@ class RecorderTest(VoiceTestCase):
             self.assertFalse(gone(pid))
             open(os.path.join(recorders.dir, "speak"), "w").close()
             self.assertHeard(listener.wait(pending, timeout=60), "calculator")
+            self.assertTrue(gone(pid))
+            self.assertEqual(children(backend.proc.pid), [])
+        finally:
+            listener.close()
+            other.close()
+
+    def test_stop_ends_the_recorder_and_silence_heard_so_far_is_no_speech(self):
+        recorders = Recorders(self.root)
+        recorders.add("arecord", SILENT_UNTIL_TOLD, self.speech)
+        backend = self.backend(PATH=recorders.dir, KESTROVA_VOICE_MAX_SECONDS="60")
+        listener, other = backend.client(), backend.client()
+        try:
+            pending = listener.request("voice.recognize", {})
+            pid = recorders.pid("arecord")
+            self.assertIs(other.call("voice.stop")["ok"], True)
+            self.assertFailure(listener.wait(pending, timeout=30), NO_SPEECH)
             self.assertTrue(gone(pid))
             self.assertEqual(children(backend.proc.pid), [])
         finally:

@@ -107,7 +107,35 @@ class TstDeskE2e : public QObject {
     FakeModelService _model;
     QString _report;
 
+    // The backend's sound source for voice input, when espeak-ng and PocketSphinx are here.
+    bool _canSpeak = false;
+
     QString path(const QString& rel) const { return _tmp.filePath(rel); }
+    // Writes the backend's sound source: `text` spoken `times` times, or silence for "-".
+    bool speak(const QString& text, int times = 1) {
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral(KS_SPOKEN_WAV_SCRIPT), path("voice.wav"),
+                                            text, QString::number(times)});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+    // The capsule commands the host passed on since `from`, as its log shows them.
+    QByteArray capsuleSent(qsizetype from) const { return hostLog().mid(from); }
+    // The first whole line of `text` that holds `needle`, or nothing.
+    static QByteArray lineWith(const QByteArray& text, const QByteArray& needle) {
+        const qsizetype at = text.indexOf(needle);
+        if (at < 0)
+            return {};
+        const qsizetype start = text.lastIndexOf('\n', at) + 1;
+        const qsizetype end = text.indexOf('\n', at);
+        return text.mid(start, end < 0 ? -1 : end - start);
+    }
+    // Presses the launcher's microphone (left of the apps button at the bar's right end).
+    void pressMicrophone() {
+        const qsizetype from = uiLog().size();
+        QVERIFY(xdotool({"mousemove", "1242", "286", "click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(uiLog().indexOf("[voice] AI BUTTON PRESSED", from) >= 0, 10000);
+    }
     QByteArray readAll(const QString& file) const {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -175,6 +203,10 @@ private slots:
         opener.close();
         QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(_model.listen());
+        // Voice input hears a WAV file instead of the microphone, a test aid of the backend.
+        _canSpeak = !QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty() &&
+                    QDir(QStringLiteral("/usr/share/pocketsphinx/model/en-us")).exists() &&
+                    speak(QStringLiteral("-"));
 
         _wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(_wm.waitForStarted(5000));
@@ -194,6 +226,8 @@ private slots:
         env.insert("KESTROVA_BRIDGE_PORT", "0");
         env.insert("KESTROVA_AI_BASE_URL", _model.baseUrl());
         env.insert("KS_E2E_OPENED", path("opened.txt"));
+        if (_canSpeak)
+            env.insert("KESTROVA_VOICE_SOURCE_WAV", path("voice.wav"));
         env.insert("QT_QPA_PLATFORM", "xcb");
         _desk.setProcessEnvironment(env);
         _desk.setProcessChannelMode(QProcess::MergedChannels);
@@ -303,6 +337,61 @@ private slots:
                  "no success badge in the capsule");
         QVERIFY(!progress.isNull());
         QCOMPARE(countNear(progress, pill, QColor(0x22, 0xc5, 0x5e)), 0);
+    }
+
+    // The microphone: the backend records (here: a spoken WAV at a microphone's pace) and
+    // recognises it; the capsule listens with a live level, then shows the recognised text.
+    // Silence gives the backend's own reason in the capsule and as a toast; the capsule's stop
+    // button ends a long recording early.
+    void microphoneRecognisesSpeechIntoTheCapsule() {
+        if (!_canSpeak)
+            QSKIP("needs espeak-ng, python3-pocketsphinx and pocketsphinx-en-us");
+        QVERIFY(speak(QStringLiteral("open the calculator")));
+        summonLauncher();
+        qsizetype from = hostLog().size();
+        pressMicrophone();
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("listening":true)"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("cmd":"update_voice")"), 10000);
+        QTest::qWait(600);
+        const QImage listening = shot(QStringLiteral("e2e-05-capsule-listening"));
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains("正在识别..."), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("type":"status")"), 20000);
+        QTest::qWait(700);
+        const QImage heard = shot(QStringLiteral("e2e-06-capsule-recognised"));
+        const QByteArray sent = capsuleSent(from);
+        const QByteArray statusLine = lineWith(sent, R"("type":"status")");
+        QVERIFY2(statusLine.contains("calculator") && statusLine.contains(R"("success":true)"),
+                 sent.right(3000).constData());
+        const QRect pill((1920 - 340) / 2, 0, 340, 56);
+        QVERIFY(!listening.isNull() && !heard.isNull());
+        // Listening: the cyan dot and level bars; recognised: the green tick.
+        QVERIFY(countNear(listening, pill, QColor(0x22, 0xd3, 0xee), 90) > 0);
+        QVERIFY2(countNear(heard, pill, QColor(0x22, 0xc5, 0x5e)) > 60, "no success badge");
+
+        // Silence: the backend's reason, in the capsule's status and as the toast.
+        QVERIFY(speak(QStringLiteral("-")));
+        QTest::qWait(5500); // the status above folds first
+        summonLauncher();
+        from = hostLog().size();
+        pressMicrophone();
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains("语音识别：未识别到语音内容"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("text":"未识别到语音内容")"), 5000);
+
+        // A long recording, ended by the capsule's own stop button at the pill's right end.
+        QVERIFY(speak(QStringLiteral("open the calculator"), 12));
+        QTest::qWait(5500);
+        summonLauncher();
+        from = hostLog().size();
+        pressMicrophone();
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).count(R"("cmd":"update_voice")") >= 32, 15000);
+        QVERIFY(!capsuleSent(from).contains("正在识别..."));
+        QVERIFY(xdotool({"mousemove", "1102", "28", "click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(uiLog().contains("[voice] stop pressed on the capsule"), 5000);
+        // Far sooner than the twelve sentences (about 20 s) or the backend's limit (12 s).
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains("正在识别..."), 3000);
+        // Then the outcome, whatever it is: what a stopped recording heard is recognised in
+        // the backend's own tests; here a busy machine may take the launcher's 15 s to decode.
+        QTRY_VERIFY_WITH_TIMEOUT(capsuleSent(from).contains(R"("type":"status")"), 15000);
     }
 };
 

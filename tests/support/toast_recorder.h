@@ -19,6 +19,9 @@ public:
     ToastRecorder& operator=(const ToastRecorder&) = delete;
 
     const QStringList& errors() const { return _errors; }
+    // A click on the capsule's button `id`, as the capsule process reports it; true when an
+    // action was registered for it and ran.
+    bool pressCapsuleButton(const QString& id) { return _data.handleButton(id); }
 
 private:
     CapsuleData _data;

@@ -170,6 +170,7 @@
     X(panelPinned, "最近使用工具", "Recently used tools")                             \
     X(panelToolCountSuffix, " 个工具", " tools")                                      \
     X(voiceNothingHeard, "未识别到语音内容", "No speech recognised")                  \
+    X(voiceRecognizing, "正在识别...", "Recognising...")                              \
     X(aiIntentNameSeparator, "、", ", ")                                              \
     X(aiIntentPromptHead,                                                             \
       "你是Kestrova意图路由器。根据用户输入判断意图，从以下工具中选择最合适的：",     \

@@ -43,10 +43,17 @@ struct UpdateData {
     std::optional<QString> weatherDescription;
     bool operator==(const UpdateData&) const = default;
 };
-// "render" of type "listening" or "voice".
+// "render" of type "listening" or "voice". While `listening`, the pill shows the sound's level
+// and a button that ends the recording.
 struct Voice {
     QString text;
+    bool listening = false;
     bool operator==(const Voice&) const = default;
+};
+// "update_voice": the loudness of the recording in progress, 0..1 (0 when absent).
+struct VoiceLevel {
+    double level = 0;
+    bool operator==(const VoiceLevel&) const = default;
 };
 // "render" of type "executing" or "progress".
 struct Executing {
@@ -115,6 +122,6 @@ using CapsuleCommand =
                  capsule_cmd::UpdateMusic, capsule_cmd::UpdateData, capsule_cmd::Voice,
                  capsule_cmd::Executing, capsule_cmd::Outcome, capsule_cmd::Status,
                  capsule_cmd::Notify, capsule_cmd::Music, capsule_cmd::Answer, capsule_cmd::Confirm,
-                 capsule_cmd::ConfirmClosed>;
+                 capsule_cmd::ConfirmClosed, capsule_cmd::VoiceLevel>;
 
 } // namespace ks

@@ -108,7 +108,7 @@ std::optional<CapsuleCommand> renderCommand(const FieldReader& f, const QString&
     if (type == QLatin1String("carousel"))
         return ShowPill{};
     if (type == QLatin1String("listening") || type == QLatin1String("voice"))
-        return Voice{text.value_or(QString())};
+        return Voice{text.value_or(QString()), f.boolean("listening").value_or(false)};
     if (type == QLatin1String("executing") || type == QLatin1String("progress"))
         return Executing{text};
     if (type == QLatin1String("result") || type == QLatin1String("error"))
@@ -174,6 +174,8 @@ DecodedCapsuleCommand CapsuleCommandDecoder::decode(const QVariantMap& object) {
     } else if (cmd == QLatin1String("update_music")) {
         out.command = UpdateMusic{f.text("title"), f.text("artist"), f.number("progress"),
                                   f.boolean("playing")};
+    } else if (cmd == QLatin1String("update_voice")) {
+        out.command = VoiceLevel{f.number("level").value_or(0)};
     } else if (cmd == QLatin1String("update")) {
         out.command = f.data();
     } else if (cmd == QLatin1String("render")) {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace ks {
 
@@ -57,13 +58,29 @@ void CapsuleContent::apply(const UpdateData& c) {
 
 void CapsuleContent::apply(const Voice& c) {
     _voiceText = c.text;
+    _voiceListening = c.listening;
+    _voiceLevel = 0;
     _endAnswer();
     _statusShown = false;
     _announcer.announce();
 }
 
+void CapsuleContent::apply(const VoiceLevel& c) {
+    // A level that arrives after the recording ended (or a stray one) draws nothing.
+    if (!_voiceListening)
+        return;
+    _voiceLevel = std::isfinite(c.level) ? std::clamp(c.level, 0.0, 1.0) : 0.0;
+    _announcer.announce();
+}
+
+void CapsuleContent::voiceStopRequested() {
+    _voiceListening = false;
+    _announcer.announce();
+}
+
 void CapsuleContent::apply(const Executing& c) {
     _endAnswer();
+    _voiceListening = false;
     _statusText = c.text.value_or(_texts.capsuleLoading());
     _executing = true;
     _statusShown = false;
@@ -72,6 +89,7 @@ void CapsuleContent::apply(const Executing& c) {
 
 void CapsuleContent::apply(const Outcome& c) {
     _endAnswer();
+    _voiceListening = false;
     _statusText = c.text.value_or(c.success ? _texts.capsuleSuccess() : _texts.capsuleError());
     _success = c.success;
     _executing = false;
@@ -81,6 +99,7 @@ void CapsuleContent::apply(const Outcome& c) {
 
 void CapsuleContent::apply(const Status& c) {
     _endAnswer();
+    _voiceListening = false;
     _statusText = c.text;
     _success = c.success;
     _executing = false;
@@ -156,6 +175,9 @@ void CapsuleContent::foldOutcome() {
 QString CapsuleContent::pillContent() const {
     if (_executing)
         return QStringLiteral("executing");
+    // The user is speaking and waits to see that they are heard, music or not.
+    if (_voiceListening && !_answerShown)
+        return QStringLiteral("voice");
     if (_answerShown)
         return QStringLiteral("answer");
     // The outcome of the last task is what the user waits for; it outranks the music.

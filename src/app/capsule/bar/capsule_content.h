@@ -32,6 +32,10 @@ class CapsuleContent : public QObject {
     Q_PROPERTY(double musicProgress READ musicProgressShown NOTIFY musicProgressChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceTextChanged)
+    // A recording runs: the voice pill shows its level and a stop button.
+    Q_PROPERTY(bool voiceListening READ voiceListening NOTIFY voiceListeningChanged)
+    // The recording's loudness, 0..1; 0 while nothing records.
+    Q_PROPERTY(double voiceLevel READ voiceLevel NOTIFY voiceLevelChanged)
     Q_PROPERTY(QString notifyTitle READ notifyTitle NOTIFY notifyTitleChanged)
     Q_PROPERTY(QString notifyText READ notifyText NOTIFY notifyTextChanged)
     Q_PROPERTY(QString temperature READ temperature NOTIFY temperatureChanged)
@@ -72,6 +76,9 @@ public:
     void apply(const capsule_cmd::Notify& command);
     void apply(const capsule_cmd::Music& command);
     void apply(const capsule_cmd::Answer& command);
+    void apply(const capsule_cmd::VoiceLevel& command);
+    // The user asked the capsule to end the recording: it no longer offers to.
+    void voiceStopRequested();
     // The user opened the reply in the card and closed it again: the pill no longer offers it.
     void answerRead();
     // The capsule folds back into the line: an outcome is shown once, and a later hover opens
@@ -94,6 +101,8 @@ public:
     double musicProgressShown() const;
     bool playing() const { return _playing; }
     QString voiceText() const { return _voiceText; }
+    bool voiceListening() const { return _voiceListening; }
+    double voiceLevel() const { return _voiceListening ? _voiceLevel : 0.0; }
     QString notifyTitle() const { return _notifyTitle; }
     QString notifyText() const { return _notifyText; }
     QString temperature() const { return _temperature; }
@@ -125,6 +134,8 @@ signals:
     void musicProgressChanged();
     void playingChanged();
     void voiceTextChanged();
+    void voiceListeningChanged();
+    void voiceLevelChanged();
     void notifyTitleChanged();
     void notifyTextChanged();
     void temperatureChanged();
@@ -160,6 +171,8 @@ private:
     QString _notifyTitle;
     QString _notifyText;
     QString _voiceText;
+    bool _voiceListening = false;
+    double _voiceLevel = 0;
     // A reply stays on offer, also after the pill folds, until it was read or something else
     // takes its place.
     bool _answerShown = false;

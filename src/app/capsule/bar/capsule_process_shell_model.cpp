@@ -79,7 +79,8 @@ bool CapsuleProcessShellModel::_cardHolds(const CapsuleCommand& command) const {
         return false;
     // What only updates content never changes the shape anyway.
     if (std::holds_alternative<UpdateProgress>(command) ||
-        std::holds_alternative<UpdateMusic>(command) || std::holds_alternative<UpdateData>(command))
+        std::holds_alternative<UpdateMusic>(command) ||
+        std::holds_alternative<UpdateData>(command) || std::holds_alternative<VoiceLevel>(command))
         return false;
     switch (_card->kind()) {
     case CapsuleCard::Kind::confirm:
@@ -152,6 +153,7 @@ void CapsuleProcessShellModel::apply(const CapsuleCommand& command) {
                    [&](const UpdateProgress& c) { _content.apply(c); },
                    [&](const UpdateMusic& c) { _content.apply(c); },
                    [&](const UpdateData& c) { _content.apply(c); },
+                   [&](const VoiceLevel& c) { _content.apply(c); },
                    [&](const Voice& c) {
                        _content.apply(c);
                        _shapes._setShape(pill);
@@ -206,6 +208,14 @@ void CapsuleProcessShellModel::pressedOnPill() {
         return;
     }
     _shapes.pressedOnPill();
+}
+
+void CapsuleProcessShellModel::voiceStop() {
+    if (!_content.voiceListening())
+        return;
+    // Once: the button goes away; the main process has the backend end the recording.
+    _content.voiceStopRequested();
+    _sendClick(voiceStopId());
 }
 
 void CapsuleProcessShellModel::temperatureClicked() {

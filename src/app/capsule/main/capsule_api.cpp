@@ -73,6 +73,11 @@ void CapsuleAPI::closeConfirm(const QString& id) {
         controller->closeConfirm(id);
 }
 
+void CapsuleAPI::setButton(const QString& id, std::function<void()> action) {
+    if (CapsuleController* controller = CapsuleController::current())
+        controller->setButton(id, std::move(action));
+}
+
 QString CapsuleAPI::defaultText(const QString& key) {
     if (const CapsuleController* controller = CapsuleController::current())
         return controller->defaultText(key);

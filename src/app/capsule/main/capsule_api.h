@@ -3,6 +3,7 @@
 #include "app/capsule/main/capsule_cards.h"
 
 #include <QString>
+#include <functional>
 
 namespace ks {
 
@@ -25,6 +26,9 @@ public:
     // a controller nothing is shown and nothing runs: the time-out decides.
     static void confirm(const ConfirmCard& card, std::function<void(bool allow)> decided);
     static void closeConfirm(const QString& id);
+    // While set, a click on the capsule's button `id` runs `action` (the voice pill's stop);
+    // an empty action takes it away. Without a controller nothing is set.
+    static void setButton(const QString& id, std::function<void()> action);
 
     // The text shown for `key` when a caller gives none: the capsule text of the current
     // controller's catalogue, else the Chinese one.

@@ -48,6 +48,8 @@ public:
     static QString allowId(const QString& id) { return QStringLiteral("confirm_allow:") + id; }
     static QString denyId(const QString& id) { return QStringLiteral("confirm_deny:") + id; }
     static QString followUpId() { return QStringLiteral("answer_followup"); }
+    // The voice pill's stop button.
+    static QString voiceStopId() { return QStringLiteral("voice_stop"); }
 };
 
 } // namespace ks

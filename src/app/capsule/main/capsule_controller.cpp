@@ -159,6 +159,13 @@ void CapsuleController::setMusicPlaying(bool playing) {
     _redraw();
 }
 
+void CapsuleController::setButton(const QString& id, std::function<void()> action) {
+    if (action)
+        _data->registerButton(id, std::move(action));
+    else
+        _data->unregisterButton(id);
+}
+
 void CapsuleController::smtcCommand(const QString& command) {
     MethodChannel(_hub, kSmtcChannel, ChannelSide::App).invokeMethod(command);
 }

@@ -57,6 +57,8 @@ public:
     // The confirmation was answered or timed out: its buttons no longer count and the card
     // folds.
     void closeConfirm(const QString& id);
+    // The capsule's button `id` runs `action` from now on; an empty action takes it away.
+    void setButton(const QString& id, std::function<void()> action);
     // Calls the media method `command` on kestrova/smtc without waiting for the answer.
     void smtcCommand(const QString& command);
     void dispose();

@@ -1,6 +1,7 @@
 #include "mini_window.h"
 
 #include "app/capsule/main/capsule_api.h"
+#include "app/capsule/main/capsule_cards.h"
 #include "app/capsule/main/capsule_controller.h"
 #include "app/core/backend/backend_client.h"
 #include "app/core/files/everything_search.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 namespace ks {
 
@@ -118,6 +121,17 @@ MiniWindow::MiniWindow(MiniWindowServices& services, QObject* parent) : MiniWind
 }
 
 MiniWindow::~MiniWindow() {
+    // The launcher folded while it listened: nobody is left to take the text, so the
+    // recording stops and the capsule no longer says it listens (or offers to stop).
+    if (_voiceRecording) {
+        CapsuleAPI::setButton(CapsuleCards::voiceStopId(), {});
+        _deps->backend.callRpc(QStringLiteral("voice.stop"), {}, kVoiceStopTimeout, &_deps->backend,
+                               [](const std::optional<QVariantMap>&) {});
+    }
+    if (_voiceListening) {
+        _deps->window.sendCapsuleCommand({{"cmd", "render"}, {"type", "voice"}, {"text", ""}});
+        _deps->window.sendCapsuleCommand({{"cmd", "hide"}});
+    }
     if (_started && _deps && _deps->startServices)
         if (CapsuleController* controller = CapsuleController::current())
             controller->setLauncherShown(nullptr);
@@ -671,14 +685,23 @@ void MiniWindow::_startVoiceRecognize() {
     if (_voiceListening || !_deps)
         return;
     _voiceListening = true;
+    _voiceRecording = true;
+    _voiceStopSent = false;
     _publish();
     const S& t = S::chinese();
+    // While the recording runs, the capsule shows its level and a button that ends it.
     _deps->window.sendCapsuleCommand(
-        {{"cmd", "render"}, {"type", "voice"}, {"text", t.msgListening()}});
+        {{"cmd", "render"}, {"type", "voice"}, {"text", t.msgListening()}, {"listening", true}});
+    _deps->backend.on(QStringLiteral("voice.level"), this, &MiniWindow::_onVoiceLevel);
     QPointer<MiniWindow> self(this);
+    CapsuleAPI::setButton(CapsuleCards::voiceStopId(), [self] {
+        if (self)
+            self->stopVoiceRecognize();
+    });
     auto end = [self] {
         if (self) {
             self->_voiceListening = false;
+            self->_endVoiceRecording();
             self->_publish();
         }
     };
@@ -741,6 +764,56 @@ void MiniWindow::_startVoiceRecognize() {
             self->_voiceStatus(reason, false);
             end();
         });
+}
+
+void MiniWindow::_endVoiceRecording() {
+    if (!_voiceRecording)
+        return;
+    _voiceRecording = false;
+    _deps->backend.off(QStringLiteral("voice.level"), this, &MiniWindow::_onVoiceLevel);
+    CapsuleAPI::setButton(CapsuleCards::voiceStopId(), {});
+}
+
+void MiniWindow::_onVoiceLevel(const QVariantMap& params) {
+    if (!_voiceRecording)
+        return;
+    const QVariant listening = params.value(QStringLiteral("listening"));
+    if (listening.typeId() == QMetaType::Bool && !listening.toBool()) {
+        // Heard enough (or stopped): the capsule says so until the text comes.
+        _endVoiceRecording();
+        _deps->window.sendCapsuleCommand(
+            {{"cmd", "render"}, {"type", "voice"}, {"text", S::chinese().voiceRecognizing()}});
+        return;
+    }
+    const QVariant level = params.value(QStringLiteral("level"));
+    switch (level.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return;
+    }
+    const double value = level.toDouble();
+    if (!std::isfinite(value))
+        return;
+    _deps->window.sendCapsuleCommand(
+        {{"cmd", "update_voice"}, {"level", std::clamp(value, 0.0, 1.0)}});
+}
+
+void MiniWindow::stopVoiceRecognize() {
+    if (!_voiceRecording || _voiceStopSent || !_deps)
+        return;
+    _voiceStopSent = true;
+    _logToFile(QStringLiteral("[voice] stop pressed on the capsule"));
+    // The answer to voice.recognize carries the outcome; this one only says whether a
+    // recording was still running.
+    _deps->backend.callRpc(QStringLiteral("voice.stop"), {}, kVoiceStopTimeout, this,
+                           [](const std::optional<QVariantMap>& resp) {
+                               _logToFile(QStringLiteral("[voice] stop resp=") + asLogText(resp));
+                           });
 }
 
 // ---- geometry ------------------------------------------------------------------------------

@@ -83,6 +83,8 @@ public:
     static constexpr int kExpandedHeight = LauncherGeometry::kExpandedHeight;
     static constexpr int kHeightResetMs = LauncherGeometry::kHeightResetMs;
     static constexpr std::chrono::milliseconds kVoiceTimeout{15000};
+    // How long the backend gets to acknowledge the capsule's stop of a recording.
+    static constexpr std::chrono::milliseconds kVoiceStopTimeout{5000};
 
     // For QML: the services are read from the context when the component is complete.
     explicit MiniWindow(QObject* parent = nullptr);
@@ -192,6 +194,11 @@ public:
     Q_INVOKABLE void dropFiles(const QVariantList& urls);
     Q_INVOKABLE void clearAttachments();
     Q_INVOKABLE void _startVoiceRecognize();
+    // The capsule's stop button: the backend ends the recording in progress and recognises
+    // what it heard. The launcher's own button never stops (a second press does nothing).
+    void stopVoiceRecognize();
+    // True from the start of a recognition until the backend says the recording is over.
+    bool voiceRecording() const { return _voiceRecording; }
 
     // Geometry.
     Q_INVOKABLE void _syncWindowHeight();
@@ -253,6 +260,9 @@ private:
     void _openSelectedOrSubmit();
     void _close();
     void _voiceStatus(const QString& text, bool success);
+    // A `voice.level` notification: the level to the capsule, or the end of the recording.
+    void _onVoiceLevel(const QVariantMap& params);
+    void _endVoiceRecording();
 
     MiniWindowServices* _services = nullptr;
     const MiniWindowDeps* _deps = nullptr;
@@ -270,6 +280,8 @@ private:
     bool _ready = false;
     bool _dragHover = false;
     bool _voiceListening = false;
+    bool _voiceRecording = false;
+    bool _voiceStopSent = false;
     QString _browserAddress;
     QString _settingsSection = QStringLiteral("general");
     QString _panelView = QStringLiteral("all");

@@ -145,6 +145,48 @@ private slots:
         QCOMPARE(_windowCalls.last(), QStringLiteral("setWindowBounds 790,0 340x56"));
         QTRY_VERIFY(showsText(root, QStringLiteral("晴天")));
 
+        // A recording: the voice pill with the level and the stop button, over the music.
+        host->write(CapsuleFrame::encode(
+            R"({"cmd":"render","type":"voice","text":"正在聆听...","listening":true})"));
+        host->write(CapsuleFrame::encode(R"({"cmd":"update_voice","level":0.8})"));
+        host->flush();
+        QTRY_VERIFY(showsText(root, QStringLiteral("正在聆听...")));
+        QTRY_COMPARE(app->model().content()->voiceLevel(), 0.8);
+        QPointer<QQuickItem> stop = itemNamed(root, "capsuleVoiceStop");
+        QVERIFY(stop && stop->isVisible());
+        QVERIFY(itemNamed(root, "capsuleVoiceMeter")->isVisible());
+        // Its press asks the main process to end the recording, once; the button goes.
+        window.resize(420, 520);
+        const QPoint centre =
+            stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2)).toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        QTRY_VERIFY((sent += framesFrom(host, reader))
+                        .contains(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")));
+        // Without the recording the music is what the pill shows again.
+        QTRY_VERIFY(!stop || !stop->isVisible());
+        QTRY_VERIFY(showsText(root, QStringLiteral("晴天")));
+        QVERIFY(itemNamed(root, "capsulePill")->isVisible());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        QTest::qWait(100);
+        sent += framesFrom(host, reader);
+        QCOMPARE(sent.count(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")), 1);
+
+        // Each content of the pill, and the card, draws what its command carries.
+        const QList<std::pair<QByteArray, QString>> shown{
+            {R"({"cmd":"render","type":"status","text":"已完成","success":true})", "已完成"},
+            {R"({"cmd":"render","type":"executing","text":"整理中"})", "整理中"},
+            {R"({"cmd":"render","type":"error","text":"连接失败"})", "连接失败"},
+            {R"({"cmd":"render","type":"answer","id":"a1","question":"2+2","text":"2 + 2 = 4"})",
+             "2 + 2 = 4"},
+            {R"({"cmd":"render","type":"confirm","id":"c1","command":"ls -l","description":"列出"})",
+             "ls -l"},
+        };
+        for (const auto& [frame, text] : shown) {
+            host->write(CapsuleFrame::encode(frame));
+            host->flush();
+            QTRY_VERIFY2(showsText(root, text), frame.constData());
+        }
+
         // Going away: the root screen first, the link with it.
         app.reset();
         QVERIFY(!root);

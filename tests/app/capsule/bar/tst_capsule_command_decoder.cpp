@@ -47,7 +47,9 @@ QString describe(const MaybeCommand& command) {
                 return QStringLiteral("UpdateData %1 %2 %3")
                     .arg(text(c.city), text(c.temperature), text(c.weatherDescription));
             else if constexpr (std::is_same_v<T, Voice>)
-                return QStringLiteral("Voice %1").arg(text(c.text));
+                return QStringLiteral("Voice %1 %2").arg(text(c.text), flag(c.listening));
+            else if constexpr (std::is_same_v<T, VoiceLevel>)
+                return QStringLiteral("VoiceLevel %1").arg(c.level);
             else if constexpr (std::is_same_v<T, Executing>)
                 return QStringLiteral("Executing %1").arg(text(c.text));
             else if constexpr (std::is_same_v<T, Outcome>)
@@ -130,6 +132,14 @@ private slots:
             << command(Voice{"打开设置"});
         QTest::newRow("render voice without text")
             << QByteArray(R"({"cmd":"render","type":"voice"})") << command(Voice{""});
+        QTest::newRow("render voice while listening")
+            << QByteArray(
+                   R"({"cmd":"render","type":"voice","text":"正在聆听...","listening":true})")
+            << command(Voice{"正在聆听...", true});
+        QTest::newRow("update_voice")
+            << QByteArray(R"({"cmd":"update_voice","level":0.42})") << command(VoiceLevel{0.42});
+        QTest::newRow("update_voice without level")
+            << QByteArray(R"({"cmd":"update_voice"})") << command(VoiceLevel{0});
         QTest::newRow("render executing")
             << QByteArray(R"({"cmd":"render","type":"executing","text":"整理中"})")
             << command(Executing{"整理中"});
@@ -268,6 +278,14 @@ private slots:
             << QByteArray(R"({"cmd":"update_progress","progress":"half"})")
             << command(UpdateProgress{}) << ""
             << "field progress is not a number";
+        QTest::newRow("voice level not a number")
+            << QByteArray(R"({"cmd":"update_voice","level":"loud"})") << command(VoiceLevel{0})
+            << ""
+            << "field level is not a number";
+        QTest::newRow("listening not true or false")
+            << QByteArray(R"({"cmd":"render","type":"voice","text":"t","listening":"yes"})")
+            << command(Voice{"t", false}) << ""
+            << "field listening is not true or false";
         QTest::newRow("playing not true or false")
             << QByteArray(R"({"cmd":"update_music","title":"t","playing":1})")
             << command(UpdateMusic{"t", {}, {}, {}}) << ""

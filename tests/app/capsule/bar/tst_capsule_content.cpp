@@ -7,6 +7,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -179,6 +180,42 @@ private slots:
         QCOMPARE(c->pillContent(), QStringLiteral("voice"));
     }
 
+    // While a recording runs the pill shows it, above the music; its level follows the
+    // readings, clamped, and stops with the recording, whatever ends it.
+    void listeningVoiceShowsItsLevelUntilTheRecordingEnds() {
+        auto c = content(_zh);
+        c->apply(UpdateMusic{{}, {}, {}, true});
+        c->apply(VoiceLevel{0.5}); // no recording: nothing to show
+        QCOMPARE(c->voiceLevel(), 0.0);
+        c->apply(Voice{"正在聆听...", true});
+        QVERIFY(c->voiceListening());
+        QCOMPARE(c->pillContent(), QStringLiteral("voice"));
+        const QList<std::pair<double, double>> readings{
+            {0.42, 0.42}, {1.7, 1.0}, {-0.3, 0.0}, {std::nan(""), 0.0}, {0.8, 0.8}};
+        for (const auto& [level, shown] : readings) {
+            c->apply(VoiceLevel{level});
+            QCOMPARE(c->voiceLevel(), shown);
+        }
+        // The stop button was pressed: no level, no second press; the text stays.
+        c->voiceStopRequested();
+        QVERIFY(!c->voiceListening());
+        QCOMPARE(c->voiceLevel(), 0.0);
+        QCOMPARE(c->pillContent(), QStringLiteral("playing"));
+        QCOMPARE(c->voiceText(), QStringLiteral("正在聆听..."));
+
+        // The outcome of a recognition ends listening too; so does a voice text without it.
+        const QList<CapsuleCommand> enders{Executing{"open the calculator"},
+                                           Status{"未识别到语音内容", false, 5}, Outcome{false, {}},
+                                           Voice{"正在识别..."}};
+        for (const CapsuleCommand& ender : enders) {
+            c->apply(Voice{"正在聆听...", true});
+            c->apply(VoiceLevel{0.6});
+            applyTo(*c, ender);
+            QVERIFY(!c->voiceListening());
+            QCOMPARE(c->voiceLevel(), 0.0);
+        }
+    }
+
     // From a fresh content, one command announces exactly the properties it changes.
     void eachPropertyAnnouncesItsOwnChange_data() {
         QTest::addColumn<CapsuleCommand>("command");
@@ -199,6 +236,11 @@ private slots:
                                                 "temperatureText", "weatherText"};
         QTest::newRow("voice") << CapsuleCommand(Voice{"hi"})
                                << QStringList{"pillContent", "voiceText"};
+        QTest::newRow("voice while listening")
+            << CapsuleCommand(Voice{"hi", true})
+            << QStringList{"pillContent", "voiceListening", "voiceText"};
+        QTest::newRow("level without a recording")
+            << CapsuleCommand(VoiceLevel{0.5}) << QStringList{};
         // The default executing text was already the one shown.
         QTest::newRow("executing")
             << CapsuleCommand(Executing{}) << QStringList{"executing", "pillContent", "statusLine"};

@@ -807,6 +807,72 @@ private slots:
         QCOMPARE(_ops->commands.last().value("success").toBool(), false);
     }
 
+    // While the backend records, its level readings go to the capsule; the capsule's stop
+    // button asks the backend to stop once, and only while the recording runs.
+    void voiceLevelsReachTheCapsuleAndItsStopEndsTheRecording() {
+        test::ToastRecorder toasts;
+        makeVm(true);
+        _rig->backend.hold("voice.recognize");
+        _rig->backend.respond("voice.stop", {{"ok", true}, {"stopped", true}});
+        _vm->_startVoiceRecognize();
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.recognize").size(), 1);
+        QCOMPARE(_ops->commands.size(), 1);
+        QCOMPARE(_ops->commands.at(0).value("listening"), QVariant(true));
+        QVERIFY(_vm->voiceRecording());
+
+        _rig->backend.notify("voice.level", QVariantMap{{"level", 1.4}, {"listening", true}});
+        _rig->backend.notify("voice.level", QVariantMap{{"level", "loud"}, {"listening", true}});
+        _rig->backend.notify("voice.level", QVariantMap{{"level", 0.25}, {"listening", true}});
+        QTRY_COMPARE(_ops->commands.size(), 3);
+        QCOMPARE(_ops->commands.at(1), (QVariantMap{{"cmd", "update_voice"}, {"level", 1.0}}));
+        QCOMPARE(_ops->commands.at(2).value("level").toDouble(), 0.25);
+
+        QVERIFY(toasts.pressCapsuleButton("voice_stop"));
+        QVERIFY(toasts.pressCapsuleButton("voice_stop"));
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.stop").size(), 1);
+
+        // The recording is over: the capsule says the text is coming, the button is gone and
+        // later readings are not passed on.
+        _rig->backend.notify("voice.level", QVariantMap{{"level", 0.0}, {"listening", false}});
+        QTRY_COMPARE(_ops->commands.size(), 4);
+        QCOMPARE(_ops->commands.at(3),
+                 (QVariantMap{{"cmd", "render"}, {"type", "voice"}, {"text", "正在识别..."}}));
+        QVERIFY(!_vm->voiceRecording());
+        QVERIFY(_vm->voiceListening());
+        QVERIFY(!toasts.pressCapsuleButton("voice_stop"));
+        _rig->backend.notify("voice.level", QVariantMap{{"level", 0.5}, {"listening", true}});
+        QTest::qWait(100);
+        QCOMPARE(_ops->commands.size(), 4);
+        QCOMPARE(_rig->backend.requestsFor("voice.stop").size(), 1);
+
+        _rig->backend.reply(
+            _rig->backend.requestsFor("voice.recognize").at(0),
+            {{"ok", false},
+             {"error", "未识别到语音内容"},
+             {"result", QVariantMap{{"ok", false}, {"error", "未识别到语音内容"}}}});
+        QTRY_VERIFY(!_vm->voiceListening());
+        QCOMPARE(_ops->commands.last().value("text").toString(), QString("未识别到语音内容"));
+    }
+
+    // The launcher folds while the backend records: the recording is stopped and the capsule
+    // neither keeps saying it listens nor offers a stop that nobody answers.
+    void foldingTheLauncherWhileListeningStopsTheRecording() {
+        test::ToastRecorder toasts;
+        makeVm(true);
+        _rig->backend.hold("voice.recognize");
+        _rig->backend.respond("voice.stop", {{"ok", true}, {"stopped", true}});
+        _vm->_startVoiceRecognize();
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.recognize").size(), 1);
+        delete _vm;
+        _vm = nullptr;
+        QTRY_COMPARE(_rig->backend.requestsFor("voice.stop").size(), 1);
+        QVERIFY(!toasts.pressCapsuleButton("voice_stop"));
+        QCOMPARE(_ops->commands.size(), 3);
+        QCOMPARE(_ops->commands.at(1),
+                 (QVariantMap{{"cmd", "render"}, {"type", "voice"}, {"text", ""}}));
+        QCOMPARE(_ops->commands.at(2), (QVariantMap{{"cmd", "hide"}}));
+    }
+
     void voiceWithoutSpeechReportsIt() {
         makeVm(true);
         _rig->backend.respond("voice.recognize",

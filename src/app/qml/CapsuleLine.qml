@@ -1,0 +1,71 @@
+import QtQuick
+import Kestrova
+
+// The capsule at rest: a breathing gradient bar with its glow, a dot, and the temperature when
+// the user wants it there.
+Item {
+    id: line
+
+    property CapsuleProcessShellModel shell: null
+    readonly property CapsuleContent content: shell ? shell.content : null
+    // 0..1, peaks once per breathing cycle.
+    property real breath: 0
+
+    width: 138
+    height: 23
+
+    // Without the model there is nothing to draw.
+    Loader {
+        anchors.fill: parent
+        active: line.shell !== null
+        sourceComponent: Component {
+            Item {
+                Rectangle {
+                    id: glow
+                    width: 46
+                    height: 46
+                    radius: 23
+                    x: bar.x + bar.width / 2 - width / 2
+                    y: bar.y + bar.height / 2 - height / 2
+                    scale: 0.9 + 0.5 * line.breath
+                    opacity: 0.10 + 0.18 * line.breath
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: AppTheme.capsuleCyan }
+                        GradientStop { position: 1.0; color: "transparent" }
+                    }
+                }
+                Rectangle {
+                    id: bar
+                    width: parent.width
+                    height: 4
+                    radius: 2
+                    y: 2
+                    opacity: 0.75 + 0.25 * line.breath
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: AppTheme.capsuleIndigo }
+                        GradientStop { position: 1.0; color: AppTheme.capsuleCyan }
+                    }
+                }
+                Rectangle {
+                    width: 4
+                    height: 4
+                    radius: 2
+                    color: AppTheme.capsuleCyan
+                    x: parent.width - 12
+                    y: bar.y + bar.height + 3
+                }
+                Row {
+                    visible: line.content.lineShowsTemperature
+                    spacing: 2
+                    anchors.right: parent.right
+                    anchors.rightMargin: 18
+                    y: bar.y + bar.height + 1
+                    Text { text: "☀"; color: AppTheme.capsuleSun; font.pixelSize: 11 }
+                    Text { text: line.content.temperatureText; color: AppTheme.capsuleText; font.pixelSize: 11 }
+                    TapHandler { onTapped: line.shell.temperatureClicked() }
+                }
+            }
+        }
+    }
+}
