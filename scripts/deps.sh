@@ -11,6 +11,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+  qml6-module-qtwebengine  # the launcher's browser tab and the backend's tool pages
   libx11-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libsecret-1-dev libssl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core fonts-noto-cjk
