@@ -9,6 +9,8 @@
 #include "app/core/log/ui_debug_log.h"
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
+#include "app/view/tools/atom_tool_keys.h"
+#include "app/viewmodel/chat_vm.h"
 #include "launcher_geometry.h"
 #include "launcher_session.h"
 #include "mini_records.h"
@@ -68,6 +70,7 @@ QString toLocalPath(const QVariant& value) {
     X(QStringList, recentTools, recentTools, recentToolsChanged)                                   \
     X(QString, browserAddress, browserAddress, browserAddressChanged)                              \
     X(QString, toolView, toolView, toolViewChanged)                                                \
+    X(bool, toolMissing, toolMissing, toolMissingChanged)                                          \
     X(QVariantList, menuTools, menuTools, menuToolsChanged)                                        \
     X(QString, panelView, panelView, panelViewChanged)                                             \
     X(QString, panelTitle, panelTitle, panelTitleChanged)                                          \
@@ -148,6 +151,8 @@ void MiniWindow::_attach(MiniWindowServices& services) {
         _publish();
     });
     connect(_session.get(), &LauncherSession::enterReady, this, &MiniWindow::_openSelectedOrSubmit);
+    if (_deps->chat)
+        connect(_deps->chat, &ChatVm::intentMatchChanged, this, &MiniWindow::_onIntentMatch);
     _geometry = std::make_unique<LauncherGeometry>(
         *_deps,
         [this] {
@@ -303,6 +308,7 @@ void MiniWindow::_refreshResults() {
 }
 
 void MiniWindow::_publish() {
+    _syncToolScreen();
     Published now;
 #define KS_READ(type, name, getter, signal) now.name = getter();
     KS_MINI_PUBLISHED(KS_READ)
@@ -398,7 +404,10 @@ void MiniWindow::_openFunc(const QString& name) {
     _manager->goFunc(key);
 }
 
-void MiniWindow::_openTool(const QString& key) {
+void MiniWindow::_openTool(const QString& requested) {
+    // A backend atom that is one of the built-in tools opens as that tool.
+    const QString builtIn = tools::catalogueKeyForAtom(requested);
+    const QString key = builtIn.isEmpty() ? requested : builtIn;
     _appPanelOpen = false;
     _toolMenuOpen = false;
     if (key == QLatin1String("__browser__"))

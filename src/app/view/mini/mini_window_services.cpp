@@ -42,6 +42,7 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                                 list.append(path);
                             chat.send(text, list);
                         }};
+    deps.chat = &chat;
     return new MiniWindowServices(std::move(owned), std::move(deps), parent);
 }
 

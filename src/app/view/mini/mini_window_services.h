@@ -32,6 +32,9 @@ struct MiniWindowDeps {
     std::function<void(const QString&, const QStringList&)> submit;
     // False in tests: no index build, catalogue load or capsule hooks at set-up.
     bool startServices = true;
+    // The chat view model whose intent matches open tools in the launcher; none in tests
+    // that do not route requests.
+    ChatVm* chat = nullptr;
 };
 
 // The one hand-over of a launcher's dependencies. The start-up code makes one for the process

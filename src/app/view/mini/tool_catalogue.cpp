@@ -88,6 +88,8 @@ void ToolCatalogue::load(BackendClient& backend) {
         self->beginResetModel();
         self->_records = std::move(built.records);
         self->_details = std::move(built.details);
+        self->_pages = std::move(built.pages);
+        self->_everLoaded = true;
         self->endResetModel();
         if (self->count() != before)
             emit self->countChanged();
@@ -150,7 +152,7 @@ QVariantList ToolCatalogue::panelTools(const QString& view) const {
 }
 
 QString ToolCatalogue::toolView(const QString& key) const {
-    return mini::toolViewName(mini::toolViewFor(key, _records, _details));
+    return mini::toolViewName(mini::toolViewFor(key, _records, _details, _pages));
 }
 
 } // namespace ks

@@ -1,0 +1,204 @@
+#include "app/core/files/everything_search.h"
+#include "app/core/files/local_file_index.h"
+#include "app/core/timer_source.h"
+#include "app/l10n/strings.h"
+#include "mini_window.h"
+#include "mini_window_services.h"
+#include "platform/fake/fake_shell.h"
+#include "support/backend_rig.h"
+#include "support/launcher_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+extern void qml_register_types_Kestrova();
+
+using namespace ks;
+
+namespace {
+
+QVariantMap listing(const QVariantList& items) {
+    return {{"ok", true}, {"items", items}};
+}
+
+} // namespace
+
+// The launcher view with its tool screens, in an offscreen window, against a fake backend
+// that lists atoms, a generated tool and registered tools: every key of the catalogue opens
+// a screen or the placeholder page within a second, and nothing the screens draw warns.
+class TstToolScreensView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::BackendRig> _rig;
+    LocalFileIndex* _index = nullptr;
+    EverythingSearch* _fallback = nullptr;
+    platform::fake::FakeShell* _shell = nullptr;
+    test::NullMiniWindowOps* _ops = nullptr;
+    QQmlEngine* _engine = nullptr;
+    QQuickWindow* _window = nullptr;
+    QQuickItem* _launcher = nullptr;
+    MiniWindow* _vm = nullptr;
+    QStringList _warnings;
+
+    QQuickItem* item(const char* name) const {
+        return _launcher->findChild<QQuickItem*>(QLatin1String(name));
+    }
+    QQuickItem* shownScreen() const {
+        auto* loader = item("toolScreenLoader");
+        if (!loader || !item("toolScreen")->isVisible())
+            return nullptr;
+        return loader->property("item").value<QQuickItem*>();
+    }
+
+private slots:
+    void initTestCase() { qml_register_types_Kestrova(); }
+    void init() {
+        _rig = std::make_unique<test::BackendRig>();
+        QVERIFY(_rig->start());
+        _rig->backend.setHttpPort(18999);
+        _rig->backend.respond(
+            "atom.list",
+            listing({QVariantMap{{"atom_id", "word_count"}, {"name", "字数统计"}, {"description", "统计字数"}, {"category", "text"}},
+                     QVariantMap{{"atom_id", "translate"}, {"name", "文本翻译"}, {"category", "translate"}},
+                     QVariantMap{{"atom_id", "dir_stats"}, {"name", "目录统计"}, {"category", "file"}}}));
+        _rig->backend.respond("auto_tool.list", listing({QVariantMap{{"name", "batch_rename"}}}));
+        _rig->backend.respond(
+            "tool.list",
+            listing({QVariantMap{{"name", "word_count"}, {"title", "字数统计"},
+                                 {"parameters_schema", QVariantMap{{"properties", QVariantMap{{"text", QVariantMap{{"type", "string"}}}}}, {"required", QVariantList{"text"}}}}},
+                     QVariantMap{{"name", "translate"}, {"title", "文本翻译"}}}));
+        _rig->backend.respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", "好的"}}}});
+        const QString nowhere = _rig->dir.filePath("empty");
+        QDir().mkpath(nowhere);
+        LocalFileIndex::Config ic;
+        ic.indexFile = _rig->dir.filePath("file_index.json");
+        ic.roots = {nowhere};
+        _index = new LocalFileIndex(ic);
+        _fallback = new EverythingSearch({{nowhere}, 1, 50}, EverythingSystem::create());
+        _shell = new platform::fake::FakeShell;
+        _ops = new test::NullMiniWindowOps;
+        _engine = new QQmlEngine;
+        _warnings.clear();
+        connect(_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& e : errors)
+                _warnings << e.toString();
+        });
+        auto* services = new MiniWindowServices(
+            {*TimerSource::system(), _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false},
+            _engine);
+        _engine->addImportPath("qrc:/qt/qml");
+        _engine->rootContext()->setContextProperty("texts", SDelegate::load("zh", _engine));
+        _engine->rootContext()->setContextProperty(MiniWindowServices::kContextName, services);
+        _window = new QQuickWindow;
+        _window->resize(MiniWindow::kWidth, MiniWindow::kExpandedHeight);
+        QQmlComponent component(_engine, QUrl("qrc:/qt/qml/Kestrova/Launcher.qml"));
+        QObject* object = component.create();
+        QVERIFY2(object, qPrintable(component.errorString()));
+        _launcher = qobject_cast<QQuickItem*>(object);
+        _launcher->setParentItem(_window->contentItem());
+        _launcher->setSize(_window->size());
+        _vm = _launcher->findChild<MiniWindow*>("miniWindow");
+        QVERIFY(_vm);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+    void cleanup() {
+        delete _launcher;
+        _launcher = nullptr;
+        delete _window;
+        delete _engine;
+        delete _ops;
+        delete _shell;
+        delete _fallback;
+        delete _index;
+        _rig.reset();
+    }
+
+    void everyCatalogueKeyShowsAScreenWithinOneSecond() {
+        QSignalSpy loaded(_vm, &MiniWindow::dynamicToolsLoaded);
+        _vm->_loadDynamicTools();
+        QVERIFY(loaded.wait(5000));
+        QStringList keys;
+        for (const mini::ToolRecord& r : _vm->catalogue())
+            keys << r.nameKey;
+        // Twenty built-in tools, the two atoms without a built-in twin and the generated tool.
+        QCOMPARE(keys.size(), 23);
+        keys << "entryGenTool" << "entryGenPipe";
+        for (const QString& key : std::as_const(keys)) {
+            _vm->_openTool(key);
+            QElapsedTimer clock;
+            clock.start();
+            QQuickItem* screen = nullptr;
+            while (!(screen = shownScreen()) && clock.elapsed() < 1000)
+                QTest::qWait(10);
+            QVERIFY2(screen, qPrintable(key + " shows no screen (" + _vm->toolView() + ")"));
+            QVERIFY2(screen->property("model").value<QObject*>() == _vm->toolHost()->screen(),
+                     qPrintable(key));
+            QVERIFY(!item("toolPlaceholder")->isVisible());
+        }
+        QVERIFY2(_warnings.isEmpty(), qPrintable(_warnings.join('\n')));
+    }
+
+    void eachKindOfKeyGetsItsScreen() {
+        QSignalSpy loaded(_vm, &MiniWindow::dynamicToolsLoaded);
+        _vm->_loadDynamicTools();
+        QVERIFY(loaded.wait(5000));
+        const QList<QPair<QString, QString>> expected{
+            {"entryGenTool", "GenerateToolScreen.qml"}, {"toolOcr", "AiToolScreen.qml"},
+            {"word_count", "CraftToolRunScreen.qml"},   {"dir_stats", "BrowserScreen.qml"},
+            {"batch_rename", "BrowserScreen.qml"},      {"translate", "AiToolScreen.qml"}};
+        for (const auto& [key, qml] : expected) {
+            _vm->_openTool(key);
+            QVERIFY2(_vm->toolHost()->source().toString().endsWith(qml), qPrintable(key));
+        }
+        // The catalogue shows the atoms under their names, the translate atom not at all.
+        QStringList names;
+        for (const mini::ToolRecord& r : _vm->catalogue())
+            names << mini::toolName(r);
+        QVERIFY(names.contains("字数统计") && names.contains("目录统计"));
+        QVERIFY(!names.contains("文本翻译") && !names.contains("translate") &&
+                !names.contains("word_count"));
+        // The backend's pages are served on its HTTP port.
+        _vm->_openTool("dir_stats");
+        QCOMPARE(_vm->toolHost()->screen()->property("currentAddress").toString(),
+                 QString("http://127.0.0.1:18999/builtin/dir_stats"));
+        _vm->_openTool("batch_rename");
+        QCOMPARE(_vm->toolHost()->screen()->property("currentAddress").toString(),
+                 QString("http://127.0.0.1:18999/tool/batch_rename"));
+    }
+
+    void anUnknownKeySpinsOnlyUntilTheCatalogueHasLoaded() {
+        _vm->_openTool("no_such_tool");
+        QVERIFY(item("toolPlaceholder")->isVisible());
+        QCOMPARE(item("toolPlaceholderTitle")->property("text").toString(), QString("no_such_tool"));
+        QCOMPARE(item("toolPlaceholderText")->property("text").toString(), QString("正在加载工具..."));
+        QTRY_COMPARE(item("toolPlaceholderText")->property("text").toString(), QString("未找到该工具"));
+        QVERIFY(_vm->toolMissing());
+        QVERIFY(!shownScreen());
+    }
+
+    void typingLeavesTheScreenAndReturningMakesItAfresh() {
+        _vm->_openTool("entryGenTool");
+        QObject* first = _vm->toolHost()->screen();
+        QVERIFY(first);
+        first->setProperty("description", "批量重命名");
+        _vm->_onInput("x");
+        QVERIFY(!_vm->toolHost()->screen());
+        _vm->_onInput("");
+        _vm->_openTool("entryGenTool");
+        QObject* second = _vm->toolHost()->screen();
+        QVERIFY(second);
+        QCOMPARE(second->property("description").toString(), QString());
+    }
+};
+
+QTEST_MAIN(TstToolScreensView)
+#include "tst_tool_screens_view.moc"
