@@ -14,6 +14,9 @@
 namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
+    // The embedded web view of the tool pages shares the windows' OpenGL contexts; this must
+    // be said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Kestrova"));

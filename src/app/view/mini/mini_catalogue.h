@@ -14,7 +14,7 @@ struct ToolRecord {
     QString descKey;
     QString nameKey; // the tool key; unique within the catalogue
     QString icon;    // material icon name
-    QString title;   // the backend's display name; empty: the text table's name of the key
+    QString title = {}; // the backend's display name; empty: the text table's name of the key
     bool operator==(const ToolRecord&) const = default;
 };
 

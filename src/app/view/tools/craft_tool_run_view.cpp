@@ -88,8 +88,7 @@ QVariantList CraftToolRunView::fields() const {
                                {"label", f.label},
                                {"hint", f.hint},
                                {"kind", f.kind},
-                               {"lines", f.lines},
-                               {"value", f.value}});
+                               {"lines", f.lines}});
     return out;
 }
 
@@ -99,10 +98,8 @@ QString CraftToolRunView::runText() const {
 
 void CraftToolRunView::setValue(const QString& key, const QString& value) {
     for (Field& f : _fields)
-        if (f.key == key && f.value != value) {
+        if (f.key == key)
             f.value = value;
-            emit changed();
-        }
 }
 
 void CraftToolRunView::run() {

@@ -18,8 +18,9 @@ class CraftToolRunView : public QObject {
     QML_UNCREATABLE("The launcher makes the runner for its tab")
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString description READ description CONSTANT)
-    // {key, label, hint, kind ("number", "boolean", "text"), lines, value}
-    Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
+    // {key, label, hint, kind ("number", "boolean", "text"), lines}; the form is made once, what
+    // is typed goes to setValue.
+    Q_PROPERTY(QVariantList fields READ fields CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString result READ result NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)

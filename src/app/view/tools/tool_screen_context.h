@@ -28,11 +28,11 @@ struct ToolScreenContext {
     // The backend's HTTP port for its tool pages; 0 when it is not known.
     int httpPort = 0;
     // Rebuilds the launcher's catalogue from the backend.
-    std::function<void()> reloadCatalogue;
+    std::function<void()> reloadCatalogue = {};
     // Opens a tool tab by key.
-    std::function<void(const QString& key)> openTool;
+    std::function<void(const QString& key)> openTool = {};
     // Closes the tab that shows this screen.
-    std::function<void()> closeTab;
+    std::function<void()> closeTab = {};
 };
 
 } // namespace ks

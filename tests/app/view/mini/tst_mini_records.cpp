@@ -70,6 +70,14 @@ private slots:
                                    << "toolJsonFmt"
                                    << "工具"
                                    << "JSON 格式化";
+        QTest::newRow("tool name, any case") << "json"
+                                             << "toolJsonFmt"
+                                             << "工具"
+                                             << "JSON 格式化";
+        QTest::newRow("tool name, word start") << "Ocr"
+                                               << "toolOcr"
+                                               << "工具"
+                                               << "OCR 识字";
         QTest::newRow("category name") << "网络"
                                        << "toolSpeedTest"
                                        << "工具"

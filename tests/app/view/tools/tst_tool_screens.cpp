@@ -3,6 +3,7 @@
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
 #include "generate_tool_view.h"
+#include "picked_file.h"
 #include "platform/fake/fake_shell.h"
 #include "support/backend_rig.h"
 #include "support/manual_timer_source.h"
@@ -398,6 +399,21 @@ private slots:
         QVERIFY(!page.webEngineAvailable());
         page.openInSystemBrowser();
         QCOMPARE(_shell->calls.back().path, std::string("https://example.org/start"));
+    }
+
+    void pickedFileSizes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << qint64(0) << "0 KB";
+        QTest::newRow("half a kilobyte") << qint64(512) << "1 KB";
+        QTest::newRow("just under a megabyte") << qint64(1048575) << "1024 KB";
+        QTest::newRow("a megabyte") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("two and a half") << qint64(2621440) << "2.5 MB";
+    }
+    void pickedFileSizes() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(PickedFile::sizeText(bytes), text);
     }
 
     // ---- registry --------------------------------------------------------------------------
