@@ -10,8 +10,8 @@ QStringList scannedQmlFiles() {
     const QDir root(QStringLiteral(KS_QML_SOURCE_DIR));
     QStringList files = root.entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
     for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        for (const QString& f :
-             QDir(root.filePath(folder)).entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name))
+        for (const QString& f : QDir(root.filePath(folder))
+                                    .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name))
             files.append(folder + QLatin1Char('/') + f);
     return files;
 }

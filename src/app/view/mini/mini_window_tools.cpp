@@ -38,8 +38,14 @@ ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& ad
             break;
         }
     QPointer<MiniWindow> self(const_cast<MiniWindow*>(this));
-    ToolScreenContext context{_deps->backend, _deps->timers, _deps->shell, key, title,
-                              description, _catalogue.details().value(key).toMap(), address};
+    ToolScreenContext context{_deps->backend,
+                              _deps->timers,
+                              _deps->shell,
+                              key,
+                              title,
+                              description,
+                              _catalogue.details().value(key).toMap(),
+                              address};
     context.httpPort = backendHttpPort(_deps->backend);
     context.reloadCatalogue = [self] {
         if (self)
@@ -69,9 +75,9 @@ void MiniWindow::_syncToolScreen() {
     QString kind = toolView();
     // The same tab showing the same kind keeps its screen; the browser tab also keeps it
     // while its address stays.
-    const QString identity = tab->id + QLatin1Char('|') + kind +
-                             (kind == QLatin1String("browser") ? QLatin1Char('|') + _browserAddress
-                                                               : QString());
+    const QString identity =
+        tab->id + QLatin1Char('|') + kind +
+        (kind == QLatin1String("browser") ? QLatin1Char('|') + _browserAddress : QString());
     if (identity == _toolHost.identity() && _toolHost.screen())
         return;
     const ToolScreen* screen = nullptr;

@@ -68,13 +68,12 @@ void AiToolPlaceholder::send() {
     CapsuleAPI::loading(texts().aiToolProcessing());
     emit changed();
     QPointer<AiToolPlaceholder> self(this);
-    _context.backend.callRpc(QStringLiteral("ai.chat"),
-                             {{"messages", requestMessages()}, {"tool", name()}},
-                             BackendClient::kRpcTimeout, this,
-                             [self](const std::optional<QVariantMap>& response) {
-                                 if (self)
-                                     self->_onReply(response);
-                             });
+    _context.backend.callRpc(
+        QStringLiteral("ai.chat"), {{"messages", requestMessages()}, {"tool", name()}},
+        BackendClient::kRpcTimeout, this, [self](const std::optional<QVariantMap>& response) {
+            if (self)
+                self->_onReply(response);
+        });
 }
 
 void AiToolPlaceholder::_fail(const QString& text, const QString& lastError,

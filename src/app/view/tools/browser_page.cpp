@@ -17,9 +17,9 @@ bool isWebScheme(const QUrl& url) {
 
 // Two addresses name the same page whatever their fragment and a trailing slash.
 QString pageKey(const QUrl& url) {
-    QString s = url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash |
-                             QUrl::NormalizePathSegments)
-                    .toString();
+    QString s =
+        url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)
+            .toString();
     return s;
 }
 

@@ -48,8 +48,7 @@ QString questionText(const QVariant& q) {
 
 } // namespace
 
-GenerateToolView::GenerateToolView(const ToolScreenContext& context, bool pipeline,
-                                   QObject* parent)
+GenerateToolView::GenerateToolView(const ToolScreenContext& context, bool pipeline, QObject* parent)
     : QObject(parent), _context(context), _copier(context.timers), _pipeline(pipeline) {}
 
 GenerateToolView::~GenerateToolView() {
@@ -102,8 +101,8 @@ void GenerateToolView::generate() {
 void GenerateToolView::_generatePipeline(const QString& description) {
     QPointer<GenerateToolView> self(this);
     _context.backend.callRpc(
-        QStringLiteral("dag.generate"), {{"description", description}},
-        BackendClient::kRpcTimeout, this, [self](const std::optional<QVariantMap>& response) {
+        QStringLiteral("dag.generate"), {{"description", description}}, BackendClient::kRpcTimeout,
+        this, [self](const std::optional<QVariantMap>& response) {
             if (!self)
                 return;
             const S& t = texts();
@@ -171,8 +170,8 @@ void GenerateToolView::_executePipeline(const QString& dagId, const QString& dag
                 if (it.value().typeId() != QMetaType::QVariantMap)
                     continue;
                 const QVariantMap node = it.value().toMap();
-                QString line = QLatin1Char('[') + it.key() + QStringLiteral("] ") +
-                               textOf(node, "status");
+                QString line =
+                    QLatin1Char('[') + it.key() + QStringLiteral("] ") + textOf(node, "status");
                 const QString error = errorOf(node);
                 if (!error.isEmpty())
                     line += QStringLiteral(" | ") + error;
@@ -286,7 +285,8 @@ void GenerateToolView::_onGenerated(const QVariantMap& params) {
             _name = name;
         _success = true;
         const QString path = textOf(params, "html_path");
-        _message = path.isEmpty() ? t.toolGeneratedOk2(_name) : t.toolGeneratedWithPath(_name, path);
+        _message =
+            path.isEmpty() ? t.toolGeneratedOk2(_name) : t.toolGeneratedWithPath(_name, path);
         if (_context.reloadCatalogue)
             _context.reloadCatalogue();
         CapsuleAPI::notify(t.genToolOk());

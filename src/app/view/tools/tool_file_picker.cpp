@@ -6,8 +6,8 @@
 #include "picked_file.h"
 
 #include <QFileDialog>
-#include <QPointer>
 #include <QFuture>
+#include <QPointer>
 
 namespace ks {
 
@@ -45,8 +45,7 @@ void ToolFilePicker::_pick(const QString& title, const QString& filter, bool all
             emit self->picked(files);
     };
     NativeWindow::withTopMostOff<QStringList>(dialog).then(
-        this,
-        [deliver](QFuture<QStringList> done) {
+        this, [deliver](QFuture<QStringList> done) {
             try {
                 deliver(done.result());
             } catch (const std::exception& e) {

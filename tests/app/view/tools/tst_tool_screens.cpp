@@ -41,11 +41,23 @@ class TstToolScreens : public QObject {
 
     ToolScreenContext context(const QString& key, const QVariantMap& details = {},
                               const QString& address = {}) {
-        ToolScreenContext c{_rig->client, *_clock, *_shell, key, QStringLiteral("AI 翻译"),
-                            QStringLiteral("AI 智能翻译"), details, address};
-        c.reloadCatalogue = [this] { ++_reloads; };
-        c.openTool = [this](const QString& k) { _opened << k; };
-        c.closeTab = [this] { ++_closes; };
+        ToolScreenContext c{_rig->client,
+                            *_clock,
+                            *_shell,
+                            key,
+                            QStringLiteral("AI 翻译"),
+                            QStringLiteral("AI 智能翻译"),
+                            details,
+                            address};
+        c.reloadCatalogue = [this] {
+            ++_reloads;
+        };
+        c.openTool = [this](const QString& k) {
+            _opened << k;
+        };
+        c.closeTab = [this] {
+            ++_closes;
+        };
         return c;
     }
     int generatedHandlers() const { return _rig->subscriber.handlerCount(kGenerated); }
@@ -83,11 +95,12 @@ private slots:
         int calls = 0;
         _rig->backend.respondWith("auto_tool.generate", [&](const FakeBackend::Request&) {
             ++calls;
-            QVariantMap r{{"ok", false},
-                          {"status", "need_clarify"},
-                          {"questions", QVariantList{QVariantMap{{"q", "文件在哪个文件夹？"},
-                                                                 {"options", QVariantList{"桌面", "下载"}}},
-                                                     "新名字的格式？"}}};
+            QVariantMap r{
+                {"ok", false},
+                {"status", "need_clarify"},
+                {"questions", QVariantList{QVariantMap{{"q", "文件在哪个文件夹？"},
+                                                       {"options", QVariantList{"桌面", "下载"}}},
+                                           "新名字的格式？"}}};
             // The backend numbers the first round; the second answer leaves the count to us.
             if (calls == 1)
                 r.insert("clarify_round", 3);
@@ -142,9 +155,10 @@ private slots:
     void theNotificationEndsTheWaitAndOffersTheTool() {
         GenerateToolView view(context("entryGenTool"), false);
         acceptedGeneration(view);
-        _rig->backend.notify(kGenerated, QVariantMap{{"ok", true},
-                                                     {"tool_name", "batch_rename"},
-                                                     {"html_path", "/data/tools/batch_rename.html"}});
+        _rig->backend.notify(kGenerated,
+                             QVariantMap{{"ok", true},
+                                         {"tool_name", "batch_rename"},
+                                         {"html_path", "/data/tools/batch_rename.html"}});
         QTRY_VERIFY(view.success());
         QCOMPARE(view.message(), QString("工具「batch_rename」已生成\nHTML: /data/tools/"
                                          "batch_rename.html\n自动验证与冒烟测试已通过"));
@@ -203,12 +217,12 @@ private slots:
     }
 
     void aPipelineFailureKeepsTheDagAndTheNodeReport() {
-        _rig->backend.respond(
-            "dag.generate",
-            {{"ok", true},
-             {"dag_id", "d7"},
-             {"name", "图片处理"},
-             {"steps", QVariantList{QVariantMap{{"intent", "压缩"}}, QVariantMap{{"tool_id", "watermark"}}}}});
+        _rig->backend.respond("dag.generate",
+                              {{"ok", true},
+                               {"dag_id", "d7"},
+                               {"name", "图片处理"},
+                               {"steps", QVariantList{QVariantMap{{"intent", "压缩"}},
+                                                      QVariantMap{{"tool_id", "watermark"}}}}});
         _rig->backend.respond(
             "dag.execute",
             {{"ok", false},
@@ -235,10 +249,11 @@ private slots:
     void theRunnerFormFollowsTheSchemaAndChecksRequiredKeys() {
         const QVariantMap schema{
             {"type", "object"},
-            {"properties", QVariantMap{{"text", QVariantMap{{"type", "string"}, {"description", "原文"}}},
-                                       {"indent", QVariantMap{{"type", "integer"}}},
-                                       {"sort", QVariantMap{{"type", "boolean"}, {"description", "排序"}}},
-                                       {"path", QVariantMap{{"type", "string"}}}}},
+            {"properties",
+             QVariantMap{{"text", QVariantMap{{"type", "string"}, {"description", "原文"}}},
+                         {"indent", QVariantMap{{"type", "integer"}}},
+                         {"sort", QVariantMap{{"type", "boolean"}, {"description", "排序"}}},
+                         {"path", QVariantMap{{"type", "string"}}}}},
             {"required", QVariantList{"text", "path"}}};
         CraftToolRunView view(
             context("json_format", {{"name", "json_format"}, {"parameters_schema", schema}}));
@@ -259,8 +274,8 @@ private slots:
         QVERIFY(!view.busy());
         QTest::qWait(50);
         QVERIFY(_rig->backend.requestsFor("tool.run").isEmpty());
-        _rig->backend.respond("tool.run", {{"ok", true},
-                                           {"result", QVariantMap{{"ok", true}, {"result", "done"}}}});
+        _rig->backend.respond(
+            "tool.run", {{"ok", true}, {"result", QVariantMap{{"ok", true}, {"result", "done"}}}});
         view.setValue("text", " {} ");
         view.setValue("path", "/tmp/a");
         view.setValue("indent", "2");
@@ -268,8 +283,9 @@ private slots:
         QVERIFY(view.busy());
         QTRY_VERIFY(!view.busy());
         QCOMPARE(_rig->backend.requestsFor("tool.run").at(0).params,
-                 (QVariantMap{{"name", "json_format"},
-                              {"args", QVariantMap{{"text", "{}"}, {"path", "/tmp/a"}, {"indent", "2"}}}}));
+                 (QVariantMap{
+                     {"name", "json_format"},
+                     {"args", QVariantMap{{"text", "{}"}, {"path", "/tmp/a"}, {"indent", "2"}}}}));
         QCOMPARE(view.result(), QString("done"));
         QVERIFY(view.error().isEmpty());
         view.back();
@@ -280,15 +296,22 @@ private slots:
         QTest::addColumn<QVariantMap>("result");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("error");
-        QTest::newRow("object") << QVariantMap{{"ok", true}, {"result", QVariantMap{{"a", 1}, {"b", QVariantList{1, 2}}}}}
-                                << "{\n  \"a\": 1,\n  \"b\": [\n    1,\n    2\n  ]\n}" << "";
+        QTest::newRow("object") << QVariantMap{{"ok", true},
+                                               {"result",
+                                                QVariantMap{{"a", 1}, {"b", QVariantList{1, 2}}}}}
+                                << "{\n  \"a\": 1,\n  \"b\": [\n    1,\n    2\n  ]\n}"
+                                << "";
         QTest::newRow("json text") << QVariantMap{{"ok", true}, {"result", "{\"k\":[true]}"}}
-                                   << "{\n  \"k\": [\n    true\n  ]\n}" << "";
-        QTest::newRow("plain text") << QVariantMap{{"ok", true}, {"result", "  共 3 行  "}}
-                                    << "  共 3 行  " << "";
+                                   << "{\n  \"k\": [\n    true\n  ]\n}"
+                                   << "";
+        QTest::newRow("plain text")
+            << QVariantMap{{"ok", true}, {"result", "  共 3 行  "}} << "  共 3 行  "
+            << "";
         QTest::newRow("error") << QVariantMap{{"ok", false}, {"error", "参数 indent 需要整数"}}
-                               << "" << "参数 indent 需要整数";
-        QTest::newRow("no error text") << QVariantMap{{"ok", false}} << "" << "运行失败";
+                               << ""
+                               << "参数 indent 需要整数";
+        QTest::newRow("no error text") << QVariantMap{{"ok", false}} << ""
+                                       << "运行失败";
     }
     void theRunnerShowsJsonReindentedAndErrorsAsTheBackendSaysThem() {
         QFETCH(QVariantMap, result);
@@ -311,8 +334,8 @@ private slots:
             if (calls == 2)
                 return std::optional<QVariantMap>(
                     QVariantMap{{"ok", false}, {"error", QVariantMap{{"message", "模型超时"}}}});
-            return std::optional<QVariantMap>(
-                QVariantMap{{"ok", true}, {"result", QVariantMap{{"text", QString("**答%1**").arg(calls)}}}});
+            return std::optional<QVariantMap>(QVariantMap{
+                {"ok", true}, {"result", QVariantMap{{"text", QString("**答%1**").arg(calls)}}}});
         });
         AiToolPlaceholder page(context("toolAiTranslate"));
         QCOMPARE(page.needText(), QString("需要 AI 翻译 支持"));
@@ -323,22 +346,25 @@ private slots:
         page.send();
         QTRY_VERIFY(!page.busy());
         QCOMPARE(page.lastError(), QString("模型超时"));
-        QCOMPARE(page.messages(), (QList<AiToolPlaceholder::Message>{
-                                      {"user", "你好"}, {"assistant", "**答1**"}, {"user", "再见"},
-                                      {"error", "错误：模型超时"}}));
+        QCOMPARE(page.messages(), (QList<AiToolPlaceholder::Message>{{"user", "你好"},
+                                                                     {"assistant", "**答1**"},
+                                                                     {"user", "再见"},
+                                                                     {"error", "错误：模型超时"}}));
         QCOMPARE(_toasts->errors().last(), QString("服务错误"));
         page.retry();
         QTRY_VERIFY(!page.busy());
-        QCOMPARE(page.messages(), (QList<AiToolPlaceholder::Message>{
-                                      {"user", "你好"}, {"assistant", "**答1**"}, {"user", "再见"},
-                                      {"assistant", "**答3**"}}));
+        QCOMPARE(page.messages(), (QList<AiToolPlaceholder::Message>{{"user", "你好"},
+                                                                     {"assistant", "**答1**"},
+                                                                     {"user", "再见"},
+                                                                     {"assistant", "**答3**"}}));
         QVERIFY(page.lastError().isEmpty());
         QVERIFY(page.input().isEmpty());
         // The resent request: the prompt, the conversation once, no error message.
         const QVariantMap third = _rig->backend.requestsFor("ai.chat").at(2).params;
         QCOMPARE(third.value("tool").toString(), QString("AI 翻译"));
         QCOMPARE(third.value("messages").toList(),
-                 (QVariantList{QVariantMap{{"role", "system"}, {"content", "你是AI 翻译领域专家，AI 智能翻译"}},
+                 (QVariantList{QVariantMap{{"role", "system"},
+                                           {"content", "你是AI 翻译领域专家，AI 智能翻译"}},
                                QVariantMap{{"role", "user"}, {"content", "你好"}},
                                QVariantMap{{"role", "assistant"}, {"content", "**答1**"}},
                                QVariantMap{{"role", "user"}, {"content", "再见"}}}));
@@ -366,10 +392,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("loaded");
         QTest::newRow("empty") << "   " << BrowserPage::kStartPage;
-        QTest::newRow("domain") << " example.org " << "https://example.org";
-        QTest::newRow("www") << "www.example.org/a?b=1" << "https://www.example.org/a?b=1";
-        QTest::newRow("http") << "http://example.org" << "http://example.org";
-        QTest::newRow("https") << "https://example.org/x" << "https://example.org/x";
+        QTest::newRow("domain") << " example.org "
+                                << "https://example.org";
+        QTest::newRow("www") << "www.example.org/a?b=1"
+                             << "https://www.example.org/a?b=1";
+        QTest::newRow("http") << "http://example.org"
+                              << "http://example.org";
+        QTest::newRow("https") << "https://example.org/x"
+                               << "https://example.org/x";
     }
     void addressesAreNormalised() {
         QFETCH(QString, typed);

@@ -2,6 +2,7 @@
 #include "app/core/files/local_file_index.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
+#include "app/viewmodel/chat_vm.h"
 #include "mini_window.h"
 #include "mini_window_services.h"
 #include "platform/fake/fake_shell.h"
@@ -46,6 +47,7 @@ class TstToolScreensView : public QObject {
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
     MiniWindow* _vm = nullptr;
+    ChatVm* _chat = nullptr;
     QStringList _warnings;
 
     QQuickItem* item(const char* name) const {
@@ -66,15 +68,25 @@ private slots:
         _rig->backend.setHttpPort(18999);
         _rig->backend.respond(
             "atom.list",
-            listing({QVariantMap{{"atom_id", "word_count"}, {"name", "字数统计"}, {"description", "统计字数"}, {"category", "text"}},
-                     QVariantMap{{"atom_id", "translate"}, {"name", "文本翻译"}, {"category", "translate"}},
-                     QVariantMap{{"atom_id", "dir_stats"}, {"name", "目录统计"}, {"category", "file"}}}));
+            listing({QVariantMap{{"atom_id", "word_count"},
+                                 {"name", "字数统计"},
+                                 {"description", "统计字数"},
+                                 {"category", "text"}},
+                     QVariantMap{
+                         {"atom_id", "translate"}, {"name", "文本翻译"}, {"category", "translate"}},
+                     QVariantMap{
+                         {"atom_id", "dir_stats"}, {"name", "目录统计"}, {"category", "file"}}}));
         _rig->backend.respond("auto_tool.list", listing({QVariantMap{{"name", "batch_rename"}}}));
         _rig->backend.respond(
             "tool.list",
-            listing({QVariantMap{{"name", "word_count"}, {"title", "字数统计"},
-                                 {"parameters_schema", QVariantMap{{"properties", QVariantMap{{"text", QVariantMap{{"type", "string"}}}}}, {"required", QVariantList{"text"}}}}},
-                     QVariantMap{{"name", "translate"}, {"title", "文本翻译"}}}));
+            listing(
+                {QVariantMap{{"name", "word_count"},
+                             {"title", "字数统计"},
+                             {"parameters_schema",
+                              QVariantMap{{"properties",
+                                           QVariantMap{{"text", QVariantMap{{"type", "string"}}}}},
+                                          {"required", QVariantList{"text"}}}}},
+                 QVariantMap{{"name", "translate"}, {"title", "文本翻译"}}}));
         _rig->backend.respond("ai.chat", {{"ok", true}, {"result", QVariantMap{{"text", "好的"}}}});
         const QString nowhere = _rig->dir.filePath("empty");
         QDir().mkpath(nowhere);
@@ -91,9 +103,19 @@ private slots:
             for (const QQmlError& e : errors)
                 _warnings << e.toString();
         });
-        auto* services = new MiniWindowServices(
-            {*TimerSource::system(), _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false},
-            _engine);
+        // Requests sent from the launcher go through the chat view model, whose intent
+        // routing opens tools in the launcher.
+        _chat = new ChatVm(_rig->client, TimerSource::system(), _engine);
+        MiniWindowDeps deps{*TimerSource::system(),
+                            _rig->client,
+                            *_index,
+                            *_fallback,
+                            *_shell,
+                            *_ops,
+                            [this](const QString& text, const QStringList&) { _chat->send(text); },
+                            false};
+        deps.chat = _chat;
+        auto* services = new MiniWindowServices(deps, _engine);
         _engine->addImportPath("qrc:/qt/qml");
         _engine->rootContext()->setContextProperty("texts", SDelegate::load("zh", _engine));
         _engine->rootContext()->setContextProperty(MiniWindowServices::kContextName, services);
@@ -131,7 +153,8 @@ private slots:
             keys << r.nameKey;
         // Twenty built-in tools, the two atoms without a built-in twin and the generated tool.
         QCOMPARE(keys.size(), 23);
-        keys << "entryGenTool" << "entryGenPipe";
+        keys << "entryGenTool"
+             << "entryGenPipe";
         for (const QString& key : std::as_const(keys)) {
             _vm->_openTool(key);
             QElapsedTimer clock;
@@ -178,11 +201,53 @@ private slots:
     void anUnknownKeySpinsOnlyUntilTheCatalogueHasLoaded() {
         _vm->_openTool("no_such_tool");
         QVERIFY(item("toolPlaceholder")->isVisible());
-        QCOMPARE(item("toolPlaceholderTitle")->property("text").toString(), QString("no_such_tool"));
-        QCOMPARE(item("toolPlaceholderText")->property("text").toString(), QString("正在加载工具..."));
-        QTRY_COMPARE(item("toolPlaceholderText")->property("text").toString(), QString("未找到该工具"));
+        QCOMPARE(item("toolPlaceholderTitle")->property("text").toString(),
+                 QString("no_such_tool"));
+        QCOMPARE(item("toolPlaceholderText")->property("text").toString(),
+                 QString("正在加载工具..."));
+        QTRY_COMPARE(item("toolPlaceholderText")->property("text").toString(),
+                     QString("未找到该工具"));
         QVERIFY(_vm->toolMissing());
         QVERIFY(!shownScreen());
+    }
+
+    void aConfidentlyRoutedRequestOpensItsToolAsATab_data() {
+        QTest::addColumn<double>("confidence");
+        QTest::addColumn<QString>("atom");
+        QTest::addColumn<QString>("tab"); // empty: no tab, a chat turn instead
+        QTest::newRow("translate atom") << 0.9 << "translate"
+                                        << "toolAiTranslate";
+        QTest::newRow("just sure enough") << 0.7 << "json_format"
+                                          << "toolJsonFmt";
+        QTest::newRow("atom with a runner") << 0.85 << "word_count"
+                                            << "word_count";
+        QTest::newRow("not sure") << 0.69 << "translate"
+                                  << "";
+    }
+    void aConfidentlyRoutedRequestOpensItsToolAsATab() {
+        QFETCH(double, confidence);
+        QFETCH(QString, atom);
+        QFETCH(QString, tab);
+        QSignalSpy loaded(_vm, &MiniWindow::dynamicToolsLoaded);
+        _vm->_loadDynamicTools();
+        QVERIFY(loaded.wait(5000));
+        _rig->backend.respond("intent.route", {{"ok", true},
+                                               {"intent", "文本翻译"},
+                                               {"confidence", confidence},
+                                               {"atom_hint", atom}});
+        _rig->backend.respond("chat.send", {{"ok", true}, {"reply", "好的"}});
+        _vm->_onInput("请帮我翻译一下这段文字");
+        _vm->_submit("请帮我翻译一下这段文字");
+        if (tab.isEmpty()) {
+            QTRY_VERIFY(!_rig->backend.requestsFor("chat.send").isEmpty());
+            QVERIFY(_vm->tabs().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(_vm->activeKey(), tab);
+        QCOMPARE(_vm->view(), WView::tool);
+        QVERIFY(_vm->toolHost()->screen());
+        QVERIFY(!_chat->intentMatch().has_value());
+        QCOMPARE(_chat->messages().last().text, QString("已为您打开工具：文本翻译"));
     }
 
     void typingLeavesTheScreenAndReturningMakesItAfresh() {
