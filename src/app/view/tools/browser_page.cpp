@@ -52,6 +52,11 @@ bool BrowserPage::isLoopbackPage(const QUrl& url) {
 }
 
 bool BrowserPage::webEngineInstalled() {
+    // KS_NO_WEBENGINE: the page behaves as where the component is missing (tests, and
+    // machines whose graphics stack cannot run it).
+    const QByteArray off = qgetenv("KS_NO_WEBENGINE");
+    if (off.startsWith('1') || off.startsWith('t'))
+        return false;
     const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
     return QFileInfo::exists(imports + QStringLiteral("/QtWebEngine/qmldir"));
 }

@@ -29,7 +29,7 @@ public:
     static QString normalizeAddress(const QString& address);
     // A page on this machine's loopback interface over http(s).
     static bool isLoopbackPage(const QUrl& url);
-    // Whether the Qt WebEngine QML module is installed.
+    // Whether the Qt WebEngine QML module is installed (and not switched off by KS_NO_WEBENGINE).
     static bool webEngineInstalled();
 
     QUrl initialUrl() const { return _initial; }
