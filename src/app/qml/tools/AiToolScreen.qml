@@ -43,7 +43,7 @@ Item {
                 spacing: 8
                 boundsBehavior: Flickable.StopAtBounds
                 model: body.vm.messages
-                Behavior on contentY { enabled: scrolling; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                Behavior on contentY { enabled: messages.scrolling; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
                 property bool scrolling: false
                 Connections {
                     target: body.vm

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 
 namespace ks {
 
@@ -56,6 +57,10 @@ bool BrowserPage::webEngineInstalled() {
     // machines whose graphics stack cannot run it).
     const QByteArray off = qgetenv("KS_NO_WEBENGINE");
     if (off.startsWith('1') || off.startsWith('t'))
+        return false;
+    // The web view renders through contexts shared with the windows'; without them (the
+    // application was not set up for it, or there is no OpenGL) it would crash at its first use.
+    if (!QOpenGLContext::globalShareContext())
         return false;
     const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
     return QFileInfo::exists(imports + QStringLiteral("/QtWebEngine/qmldir"));
