@@ -122,6 +122,20 @@ SuggestionCard suggestionCard(const QString& suggestion, const QList<ToolRecord>
     return {suggestion, t.aiSuggestion(), QString()};
 }
 
+QString toolNamedBy(const QString& text, const QList<ToolRecord>& catalogue) {
+    const QString query = text.trimmed();
+    if (query.isEmpty())
+        return {};
+    Matcher names(MatchOptions{false, true});
+    names.setQuery(query);
+    for (const ToolRecord& tool : catalogue) {
+        const std::optional<Match> m = names.match(toolName(tool));
+        if (m && m->kind >= MatchKind::Prefix)
+            return tool.nameKey;
+    }
+    return {};
+}
+
 QString toolForDroppedFile(const QString& path) {
     const QString name = path.toLower();
     for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".webp"})

@@ -488,8 +488,15 @@ void MiniWindow::closeTab(const QString& id) {
 void MiniWindow::_openSelectedOrSubmit() {
     const QStringList files = fileResults();
     const int selected = _results.fileSelection();
-    if (view() == WView::search && selected >= 0 && selected < files.size())
+    if (view() == WView::search && selected >= 0 && selected < files.size()) {
         _openFile(files.at(selected));
+        return;
+    }
+    // A text that is a tool's name opens that tool; anything else goes to the assistant.
+    const QString tool =
+        view() == WView::search ? mini::toolNamedBy(text(), _catalogue.records()) : QString();
+    if (!tool.isEmpty())
+        _openTool(tool);
     else
         _submit(text().trimmed());
 }

@@ -103,6 +103,22 @@ private slots:
         QCOMPARE(records.first().name, name);
     }
 
+    void enterOpensTheToolTheTextNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key"); // empty: the text goes to the assistant
+        QTest::newRow("name, any case") << " json 格式化 " << "toolJsonFmt";
+        QTest::newRow("beginning of a name") << "Json" << "toolJsonFmt";
+        QTest::newRow("pinyin") << "cesu" << "toolSpeedTest";
+        QTest::newRow("inside a name only") << "格式化" << "";
+        QTest::newRow("a request") << "请帮我翻译一下这段文字" << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void enterOpensTheToolTheTextNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(toolNamedBy(text, builtInCatalogue()), key);
+    }
+
     void noRecords_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << "今天天气怎么样";

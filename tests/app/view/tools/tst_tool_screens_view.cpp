@@ -250,6 +250,26 @@ private slots:
         QCOMPARE(_chat->messages().last().text, QString("已为您打开工具：文本翻译"));
     }
 
+    void enterOnAToolsNameOpensItsTab() {
+        _vm->_onInput("json");
+        QTRY_VERIFY(!_vm->searching());
+        QVERIFY(_vm->handleKey(Qt::Key_Return));
+        QTRY_COMPARE(_vm->activeKey(), QString("toolJsonFmt"));
+        QVERIFY(_rig->backend.requestsFor("intent.route").isEmpty());
+        // A click on a tool row opens it the same way.
+        _vm->_onInput("Ocr");
+        QTRY_VERIFY(!_vm->searching());
+        const QVariantList rows = _vm->results()->rows();
+        int ocrRow = -1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).toMap().value("key").toString() == "toolOcr")
+                ocrRow = i;
+        QVERIFY(ocrRow >= 0);
+        _vm->activateRow(ocrRow);
+        QCOMPARE(_vm->activeKey(), QString("toolOcr"));
+        QVERIFY(_vm->toolHost()->screen());
+    }
+
     void typingLeavesTheScreenAndReturningMakesItAfresh() {
         _vm->_openTool("entryGenTool");
         QObject* first = _vm->toolHost()->screen();
