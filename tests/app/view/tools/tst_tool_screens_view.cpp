@@ -270,6 +270,33 @@ private slots:
         QVERIFY(_vm->toolHost()->screen());
     }
 
+    void theGeneratorRunsFromItsFieldAndButton() {
+        _rig->backend.respond("auto_tool.generate", {{"ok", true}, {"status", "accepted"}});
+        _vm->_openTool("entryGenTool");
+        QQuickItem* screen = nullptr;
+        QTRY_VERIFY((screen = shownScreen()) != nullptr);
+        auto centre = [](QQuickItem* i) {
+            return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+        };
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = _launcher->findChild<QQuickItem*>("genDescription")) != nullptr);
+        QTest::mouseClick(_window, Qt::LeftButton, {}, centre(field));
+        // Offscreen, a click does not move the keyboard focus into the field: ask for it.
+        auto* area = field->childItems().value(0);
+        QVERIFY(area);
+        area->forceActiveFocus();
+        QTRY_VERIFY(area->hasActiveFocus());
+        for (const char c : QByteArray("batch rename files"))
+            QTest::keyClick(_window, c);
+        QCOMPARE(_vm->toolHost()->screen()->property("description").toString(),
+                 QString("batch rename files"));
+        QQuickItem* button = _launcher->findChild<QQuickItem*>("genButton");
+        QVERIFY(button);
+        QTest::mouseClick(_window, Qt::LeftButton, {}, centre(button));
+        QTRY_COMPARE(_rig->backend.requestsFor("auto_tool.generate").size(), 1);
+        QTRY_VERIFY(_vm->toolHost()->screen()->property("waiting").toBool());
+    }
+
     void typingLeavesTheScreenAndReturningMakesItAfresh() {
         _vm->_openTool("entryGenTool");
         QObject* first = _vm->toolHost()->screen();
