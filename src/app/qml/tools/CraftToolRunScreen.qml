@@ -23,7 +23,7 @@ Item {
                 width: flick.width - 32
                 spacing: 10
 
-                ToolHeader { icon: "build"; title: flick.vm.name; subtitle: flick.vm.description }
+                ToolHeader { icon: "build"; title: flick.vm.title; subtitle: flick.vm.description }
                 Repeater {
                     model: flick.vm.fields
                     delegate: Column {

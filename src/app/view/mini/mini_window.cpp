@@ -266,7 +266,7 @@ QVariantList MiniWindow::tabs() const {
         const QString key = tab.value(QStringLiteral("key")).toString();
         tab.insert(QStringLiteral("label"), key == QLatin1String("settings")
                                                 ? S::chinese().launcherSettings()
-                                                : mini::l10n(key));
+                                                : _catalogue.displayName(key));
         item = tab;
     }
     return list;
@@ -276,8 +276,9 @@ QString MiniWindow::activeTitle() const {
     const QString key = _manager->tag();
     if (key == QLatin1String("settings"))
         return S::chinese().launcherSettings();
-    // The text table's name where it has one; an unknown key stands for itself.
-    return mini::l10n(key);
+    // The catalogue's name (the text table's, or the backend's own) where it has one; an
+    // unknown key stands for itself.
+    return _catalogue.displayName(key);
 }
 
 QString MiniWindow::toolView() const {

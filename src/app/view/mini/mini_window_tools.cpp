@@ -29,11 +29,10 @@ bool MiniWindow::toolMissing() const {
 }
 
 ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& address) const {
-    QString title = mini::l10n(key);
+    const QString title = _catalogue.displayName(key);
     QString description;
     for (const mini::ToolRecord& r : _catalogue.records())
         if (r.nameKey == key) {
-            title = mini::toolName(r);
             description = mini::toolDesc(r);
             break;
         }

@@ -71,6 +71,13 @@ QStringList ToolCatalogue::toolNames() const {
     return names;
 }
 
+QString ToolCatalogue::displayName(const QString& key) const {
+    for (const mini::ToolRecord& r : _records)
+        if (r.nameKey == key)
+            return mini::toolName(r);
+    return mini::l10n(key);
+}
+
 bool ToolCatalogue::contains(const QString& key) const {
     return mini::inCatalogue(key, _records);
 }

@@ -54,6 +54,9 @@ public:
     QString pageRoute(const QString& key) const { return _pages.value(key); }
     // A load from the backend has been applied at least once (even one that found nothing).
     bool everLoaded() const { return _everLoaded; }
+    // The name a key is shown by: its record's display name, else the text table's, else the
+    // key itself.
+    QString displayName(const QString& key) const;
     // The display names of every record, in order.
     QStringList toolNames() const;
     bool contains(const QString& key) const;

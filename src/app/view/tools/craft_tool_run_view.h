@@ -16,7 +16,9 @@ class CraftToolRunView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The launcher makes the runner for its tab")
+    // The tool's key (what `tool.run` is given) and the name it is shown by.
     Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString description READ description CONSTANT)
     // {key, label, hint, kind ("number", "boolean", "text"), lines}; the form is made once, what
     // is typed goes to setValue.
@@ -39,6 +41,7 @@ public:
     CraftToolRunView(const ToolScreenContext& context, QObject* parent = nullptr);
 
     QString name() const { return _context.key; }
+    QString title() const { return _context.title.isEmpty() ? _context.key : _context.title; }
     QString description() const { return _description; }
     QVariantList fields() const;
     bool busy() const { return _busy; }

@@ -189,6 +189,14 @@ private slots:
         QVERIFY(names.contains("字数统计") && names.contains("目录统计"));
         QVERIFY(!names.contains("文本翻译") && !names.contains("translate") &&
                 !names.contains("word_count"));
+        // Tabs and the runner show a backend tool by its name, never its id.
+        _vm->_openTool("word_count");
+        QCOMPARE(_vm->activeTitle(), QString("字数统计"));
+        QStringList labels;
+        for (const QVariant& tab : _vm->tabs())
+            labels << tab.toMap().value("label").toString();
+        QVERIFY(labels.contains("字数统计") && !labels.contains("word_count"));
+        QCOMPARE(_vm->toolHost()->screen()->property("title").toString(), QString("字数统计"));
         // The backend's pages are served on its HTTP port.
         _vm->_openTool("dir_stats");
         QCOMPARE(_vm->toolHost()->screen()->property("currentAddress").toString(),
