@@ -248,6 +248,10 @@ void GenerateToolView::_onGenerateReply(const std::optional<QVariantMap>& respon
         _end();
         return;
     }
+    // The backend may name the tool now; the notification's name, when it has one, wins.
+    const QString accepted = textOf(*response, "name");
+    if (!accepted.isEmpty())
+        _name = accepted;
     _startWaiting();
     _message = t.genWaiting();
     emit changed();
