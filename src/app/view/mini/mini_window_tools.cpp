@@ -45,7 +45,6 @@ ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& ad
                               description,
                               _catalogue.details().value(key).toMap(),
                               address};
-    context.httpPort = backendHttpPort(_deps->backend);
     context.reloadCatalogue = [self] {
         if (self)
             self->_loadDynamicTools();

@@ -25,8 +25,6 @@ struct ToolScreenContext {
     QString description; // the tool's description
     QVariantMap details; // the registered tool's whole `tool.list` item (the runner)
     QString address;     // the browser tab's address
-    // The backend's HTTP port for its tool pages; 0 when it is not known.
-    int httpPort = 0;
     // Rebuilds the launcher's catalogue from the backend.
     std::function<void()> reloadCatalogue = {};
     // Opens a tool tab by key.
