@@ -173,6 +173,20 @@ private slots:
         QVERIFY(view.success());
     }
 
+    void theNameGivenOnAcceptanceServesWhenTheNotificationHasNone() {
+        _rig->backend.respond("auto_tool.generate",
+                              {{"ok", true}, {"status", "accepted"}, {"name", "tool_ab12"}});
+        GenerateToolView view(context("entryGenTool"), false);
+        view.setDescription("帮我生成一个批量重命名文件的工具");
+        view.generate();
+        QTRY_VERIFY(view.waiting());
+        _rig->backend.notify(kGenerated, QVariantMap{{"ok", true}});
+        QTRY_VERIFY(view.success());
+        QCOMPARE(view.message(), QString("工具「tool_ab12」已生成"));
+        view.tryNow();
+        QCOMPARE(_opened, QStringList{"tool_ab12"});
+    }
+
     void aFailedNotificationShowsItsReasonAndSuggestion() {
         GenerateToolView view(context("entryGenTool"), false);
         acceptedGeneration(view);

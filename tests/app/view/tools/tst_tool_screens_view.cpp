@@ -204,6 +204,14 @@ private slots:
         _vm->_openTool("batch_rename");
         QCOMPARE(_vm->toolHost()->screen()->property("currentAddress").toString(),
                  QString("http://127.0.0.1:18999/tool/batch_rename"));
+        // Offscreen there is no web view to be had: the page says so and offers the browser.
+        QQuickItem* fallback = nullptr;
+        QTRY_VERIFY((fallback = _launcher->findChild<QQuickItem*>("browserFallback")) &&
+                    fallback->isVisible());
+        QMetaObject::invokeMethod(_vm->toolHost()->screen(), "openInSystemBrowser");
+        QCOMPARE(_shell->calls.back().kind, std::string("open"));
+        QCOMPARE(_shell->calls.back().path,
+                 std::string("http://127.0.0.1:18999/tool/batch_rename"));
     }
 
     void anUnknownKeySpinsOnlyUntilTheCatalogueHasLoaded() {
