@@ -13,6 +13,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   libglib2.0-dev  # desktop entries: reading, the show rules and starting them
   xterm  # the terminal the launcher's desktop-entry checks start
+  qml6-module-qtwebengine  # the launcher's browser tab and the backend's tool pages
   libx11-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libsecret-1-dev libssl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core fonts-noto-cjk

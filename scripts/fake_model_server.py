@@ -33,6 +33,46 @@ print(2 + 2)  # 4
 """
 
 
+# What the backend's tool generator and pipeline planner get: a small working HTML tool, and a
+# two-step plan over the backend's own tools.
+TOOL_REPLY = """```html
+<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8"><title>批量重命名</title>
+<style>body{font-family:sans-serif;margin:24px}textarea{width:100%;height:120px}</style></head>
+<body><h1>批量重命名</h1>
+<p>每行一个文件名，给出新名字的前缀：</p>
+<textarea id="names">a.txt\nb.txt</textarea>
+<input id="prefix" value="2026_"><button id="go">预览</button>
+<pre id="out"></pre>
+<script>
+document.getElementById('go').onclick = function () {
+  var prefix = document.getElementById('prefix').value;
+  var lines = document.getElementById('names').value.split('\\n').filter(Boolean);
+  document.getElementById('out').textContent = lines.map(function (n) { return n + ' -> ' + prefix + n; }).join('\\n');
+};
+</script></body></html>
+```"""
+
+PLAN_REPLY = """```json
+{"name": "编码后统计", "steps": [
+  {"id": "n1", "tool_id": "base64_codec", "intent": "把文字编码为 Base64", "args": {"text": "青梭流水线", "mode": "encode"}},
+  {"id": "n2", "tool_id": "word_count", "intent": "统计编码结果的字数", "args": {"text": "{{prev}}"}}
+]}
+```"""
+
+
+def reply_for(body):
+    system = ""
+    for message in body.get("messages") or []:
+        if isinstance(message, dict) and message.get("role") == "system":
+            system = str(message.get("content") or "")
+    if "工具生成器" in system:
+        return TOOL_REPLY
+    if "流水线规划器" in system:
+        return PLAN_REPLY
+    return REPLY
+
+
 def pieces(text, size=12):
     return [text[i:i + size] for i in range(0, len(text), size)]
 
@@ -48,7 +88,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Type", "text/event-stream")
             self.end_headers()
-            for piece in pieces(REPLY):
+            for piece in pieces(reply_for(body)):
                 chunk = {"object": "chat.completion.chunk", "model": "tour-model",
                          "choices": [{"index": 0, "delta": {"content": piece}}]}
                 self.wfile.write(b"data: " + json.dumps(chunk, ensure_ascii=False).encode("utf-8") + b"\n\n")
@@ -59,7 +99,7 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         data = json.dumps({"object": "chat.completion", "model": "tour-model",
-                           "choices": [{"index": 0, "message": {"role": "assistant", "content": REPLY}}]},
+                           "choices": [{"index": 0, "message": {"role": "assistant", "content": reply_for(body)}}]},
                           ensure_ascii=False).encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "application/json")

@@ -22,7 +22,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from . import atoms, jsonutil
+from . import atoms, auto_tools, jsonutil
 
 log = logging.getLogger("kestrova.http")
 
@@ -33,6 +33,10 @@ MAX_CONNECTIONS = 32
 
 CSP = ("default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
        "connect-src 'self'; form-action 'self'; base-uri 'none'")
+# A generated tool may also show pictures it makes or is given, never fetch from elsewhere.
+GENERATED_CSP = ("default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                 "img-src 'self' data: blob:; media-src 'self' data: blob:; font-src data:; "
+                 "connect-src 'self'; form-action 'self'; base-uri 'none'")
 
 STYLE = """
 body{font-family:system-ui,"Noto Sans CJK SC","Microsoft YaHei",sans-serif;margin:0;background:#f6f7fb;color:#1f2330}
@@ -145,12 +149,12 @@ class ToolPageHandler(BaseHTTPRequestHandler):
         port = self.server.server_address[1]
         return {"127.0.0.1:%d" % port, "localhost:%d" % port, "127.0.0.1", "localhost"}
 
-    def _send(self, status, body, content_type):
+    def _send(self, status, body, content_type, csp=CSP):
         data = body.encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
-        self.send_header("Content-Security-Policy", CSP)
+        self.send_header("Content-Security-Policy", csp)
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Referrer-Policy", "no-referrer")
         self.send_header("Cache-Control", "no-store")
@@ -209,6 +213,11 @@ class ToolPageHandler(BaseHTTPRequestHandler):
                 self._send(404, render_not_found(name), "text/html; charset=utf-8")
             return
         atom = atoms.find(name)
+        if atom is None and prefix == "/tool/":
+            page = auto_tools.generated_page(self.server.backend.data_dir, name)
+            if page is not None:
+                self._send(200, page, "text/html; charset=utf-8", GENERATED_CSP)
+                return
         if atom is None:
             self._send(404, render_not_found(name), "text/html; charset=utf-8")
             return

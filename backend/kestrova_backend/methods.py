@@ -11,7 +11,7 @@ import re
 import time
 import uuid
 
-from . import VERSION, agent_actions, atoms, intent
+from . import VERSION, agent_actions, atoms, auto_tools, intent
 from .apps import AppIndex
 from .llm import NOT_CONFIGURED, LlmError, chat_completion
 from .settings import Settings, SettingsError
@@ -74,6 +74,7 @@ class Backend:
         self.workflows = JsonStore(os.path.join(data_dir, "workflows.json"), list)
         self.auto_tools = JsonStore(os.path.join(data_dir, "auto_tools.json"), list)
         self.tool_errors = JsonStore(os.path.join(data_dir, "auto_tool_errors.json"), list)
+        self.dags = JsonStore(os.path.join(data_dir, "dags.json"), list)
         self.app_index = AppIndex()
         self.voice = VoiceRecognizer(self.settings)
         self.confirmations = agent_actions.Confirmations()
@@ -390,19 +391,8 @@ def auto_tool_list(b, params, notify):
     return {"ok": True, "items": b.auto_tools.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])}
 
 
-GENERATE_UNSUPPORTED = "本后端暂不支持根据描述生成新工具：缺少代码生成与自动验证模块。"
-GENERATE_SUGGESTION = "可以先使用工具箱中的内置工具，或在对话中描述需求。"
-
-
 def auto_tool_generate(b, params, notify):
-    description = _text_param(params, "description", 4000)
-
-    def record(d):
-        d.append({"ts": _now(), "description": description[:200], "reason": GENERATE_UNSUPPORTED,
-                  "suggestion": GENERATE_SUGGESTION})
-        del d[:-20]
-    b.tool_errors.update(record)
-    return _fail(GENERATE_UNSUPPORTED, suggestion=GENERATE_SUGGESTION)
+    return auto_tools.generate(b, params, notify)
 
 
 def auto_tool_last_errors(b, params, notify):
@@ -411,12 +401,11 @@ def auto_tool_last_errors(b, params, notify):
 
 
 def dag_generate(b, params, notify):
-    return _fail("本后端暂不支持把描述生成为流水线（DAG）：缺少流水线规划模块。",
-                 reason="可以先在工作流编辑器中手动编排步骤并保存为模板。")
+    return auto_tools.plan(b, params, notify)
 
 
 def dag_execute(b, params, notify):
-    return _fail("本后端暂不支持执行流水线（DAG）：缺少流水线执行引擎。")
+    return auto_tools.execute(b, params, notify)
 
 
 # ---------------------------------------------------------------- lists
@@ -612,7 +601,7 @@ def voice_stop(b, params, notify):
     return b.voice.stop()
 
 
-MODEL_METHODS = ("chat.send", "ai.chat")
+MODEL_METHODS = ("chat.send", "ai.chat", "dag.generate", "dag.execute")
 
 METHODS = {
     "bridge.ready": bridge_ready,

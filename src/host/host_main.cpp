@@ -7,6 +7,7 @@
 #include "host/debug_log.h"
 #include "host/process_role.h"
 #include "host/window/host_window.h"
+#include "platform/web_view_setup.h"
 
 #include <QApplication>
 #include <QQuickWindow>
@@ -14,6 +15,10 @@
 namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
+    // The embedded web view of the tool pages shares the windows' OpenGL contexts and may need
+    // its sandbox settled; both must be done before the application object exists.
+    platform::prepareWebView();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Kestrova"));

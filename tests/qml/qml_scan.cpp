@@ -6,8 +6,14 @@
 namespace ks::test {
 
 QStringList scannedQmlFiles() {
-    return QDir(QStringLiteral(KS_QML_SOURCE_DIR))
-        .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
+    // The views and, one folder down, the tool screens (tools/X.qml).
+    const QDir root(QStringLiteral(KS_QML_SOURCE_DIR));
+    QStringList files = root.entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString& f : QDir(root.filePath(folder))
+                                    .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name))
+            files.append(folder + QLatin1Char('/') + f);
+    return files;
 }
 
 QString readQml(const QString& fileName) {

@@ -8,7 +8,8 @@
 // blanked out, and where a pattern occurs in it.
 namespace ks::test {
 
-// The QML files the source checks cover: every view in src/app/qml.
+// The QML files the source checks cover: every view in src/app/qml and its folders, as paths
+// relative to it ("Launcher.qml", "tools/AiToolScreen.qml").
 QStringList scannedQmlFiles();
 // The file's text; empty (and a failed check) when it cannot be read.
 QString readQml(const QString& fileName);

@@ -1,4 +1,5 @@
 #include "app/l10n/strings.h"
+#include "qml_scan.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ private slots:
 
     void loads_data() {
         QTest::addColumn<QString>("file");
-        const QStringList files = QDir(KS_QML_SOURCE_DIR).entryList({"*.qml"}, QDir::Files);
+        const QStringList files = ks::test::scannedQmlFiles();
         QVERIFY(!files.isEmpty());
         for (const QString& f : files)
             QTest::newRow(qPrintable(f)) << f;
@@ -38,7 +39,9 @@ private slots:
         });
         QQuickWindow window;
         window.resize(1280, 720);
-        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Kestrova/" + file));
+        // Views sit flat in the module whatever folder holds their source.
+        QQmlComponent component(&engine,
+                                QUrl("qrc:/qt/qml/Kestrova/" + file.section(QLatin1Char('/'), -1)));
         QObject* object = component.beginCreate(engine.rootContext());
         QVERIFY2(object, qPrintable(component.errorString()));
         if (auto* item = qobject_cast<QQuickItem*>(object))

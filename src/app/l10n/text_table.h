@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/l10n/tool_texts.h"
+
 // Every plain text of the catalogue, once: X(key, Chinese, English). The key becomes the
 // accessor S::key() and the QML property texts.key. A text with parameters is a function in
 // strings.h instead. The lists are the tables a lookup by key name may be confined to
@@ -212,6 +214,7 @@
     KS_CAPSULE_TEXTS(X)                                                               \
     KS_WEATHER_TEXTS(X)                                                               \
     KS_SCREEN_TEXTS(X)                                                                \
+    KS_TOOL_TEXTS(X)                                                                  \
     KS_CHAT_TEXTS(X)                                                                  \
     KS_TRAY_TEXTS(X)
 

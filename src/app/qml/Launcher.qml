@@ -351,12 +351,30 @@ FocusScope {
             visible: !vm.appPanelOpen && vm.toolView === "allTools"
         }
 
-        // A tool or function page whose screen is still being made.
+        // The active tool tab's screen, inside the error boundary.
+        ErrorBoundary {
+            id: toolScreen
+            objectName: "toolScreen"
+            anchors.fill: parent
+            anchors.topMargin: 8
+            visible: !vm.appPanelOpen && vm.view === "tool" && vm.toolHost.screen !== null
+            child: Component {
+                Loader {
+                    objectName: "toolScreenLoader"
+                    active: vm.toolHost.screen !== null
+                    source: vm.toolHost.source
+                    onLoaded: item.model = Qt.binding(function() { return vm.toolHost.screen })
+                }
+            }
+        }
+
+        // A tool or function page whose screen is not there (yet): the spinner while the
+        // catalogue loads, "未找到该工具" once it has loaded without the key.
         Item {
             id: placeholder
             objectName: "toolPlaceholder"
             anchors.fill: parent
-            visible: !vm.appPanelOpen && (vm.view === "func" || (vm.view === "tool" && vm.toolView !== "allTools"))
+            visible: !vm.appPanelOpen && (vm.view === "func" || (vm.view === "tool" && vm.toolView !== "allTools" && vm.toolHost.screen === null))
             Column {
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: -12
@@ -378,15 +396,16 @@ FocusScope {
                         anchors.centerIn: parent
                         spacing: 10
                         Rectangle {
+                            visible: !vm.toolMissing
                             width: 16; height: 16; radius: width / 2
                             anchors.verticalCenter: parent.verticalCenter
                             color: "transparent"
                             border.width: 2
                             border.color: AppTheme.focusRing
                             Rectangle { width: 8; height: 8; radius: width / 2; color: AppTheme.accent; x: 8; y: 0 }
-                            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible }
+                            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible && !vm.toolMissing }
                         }
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: texts.toolLoading; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted }
+                        Text { objectName: "toolPlaceholderText"; anchors.verticalCenter: parent.verticalCenter; text: vm.toolMissing ? texts.toolNotFound : texts.toolLoading; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted }
                     }
                 }
             }

@@ -56,7 +56,7 @@ QString l10n(const QString& key) {
 }
 
 QString toolName(const ToolRecord& record) {
-    return l10n(record.nameKey);
+    return record.title.isEmpty() ? l10n(record.nameKey) : record.title;
 }
 QString toolDesc(const ToolRecord& record) {
     return l10n(record.descKey);

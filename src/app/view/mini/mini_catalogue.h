@@ -12,8 +12,9 @@ struct ToolRecord {
     QString catKey;
     int color = 0;
     QString descKey;
-    QString nameKey; // the tool key; unique within the catalogue
-    QString icon;    // material icon name
+    QString nameKey;    // the tool key; unique within the catalogue
+    QString icon;       // material icon name
+    QString title = {}; // the backend's display name; empty: the text table's name of the key
     bool operator==(const ToolRecord&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "mini_dynamic_tools.h"
 
+#include "app/view/tools/atom_tool_keys.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -46,8 +48,8 @@ public:
     }
     bool has(const QString& name) const { return _names.contains(name); }
     void add(const QString& cat, int color, const QString& desc, const QString& name,
-             const QString& icon) {
-        _result.records.append({cat, color, desc, name, icon});
+             const QString& icon, const QString& title = {}) {
+        _result.records.append({cat, color, desc, name, icon, title});
         _names.insert(name);
     }
     void addCategory(const QString& cat) {
@@ -82,15 +84,21 @@ DynamicCatalogue buildDynamicCatalogue(const std::optional<QVariantMap>& atoms,
         if (v.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap item = v.toMap();
+        // An atom is known by its id where the backend gives one, shown by its name; one that
+        // is a built-in tool is that tool and is not listed again.
         const QString name = text(item.value(QStringLiteral("name")));
-        if (name.isEmpty() || b.has(name))
+        const QString id = text(item.value(QStringLiteral("atom_id")));
+        const QString key = id.isEmpty() ? name : id;
+        if (key.isEmpty() || b.has(key) || !tools::catalogueKeyForAtom(key).isEmpty())
             continue;
         const QString cat = orDefault(text(item.value(QStringLiteral("category"))), "catAI");
         QString desc = text(item.value(QStringLiteral("desc")));
         if (desc.isEmpty())
             desc = orDefault(text(item.value(QStringLiteral("description"))), "catAI");
-        b.add(cat, 4, desc, name, atomIcon(name));
+        b.add(cat, 4, desc, key, atomIcon(key), name == key ? QString() : name);
         b.addCategory(cat);
+        if (!id.isEmpty())
+            b.result().pages.insert(key, QStringLiteral("/builtin/") + id);
     }
     for (const QVariant& v : itemsOf(autoTools)) {
         if (v.typeId() != QMetaType::QVariantMap)
@@ -99,6 +107,7 @@ DynamicCatalogue buildDynamicCatalogue(const std::optional<QVariantMap>& atoms,
         if (name.isEmpty() || b.has(name))
             continue;
         b.add(QStringLiteral("catAI"), 4, QStringLiteral("toolAiWrite"), name, atomIcon(name));
+        b.result().pages.insert(name, QStringLiteral("/tool/") + name);
     }
     for (const QVariant& v : itemsOf(tools)) {
         if (v.typeId() != QMetaType::QVariantMap)
@@ -107,10 +116,12 @@ DynamicCatalogue buildDynamicCatalogue(const std::optional<QVariantMap>& atoms,
         const QString name = text(item.value(QStringLiteral("name")));
         if (name.isEmpty())
             continue;
-        if (!b.has(name)) {
+        if (!b.has(name) && tools::catalogueKeyForAtom(name).isEmpty()) {
             const QString cat =
                 orDefault(text(item.value(QStringLiteral("category"))), "catSystem");
-            b.add(cat, 1, text(item.value(QStringLiteral("description"))), name, atomIcon(name));
+            const QString title = text(item.value(QStringLiteral("title")));
+            b.add(cat, 1, text(item.value(QStringLiteral("description"))), name, atomIcon(name),
+                  title == name ? QString() : title);
             b.addCategory(cat);
         }
         b.result().details.insert(name, item);

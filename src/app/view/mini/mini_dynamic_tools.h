@@ -2,6 +2,7 @@
 
 #include "mini_catalogue.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,6 +17,9 @@ struct DynamicCatalogue {
     QList<ToolRecord> records;
     QStringList categories; // "catAll" first, then the rest in plain text order
     QVariantMap details;    // name -> the whole item of tool.list
+    // Tools the backend serves as web pages, key -> route: a generated tool ("/tool/<name>")
+    // and an atom without a screen here ("/builtin/<atom id>").
+    QHash<QString, QString> pages;
 };
 
 // Builds the catalogue from the three listing responses (none: the call failed). A response

@@ -1,5 +1,6 @@
 #include "mini_records.h"
 
+#include "app/core/match/matcher.h"
 #include "app/l10n/strings.h"
 #include "mini_intent_patterns.h"
 
@@ -26,10 +27,16 @@ QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolReco
     if (webAddress(text))
         records.append({5, t.intentBrowserDesc(), t.intentBrowserGroup(),
                         QStringLiteral("__browser__"), text});
+    // Tool names through the matcher (any case, word starts, pinyin); descriptions and
+    // categories by their text in any case. No subsequence matches: a question that happens
+    // to hold a tool name's letters in order is not a search for that tool.
+    Matcher names(MatchOptions{false, true});
+    names.setQuery(text);
     for (const ToolRecord& tool : catalogue) {
         const QString name = toolName(tool);
         const QString desc = toolDesc(tool);
-        if (name.contains(text) || desc.contains(text) || l10n(tool.catKey).contains(text))
+        if (names.match(name) || desc.contains(text, Qt::CaseInsensitive) ||
+            l10n(tool.catKey).contains(text, Qt::CaseInsensitive))
             records.append({tool.color, desc, t.groupTools(), tool.nameKey, name});
     }
     const QString lower = text.toLower();
@@ -113,6 +120,20 @@ SuggestionCard suggestionCard(const QString& suggestion, const QList<ToolRecord>
         if (suggestion.contains(tool.nameKey) || toolName(tool).contains(suggestion))
             return {toolName(tool), toolDesc(tool), tool.nameKey};
     return {suggestion, t.aiSuggestion(), QString()};
+}
+
+QString toolNamedBy(const QString& text, const QList<ToolRecord>& catalogue) {
+    const QString query = text.trimmed();
+    if (query.isEmpty())
+        return {};
+    Matcher names(MatchOptions{false, true});
+    names.setQuery(query);
+    for (const ToolRecord& tool : catalogue) {
+        const std::optional<Match> m = names.match(toolName(tool));
+        if (m && m->kind >= MatchKind::Prefix)
+            return tool.nameKey;
+    }
+    return {};
 }
 
 QString toolForDroppedFile(const QString& path) {

@@ -52,4 +52,8 @@ SuggestionCard suggestionCard(const QString& suggestion, const QList<ToolRecord>
 // The tool a dropped file opens, by its lower-cased name; empty when none.
 QString toolForDroppedFile(const QString& path);
 
+// The catalogue tool the text names: the first whose display name the text is, or begins
+// (any case, or by pinyin); empty when none. Enter opens it rather than asking the assistant.
+QString toolNamedBy(const QString& text, const QList<ToolRecord>& catalogue);
+
 } // namespace ks::mini

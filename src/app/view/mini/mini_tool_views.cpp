@@ -1,6 +1,7 @@
 #include "mini_tool_views.h"
 
 #include "app/l10n/strings.h"
+#include "app/view/tools/tool_screen_registry.h"
 #include "mini_dynamic_tools.h"
 
 #include <QSet>
@@ -24,7 +25,7 @@ QString builtInIcon(const QString& key) {
 }
 
 ToolView toolViewFor(const QString& key, const QList<ToolRecord>& catalogue,
-                     const QVariantMap& details) {
+                     const QVariantMap& details, const QHash<QString, QString>& pages) {
     if (key == QLatin1String("__browser__"))
         return ToolView::browser;
     if (key == QLatin1String("entryAllTools"))
@@ -35,6 +36,8 @@ ToolView toolViewFor(const QString& key, const QList<ToolRecord>& catalogue,
         return ToolView::builtIn;
     if (details.contains(key))
         return ToolView::runner;
+    if (pages.contains(key))
+        return ToolView::toolPage;
     if (inCatalogue(key, catalogue))
         return ToolView::aiTool;
     return ToolView::placeholder;
@@ -52,6 +55,8 @@ QString toolViewName(ToolView view) {
         return QStringLiteral("builtIn");
     case ToolView::runner:
         return QStringLiteral("runner");
+    case ToolView::toolPage:
+        return QStringLiteral("toolPage");
     case ToolView::aiTool:
         return QStringLiteral("aiTool");
     case ToolView::placeholder:
@@ -61,8 +66,7 @@ QString toolViewName(ToolView view) {
 }
 
 bool hasBuiltInScreen(const QString& key) {
-    return key == QLatin1String("entryGenTool") || key == QLatin1String("entryGenPipe") ||
-           find(key, builtInCatalogue()) != nullptr;
+    return tools::hasBuiltInScreen(key);
 }
 
 bool inCatalogue(const QString& key, const QList<ToolRecord>& catalogue) {

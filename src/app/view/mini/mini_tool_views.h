@@ -2,6 +2,7 @@
 
 #include "mini_catalogue.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,14 +18,16 @@ enum class ToolView {
     workflow,    // "entryWorkflow": the workflow editor
     builtIn,     // a built-in tool screen
     runner,      // a registered backend tool: the tool runner page
+    toolPage,    // a generated tool or an atom the backend serves: its page in the browser
     aiTool,      // a catalogue record without a screen: the AI placeholder tool
-    placeholder, // anything else: the key and "正在加载工具..."
+    placeholder, // anything else: the key, "正在加载工具..." until the catalogue has loaded
 };
+// `pages`: the backend's tool pages by key (see DynamicCatalogue).
 ToolView toolViewFor(const QString& key, const QList<ToolRecord>& catalogue,
-                     const QVariantMap& details);
+                     const QVariantMap& details, const QHash<QString, QString>& pages = {});
 QString toolViewName(ToolView view);
 
-// True when the key has a screen of its own (the built-in tools and the two generators).
+// True when the key has a screen of its own (see the tool screen registry).
 bool hasBuiltInScreen(const QString& key);
 bool inCatalogue(const QString& key, const QList<ToolRecord>& catalogue);
 

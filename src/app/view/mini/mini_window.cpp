@@ -11,6 +11,8 @@
 #include "app/core/match/frecency.h"
 #include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
+#include "app/view/tools/atom_tool_keys.h"
+#include "app/viewmodel/chat_vm.h"
 #include "launcher_geometry.h"
 #include "launcher_session.h"
 #include "mini_records.h"
@@ -72,6 +74,7 @@ QString toLocalPath(const QVariant& value) {
     X(QStringList, recentTools, recentTools, recentToolsChanged)                                   \
     X(QString, browserAddress, browserAddress, browserAddressChanged)                              \
     X(QString, toolView, toolView, toolViewChanged)                                                \
+    X(bool, toolMissing, toolMissing, toolMissingChanged)                                          \
     X(QVariantList, menuTools, menuTools, menuToolsChanged)                                        \
     X(QString, panelView, panelView, panelViewChanged)                                             \
     X(QString, panelTitle, panelTitle, panelTitleChanged)                                          \
@@ -163,6 +166,8 @@ void MiniWindow::_attach(MiniWindowServices& services) {
         _publish();
     });
     connect(_session.get(), &LauncherSession::enterReady, this, &MiniWindow::_openSelectedOrSubmit);
+    if (_deps->chat)
+        connect(_deps->chat, &ChatVm::intentMatchChanged, this, &MiniWindow::_onIntentMatch);
     _geometry = std::make_unique<LauncherGeometry>(
         *_deps,
         [this] {
@@ -276,7 +281,7 @@ QVariantList MiniWindow::tabs() const {
         const QString key = tab.value(QStringLiteral("key")).toString();
         tab.insert(QStringLiteral("label"), key == QLatin1String("settings")
                                                 ? S::chinese().launcherSettings()
-                                                : mini::l10n(key));
+                                                : _catalogue.displayName(key));
         item = tab;
     }
     return list;
@@ -286,8 +291,9 @@ QString MiniWindow::activeTitle() const {
     const QString key = _manager->tag();
     if (key == QLatin1String("settings"))
         return S::chinese().launcherSettings();
-    // The text table's name where it has one; an unknown key stands for itself.
-    return mini::l10n(key);
+    // The catalogue's name (the text table's, or the backend's own) where it has one; an
+    // unknown key stands for itself.
+    return _catalogue.displayName(key);
 }
 
 QString MiniWindow::toolView() const {
@@ -296,28 +302,13 @@ QString MiniWindow::toolView() const {
     return _catalogue.toolView(activeKey());
 }
 
-QString MiniWindow::panelTitle() const {
-    return mini::panelTitle(_panelView);
-}
-
-QString MiniWindow::panelCountText() const {
-    return QString::number(panelTools().size()) + S::chinese().panelToolCountSuffix();
-}
-
-QVariantList MiniWindow::panelViews() const {
-    return mini::panelViews();
-}
-
-QVariantList MiniWindow::panelActions() const {
-    return mini::panelActions();
-}
-
 void MiniWindow::_refreshResults() {
     if (_session)
         _results.update(_session->inputs(), _catalogue.records());
 }
 
 void MiniWindow::_publish() {
+    _syncToolScreen();
     Published now;
 #define KS_READ(type, name, getter, signal) now.name = getter();
     KS_MINI_PUBLISHED(KS_READ)
@@ -430,7 +421,10 @@ void MiniWindow::_openFunc(const QString& name) {
     _manager->goFunc(key);
 }
 
-void MiniWindow::_openTool(const QString& key) {
+void MiniWindow::_openTool(const QString& requested) {
+    // A backend atom that is one of the built-in tools opens as that tool.
+    const QString builtIn = tools::catalogueKeyForAtom(requested);
+    const QString key = builtIn.isEmpty() ? requested : builtIn;
     _appPanelOpen = false;
     _toolMenuOpen = false;
     if (key == QLatin1String("__browser__"))
@@ -531,56 +525,6 @@ void MiniWindow::_logToFile(const QString& text) {
 
 // ---- panels, tabs, keys, drop, voice -------------------------------------------------------
 
-void MiniWindow::toggleAppPanel() {
-    _appPanelOpen = !_appPanelOpen;
-    if (_appPanelOpen)
-        _panelView = QStringLiteral("all");
-    _publish();
-    _syncWindowHeight();
-}
-
-void MiniWindow::closeAppPanel() {
-    if (!_appPanelOpen)
-        return;
-    _appPanelOpen = false;
-    _publish();
-    _syncWindowHeight();
-}
-
-void MiniWindow::toggleToolMenu() {
-    _toolMenuOpen = !_toolMenuOpen;
-    _publish();
-    _syncWindowHeight();
-}
-
-void MiniWindow::setPanelView(const QString& view) {
-    if (view == _panelView || (view != QLatin1String("all") && view != QLatin1String("recent") &&
-                               view != QLatin1String("pinned")))
-        return;
-    _panelView = view;
-    _publish();
-}
-
-void MiniWindow::runPanelAction(const QString& act) {
-    _appPanelOpen = false;
-    _dispatchEntry(act);
-    // An entry that opens nothing (or toggles the panel back) still leaves a consistent size.
-    _publish();
-    _syncWindowHeight();
-}
-
-void MiniWindow::setAllToolsCategory(const QString& category) {
-    if (category == _allToolsCategory || !_catalogue.categories().contains(category))
-        return;
-    _allToolsCategory = category;
-    _publish();
-}
-
-void MiniWindow::_loadDynamicTools() {
-    if (_deps)
-        _catalogue.load(_deps->backend);
-}
-
 void MiniWindow::activateTab(const QString& id) {
     _manager->activateTab(id);
 }
@@ -589,11 +533,17 @@ void MiniWindow::closeTab(const QString& id) {
 }
 
 void MiniWindow::_openSelectedOrSubmit() {
-    // The current row (focus ring) is what Enter does; without one, the text goes to the
-    // assistant as the send row says.
+    // The current row (focus ring) is what Enter does; without one, a text that is a tool's
+    // name opens that tool, and any other text goes to the assistant as the send row says.
     const int current = _results.current();
-    if (view() == WView::search && _results.isActionable(current))
+    if (view() == WView::search && _results.isActionable(current)) {
         activateRow(current);
+        return;
+    }
+    const QString tool =
+        view() == WView::search ? mini::toolNamedBy(text(), _catalogue.records()) : QString();
+    if (!tool.isEmpty())
+        _openTool(tool);
     else
         _submit(text().trimmed());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/mini_window_manager.h"
+#include "app/view/tools/tool_screen_host.h"
 #include "launcher_geometry.h"
 #include "launcher_results_model.h"
 #include "launcher_session.h"
@@ -58,8 +59,13 @@ class MiniWindow : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList recentTools READ recentTools NOTIFY recentToolsChanged)
     Q_PROPERTY(QString browserAddress READ browserAddress NOTIFY browserAddressChanged)
     Q_PROPERTY(double windowHeight READ windowHeight NOTIFY windowHeightChanged)
-    // The body of a tool tab: browser, allTools, workflow, builtIn, runner, aiTool, placeholder.
+    // The body of a tool tab: browser, allTools, workflow, builtIn, runner, toolPage, aiTool,
+    // placeholder.
     Q_PROPERTY(QString toolView READ toolView NOTIFY toolViewChanged)
+    // The screen of the active tool tab (generator, runner, AI page, browser, a tool's own).
+    Q_PROPERTY(ks::ToolScreenHost* toolHost READ toolHost CONSTANT)
+    // The active tab's key names nothing the loaded catalogue knows: "未找到该工具".
+    Q_PROPERTY(bool toolMissing READ toolMissing NOTIFY toolMissingChanged)
     Q_PROPERTY(QVariantList menuTools READ menuTools NOTIFY menuToolsChanged)
     // App panel.
     Q_PROPERTY(QString panelView READ panelView NOTIFY panelViewChanged)
@@ -133,6 +139,8 @@ public:
     int appSelection() const { return _results.appSelection(); }
     QString settingsSection() const { return _settingsSection; }
     QString toolView() const;
+    ToolScreenHost* toolHost() { return &_toolHost; }
+    bool toolMissing() const;
     QVariantList menuTools() const { return _catalogue.menuTools(); }
     QStringList categories() const { return _catalogue.categories(); }
     QVariantMap dynamicToolDetails() const { return _catalogue.details(); }
@@ -224,6 +232,7 @@ signals:
     void browserAddressChanged();
     void windowHeightChanged();
     void toolViewChanged();
+    void toolMissingChanged();
     void menuToolsChanged();
     void panelViewChanged();
     void panelTitleChanged();
@@ -263,11 +272,17 @@ private:
     // A `voice.level` notification: the level to the capsule, or the end of the recording.
     void _onVoiceLevel(const QVariantMap& params);
     void _endVoiceRecording();
+    // Tool screens (mini_window_tools.cpp): the active tool tab's screen follows the view.
+    void _syncToolScreen();
+    ToolScreenContext _toolContext(const QString& key, const QString& address) const;
+    // Intent routing named a backend atom: its tool opens as a tab.
+    void _onIntentMatch();
 
     MiniWindowServices* _services = nullptr;
     const MiniWindowDeps* _deps = nullptr;
     LauncherResultsModel _results;
     ToolCatalogue _catalogue;
+    ToolScreenHost _toolHost;
     std::unique_ptr<LauncherSession> _session;
     std::unique_ptr<LauncherGeometry> _geometry;
     std::unique_ptr<MiniWindowManager> _manager;

@@ -52,6 +52,7 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                         true,
                         &owned->apps,
                         &owned->frecency};
+    deps.chat = &chat;
     return new MiniWindowServices(std::move(owned), std::move(deps), parent);
 }
 

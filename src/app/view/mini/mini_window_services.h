@@ -38,6 +38,9 @@ struct MiniWindowDeps {
     LauncherApps* apps = nullptr;
     // What the user launched for what they typed; none: no learned ranking.
     Frecency* frecency = nullptr;
+    // The chat view model whose intent matches open tools in the launcher; none in tests
+    // that do not route requests.
+    ChatVm* chat = nullptr;
 };
 
 // The one hand-over of a launcher's dependencies. The start-up code makes one for the process

@@ -71,6 +71,13 @@ QStringList ToolCatalogue::toolNames() const {
     return names;
 }
 
+QString ToolCatalogue::displayName(const QString& key) const {
+    for (const mini::ToolRecord& r : _records)
+        if (r.nameKey == key)
+            return mini::toolName(r);
+    return mini::l10n(key);
+}
+
 bool ToolCatalogue::contains(const QString& key) const {
     return mini::inCatalogue(key, _records);
 }
@@ -88,6 +95,8 @@ void ToolCatalogue::load(BackendClient& backend) {
         self->beginResetModel();
         self->_records = std::move(built.records);
         self->_details = std::move(built.details);
+        self->_pages = std::move(built.pages);
+        self->_everLoaded = true;
         self->endResetModel();
         if (self->count() != before)
             emit self->countChanged();
@@ -150,7 +159,7 @@ QVariantList ToolCatalogue::panelTools(const QString& view) const {
 }
 
 QString ToolCatalogue::toolView(const QString& key) const {
-    return mini::toolViewName(mini::toolViewFor(key, _records, _details));
+    return mini::toolViewName(mini::toolViewFor(key, _records, _details, _pages));
 }
 
 } // namespace ks

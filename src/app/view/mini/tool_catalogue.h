@@ -50,6 +50,13 @@ public:
     QStringList categories() const { return _categories; }
     QVariantMap details() const { return _details; }
     QStringList recentTools() const { return _recentTools; }
+    // The route of the backend's page for a key ("/tool/<name>", "/builtin/<atom>"), or "".
+    QString pageRoute(const QString& key) const { return _pages.value(key); }
+    // A load from the backend has been applied at least once (even one that found nothing).
+    bool everLoaded() const { return _everLoaded; }
+    // The name a key is shown by: its record's display name, else the text table's, else the
+    // key itself.
+    QString displayName(const QString& key) const;
     // The display names of every record, in order.
     QStringList toolNames() const;
     bool contains(const QString& key) const;
@@ -80,6 +87,8 @@ private:
     QList<mini::ToolRecord> _records;
     QStringList _categories;
     QVariantMap _details;
+    QHash<QString, QString> _pages;
+    bool _everLoaded = false;
     QStringList _recentTools;
     // Grows with every load; only the newest one is applied.
     quint64 _load = 0;

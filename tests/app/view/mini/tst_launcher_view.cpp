@@ -176,13 +176,15 @@ private slots:
         QTRY_VERIFY(grid->isVisible());
         QTRY_VERIFY(grid->property("count").toInt() == 20);
         QTRY_COMPARE(_window->height(), MiniWindow::kExpandedHeight);
-        // The first card opens its tool as a tab with the placeholder page.
+        // The first card opens its tool as a tab; without a screen of its own yet it is the
+        // tool's AI page.
         const QPointF firstCard = grid->mapToScene(QPointF(40, 30));
         QTest::mouseClick(_window, Qt::LeftButton, {}, firstCard.toPoint());
         QVERIFY(!_vm->appPanelOpen());
         QCOMPARE(_vm->activeKey(), QString("toolImgCompress"));
-        QTRY_VERIFY(item("toolPlaceholder")->isVisible());
-        QCOMPARE(item("toolPlaceholderTitle")->property("text").toString(), QString("图片压缩"));
+        QTRY_VERIFY(item("toolScreen")->isVisible());
+        QVERIFY(!item("toolPlaceholder")->isVisible());
+        QCOMPARE(_vm->toolHost()->screen()->property("name").toString(), QString("图片压缩"));
     }
 
     void theToolMenuButtonAnswersClicks() {

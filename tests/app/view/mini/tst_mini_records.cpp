@@ -70,6 +70,14 @@ private slots:
                                    << "toolJsonFmt"
                                    << "工具"
                                    << "JSON 格式化";
+        QTest::newRow("tool name, any case") << "json"
+                                             << "toolJsonFmt"
+                                             << "工具"
+                                             << "JSON 格式化";
+        QTest::newRow("tool name, word start") << "Ocr"
+                                               << "toolOcr"
+                                               << "工具"
+                                               << "OCR 识字";
         QTest::newRow("category name") << "网络"
                                        << "toolSpeedTest"
                                        << "工具"
@@ -93,6 +101,22 @@ private slots:
         QCOMPARE(records.first().key, key);
         QCOMPARE(records.first().group, group);
         QCOMPARE(records.first().name, name);
+    }
+
+    void enterOpensTheToolTheTextNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key"); // empty: the text goes to the assistant
+        QTest::newRow("name, any case") << " json 格式化 " << "toolJsonFmt";
+        QTest::newRow("beginning of a name") << "Json" << "toolJsonFmt";
+        QTest::newRow("pinyin") << "cesu" << "toolSpeedTest";
+        QTest::newRow("inside a name only") << "格式化" << "";
+        QTest::newRow("a request") << "请帮我翻译一下这段文字" << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void enterOpensTheToolTheTextNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(toolNamedBy(text, builtInCatalogue()), key);
     }
 
     void noRecords_data() {

@@ -210,12 +210,15 @@ private slots:
                                                  "catImage", "catNetwork", "catSystem"}));
         QCOMPARE(field(_vm->menuTools(), "icon").mid(20, 2),
                  (QStringList{"folder_open", "unarchive_outlined"}));
-        // The tool body for each kind of key.
+        // The tool body for each kind of key: a built-in tool without a screen of its own yet
+        // gets the AI page, a generated tool its page on the backend, an atom the backend
+        // lists without an id (so without a page) the AI page.
         const QList<QPair<QString, QString>> views{
-            {"toolOcr", "builtIn"},        {"entryGenTool", "builtIn"},
-            {"dir_list", "runner"},        {"我的工具", "aiTool"},
-            {"entryAllTools", "allTools"}, {"__browser__", "browser"},
-            {"entryWorkflow", "workflow"}, {"not_yet", "placeholder"}};
+            {"toolOcr", "aiTool"},      {"entryGenTool", "builtIn"},
+            {"dir_list", "runner"},     {"我的工具", "toolPage"},
+            {"zip_extract", "aiTool"},  {"entryAllTools", "allTools"},
+            {"__browser__", "browser"}, {"entryWorkflow", "workflow"},
+            {"not_yet", "placeholder"}};
         for (const auto& [key, view] : views) {
             _vm->_openTool(key);
             QCOMPARE(_vm->toolView(), view);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace ks::platform {
+class Shell;
+}
+
+namespace ks {
+
+class BackendClient;
+class TimerSource;
+
+// What a tool screen gets from the launcher that shows it: the process's services and the
+// few launcher operations a tool may call. The screen lives only while its tab is shown, so
+// everything here outlives it.
+struct ToolScreenContext {
+    BackendClient& backend;
+    TimerSource& timers;
+    platform::Shell& shell;
+    QString key;         // the tab's key
+    QString title;       // the tool's display name
+    QString description; // the tool's description
+    QVariantMap details; // the registered tool's whole `tool.list` item (the runner)
+    QString address;     // the browser tab's address
+    // Rebuilds the launcher's catalogue from the backend.
+    std::function<void()> reloadCatalogue = {};
+    // Opens a tool tab by key.
+    std::function<void(const QString& key)> openTool = {};
+    // Closes the tab that shows this screen.
+    std::function<void()> closeTab = {};
+};
+
+} // namespace ks
