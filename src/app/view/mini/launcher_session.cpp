@@ -243,7 +243,7 @@ void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
             if (!ok) {
                 const QString why = resp ? errorOf(*resp) : QStringLiteral("no answer");
                 KSLog::w(QStringLiteral("launcher: AI intent failed: ") + why);
-                if (why.startsWith(notConfiguredPrefix())) {
+                if (why.startsWith(mini::modelNotConfiguredPrefix())) {
                     self->_model = ModelState::Missing;
                     emit self->updated(false);
                 }

@@ -57,8 +57,6 @@ public:
     void _runSearch(const QString& query, quint64 generation);
     void _runAiIntent(const QString& text, quint64 generation);
 
-    // The start of an AI failure that means no model service is configured.
-    static QString notConfiguredPrefix() { return QStringLiteral("未配置模型服务"); }
     static constexpr std::chrono::milliseconds kStatusTimeout{5000};
 
 signals:

@@ -59,4 +59,8 @@ QString intentNoMatch() {
     return QStringLiteral("未匹配到意图");
 }
 
+QString modelNotConfiguredPrefix() {
+    return QStringLiteral("未配置模型服务");
+}
+
 } // namespace ks::mini

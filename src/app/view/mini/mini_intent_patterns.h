@@ -28,5 +28,7 @@ bool skipsAiIntent(const QString& text);
 // The `tool` member of the intent request, and the router's answer for "nothing matched".
 QString intentRouterTool();
 QString intentNoMatch();
+// The start of the backend's AI failure that means no model service is configured.
+QString modelNotConfiguredPrefix();
 
 } // namespace ks::mini
