@@ -21,6 +21,11 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
 
     const ProcessRole role = currentProcessRole();
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
+    // Chosen before the first window exists; a window keeps the scene graph it was made with.
+    if (drawsWithSoftwareSceneGraph(role)) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        DebugLog::line("[KS] scene graph: software");
+    }
     // Main role: the backend runs before any window exists. The programs started here end
     // with this process, after the window's shutdown.
     BackendLauncher backends;
