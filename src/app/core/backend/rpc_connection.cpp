@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace ks {
@@ -23,6 +24,19 @@ const QString kLineTooLong = QStringLiteral("answer too long (over %1 MiB in one
                                  .arg(RpcConnection::kMaxLineBytes / (1024 * 1024));
 
 QByteArray jsonString(const QString& text) {
+    // Method names are plain ASCII words: those need only their quotes, and this runs for
+    // every request.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'"' && c != u'\\';
+    });
+    if (plain) {
+        QByteArray quoted;
+        quoted.reserve(text.size() + 2);
+        quoted += '"';
+        quoted += text.toLatin1();
+        quoted += '"';
+        return quoted;
+    }
     // QJsonDocument only writes arrays and objects; strip the brackets of a one-element array.
     const QByteArray wrapped = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
@@ -83,6 +97,12 @@ void RpcConnection::configure(int port) {
 void RpcConnection::call(const QString& method, const QVariantMap& params, Timeout timeout,
                          QObject* context, Done done) {
     Slot slot{method, QPointer<QObject>(context), context != nullptr, std::move(done), nullptr};
+    // The connection is nearly always open already: the request goes out at once, without a
+    // waiter to hold it.
+    if (_socket) {
+        _sendRequest(method, params, timeout, std::move(slot));
+        return;
+    }
     _ensureConnected([this, method, params, timeout, slot](const QString& error) mutable {
         if (!error.isEmpty() || !_socket) {
             const QString why = error.isEmpty() ? QStringLiteral("not connected") : error;
