@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QUtf8StringView>
 
 namespace ks {
 
@@ -74,12 +73,8 @@ void BackendClient::callRpc(const QString& method, const QVariantMap& params, Ti
                 line += " port=";
                 line += QByteArray::number(port);
                 line += " result=";
-                if (!result.response)
-                    line += "null";
-                else if (QUtf8StringView(result.text).isValidUtf8())
-                    line += result.text;
-                else // what a decoded text would have shown: replacement characters
-                    line += QString::fromUtf8(result.text).toUtf8();
+                // (Text that was no valid UTF-8 arrives here repaired by the connection.)
+                line += result.response ? result.text : QByteArray("null");
                 UiDebugLog::appendUtf8(line);
             }
             if (guarded && !guard)

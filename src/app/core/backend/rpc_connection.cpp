@@ -60,6 +60,18 @@ QByteArray requestLine(qint64 id, const QString& method, const QVariantMap& para
     return line;
 }
 
+// Reads one line; `text` becomes the line as the logs show it: as it arrived, or, when it
+// is not valid UTF-8, as a decoded text holds it (invalid sequences replaced). A line the JSON
+// reader takes as it is was valid UTF-8 already, so no answer pays for a separate check.
+QJsonDocument parseLine(const QByteArray& line, QJsonParseError* error, QByteArray* text) {
+    QJsonDocument doc = QJsonDocument::fromJson(line, error);
+    *text = line.trimmed();
+    if (error->error != QJsonParseError::IllegalUTF8String)
+        return doc;
+    *text = QString::fromUtf8(*text).toUtf8();
+    return RpcLineReader::parse(line, error);
+}
+
 bool isValidPort(int port) {
     return port >= 1 && port <= 65535;
 }
@@ -258,7 +270,8 @@ void RpcConnection::_handleLine(const QByteArray& bytes) {
     if (bytes.trimmed().isEmpty())
         return;
     QJsonParseError parseError;
-    const QJsonDocument doc = RpcLineReader::parse(bytes, &parseError);
+    QByteArray text;
+    const QJsonDocument doc = parseLine(bytes, &parseError, &text);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcRpc).noquote()
             << "dropping malformed line:" << parseError.errorString() << preview(bytes);
@@ -269,7 +282,7 @@ void RpcConnection::_handleLine(const QByteArray& bytes) {
     const QJsonObject message = doc.object();
     if (auto slot = _takePending(message)) {
         _deliver(std::move(*slot),
-                 RpcCallResult{message.toVariantMap(), QString(), false, bytes.trimmed()});
+                 RpcCallResult{message.toVariantMap(), QString(), false, std::move(text)});
         return;
     }
     const QJsonValue method = message.value(QLatin1String("method"));
@@ -329,14 +342,15 @@ void RpcConnection::_onDone() {
     const QByteArray rest = _lines.takeRest();
     if (!rest.trimmed().isEmpty()) {
         QJsonParseError parseError;
-        const QJsonDocument doc = RpcLineReader::parse(rest, &parseError);
+        QByteArray text;
+        const QJsonDocument doc = parseLine(rest, &parseError, &text);
         if (parseError.error != QJsonParseError::NoError) {
             qCWarning(lcRpc).noquote()
                 << "dropping malformed last line:" << parseError.errorString() << preview(rest);
         } else if (doc.isObject()) {
             if (auto slot = _takePending(doc.object()))
                 _deliver(std::move(*slot),
-                         RpcCallResult{doc.object().toVariantMap(), {}, false, rest.trimmed()});
+                         RpcCallResult{doc.object().toVariantMap(), {}, false, std::move(text)});
         }
     }
     _failPending(kConnectionClosed);
