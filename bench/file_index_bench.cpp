@@ -199,6 +199,13 @@ int main(int argc, char** argv) {
     std::printf("  ratio walk/find   %8.2f   (target <= 1.5)\n", median(walkMs) / median(findMs));
     std::printf("  file_index.json   %8.1f MB, encode %.1f ms, load %.1f ms\n",
                 double(fileBytes.size()) / 1e6, encodeMs, decodeMs);
+    // What the launcher keeps in memory per file, as walked and as loaded from the file.
+    const auto perFile = [](const FileNameTable& t) {
+        return double(t.memoryBytes()) / double(std::max<qsizetype>(1, t.size()));
+    };
+    std::printf(
+        "  memory per file   %8.1f B walked, %.1f B loaded   (goal <= 100 B, ratio %.2fx)\n",
+        perFile(table), perFile(decoded), std::max(perFile(table), perFile(decoded)) / 100.0);
 
     // ---- queries through the real index object ---------------------------------------
     QTemporaryDir scratch;

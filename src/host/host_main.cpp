@@ -28,9 +28,12 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
     // The capsule is a small bar of flat shapes and text: Qt Quick's software renderer draws
     // it alike and spares its process a graphics context (with a software OpenGL driver, most
-    // of its memory). A backend the user chose with QT_QUICK_BACKEND still wins.
-    if (role == ProcessRole::Capsule && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    // of its memory). Chosen before the first window exists; a window keeps the scene graph
+    // it was made with.
+    if (drawsWithSoftwareSceneGraph(role)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        DebugLog::line("[KS] scene graph: software");
+    }
     // Main role: the backend runs before any window exists. The programs started here end
     // with this process, after the window's shutdown.
     BackendLauncher backends;

@@ -34,6 +34,34 @@ private slots:
         QCOMPARE(isCapsuleMode(), capsule);
     }
 
+    void sceneGraphTable_data() {
+        QTest::addColumn<bool>("capsule");
+        QTest::addColumn<QByteArray>("backend"); // QT_QUICK_BACKEND; "-" for absent
+        QTest::addColumn<bool>("software");
+        QTest::newRow("capsule") << true << QByteArray("-") << true;
+        QTest::newRow("capsule, empty choice") << true << QByteArray("") << true;
+        QTest::newRow("capsule, the user's GL choice") << true << QByteArray("rhi") << false;
+        QTest::newRow("capsule, the user's software choice")
+            << true << QByteArray("software") << false;
+        QTest::newRow("main") << false << QByteArray("-") << false;
+        QTest::newRow("main, the user's software choice")
+            << false << QByteArray("software") << false;
+    }
+    // Only the capsule is switched, and only when the user has not chosen; a choice the user
+    // made reaches Qt unchanged (so "software" there is Qt's doing, not ours).
+    void sceneGraphTable() {
+        QFETCH(bool, capsule);
+        QFETCH(QByteArray, backend);
+        QFETCH(bool, software);
+        test::ScopedEnv env;
+        if (backend == "-")
+            env.unset("QT_QUICK_BACKEND");
+        else
+            env.set("QT_QUICK_BACKEND", QString::fromLatin1(backend));
+        QCOMPARE(drawsWithSoftwareSceneGraph(capsule ? ProcessRole::Capsule : ProcessRole::Main),
+                 software);
+    }
+
     // The real program started with an empty KESTROVA_CAPSULE logs the capsule role.
     void programWithEmptyVariableRunsAsCapsule() {
         QTemporaryDir tmp;
@@ -41,6 +69,7 @@ private slots:
         QProcessEnvironment env = test::isolatedProgramEnvironment(tmp.path());
         env.insert("KESTROVA_CAPSULE", "");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("QT_QUICK_BACKEND");
         p.setProcessEnvironment(env);
         p.start(KS_DESK_EXE, {});
         QVERIFY(p.waitForStarted(5000));
@@ -57,6 +86,8 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray all = log.readAll();
         QVERIFY(all.contains("role=capsule"));
+        // Its bar comes up on the software scene graph.
+        QVERIFY(all.contains("scene graph: software"));
         QVERIFY(!all.contains("OnCreate done, main window ready"));
         p.kill();
         p.waitForFinished(5000);

@@ -66,12 +66,16 @@ void BackendClient::callRpc(const QString& method, const QVariantMap& params, Ti
                 _logToFile(QStringLiteral("[callRpc] %1 EXCEPTION: %2").arg(method, result.error));
                 KSLog::w(QStringLiteral("callRpc %1: %2").arg(method, result.error));
             } else {
-                // The response as the backend wrote it: encoding the object again would cost
-                // more than the rest of the line.
-                const QString text =
-                    result.response ? QString::fromUtf8(result.text) : QStringLiteral("null");
-                _logToFile(QLatin1String("[callRpc] ") + method + QLatin1String(" port=") +
-                           QString::number(port) + QLatin1String(" result=") + text);
+                // The response as the backend wrote it, in its own bytes: encoding the object
+                // again, or even decoding the text, would cost more than the rest of the line.
+                QByteArray line = "[callRpc] ";
+                line += method.toUtf8();
+                line += " port=";
+                line += QByteArray::number(port);
+                line += " result=";
+                // (Text that was no valid UTF-8 arrives here repaired by the connection.)
+                line += result.response ? result.text : QByteArray("null");
+                UiDebugLog::appendUtf8(line);
             }
             if (guarded && !guard)
                 return;

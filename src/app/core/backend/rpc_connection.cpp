@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace ks {
@@ -23,6 +24,19 @@ const QString kLineTooLong = QStringLiteral("answer too long (over %1 MiB in one
                                  .arg(RpcConnection::kMaxLineBytes / (1024 * 1024));
 
 QByteArray jsonString(const QString& text) {
+    // Method names are plain ASCII words: those need only their quotes, and this runs for
+    // every request.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'"' && c != u'\\';
+    });
+    if (plain) {
+        QByteArray quoted;
+        quoted.reserve(text.size() + 2);
+        quoted += '"';
+        quoted += text.toLatin1();
+        quoted += '"';
+        return quoted;
+    }
     // QJsonDocument only writes arrays and objects; strip the brackets of a one-element array.
     const QByteArray wrapped = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
@@ -44,6 +58,18 @@ QByteArray requestLine(qint64 id, const QString& method, const QVariantMap& para
     }
     line += "}\n";
     return line;
+}
+
+// Reads one line; `text` becomes the line as the logs show it: as it arrived, or, when it
+// is not valid UTF-8, as a decoded text holds it (invalid sequences replaced). A line the JSON
+// reader takes as it is was valid UTF-8 already, so no answer pays for a separate check.
+QJsonDocument parseLine(const QByteArray& line, QJsonParseError* error, QByteArray* text) {
+    QJsonDocument doc = QJsonDocument::fromJson(line, error);
+    *text = line.trimmed();
+    if (error->error != QJsonParseError::IllegalUTF8String)
+        return doc;
+    *text = QString::fromUtf8(*text).toUtf8();
+    return RpcLineReader::parse(line, error);
 }
 
 bool isValidPort(int port) {
@@ -83,6 +109,12 @@ void RpcConnection::configure(int port) {
 void RpcConnection::call(const QString& method, const QVariantMap& params, Timeout timeout,
                          QObject* context, Done done) {
     Slot slot{method, QPointer<QObject>(context), context != nullptr, std::move(done), nullptr};
+    // The connection is nearly always open already: the request goes out at once, without a
+    // waiter to hold it.
+    if (_socket) {
+        _sendRequest(method, params, timeout, std::move(slot));
+        return;
+    }
     _ensureConnected([this, method, params, timeout, slot](const QString& error) mutable {
         if (!error.isEmpty() || !_socket) {
             const QString why = error.isEmpty() ? QStringLiteral("not connected") : error;
@@ -238,7 +270,8 @@ void RpcConnection::_handleLine(const QByteArray& bytes) {
     if (bytes.trimmed().isEmpty())
         return;
     QJsonParseError parseError;
-    const QJsonDocument doc = RpcLineReader::parse(bytes, &parseError);
+    QByteArray text;
+    const QJsonDocument doc = parseLine(bytes, &parseError, &text);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcRpc).noquote()
             << "dropping malformed line:" << parseError.errorString() << preview(bytes);
@@ -249,7 +282,7 @@ void RpcConnection::_handleLine(const QByteArray& bytes) {
     const QJsonObject message = doc.object();
     if (auto slot = _takePending(message)) {
         _deliver(std::move(*slot),
-                 RpcCallResult{message.toVariantMap(), QString(), false, bytes.trimmed()});
+                 RpcCallResult{message.toVariantMap(), QString(), false, std::move(text)});
         return;
     }
     const QJsonValue method = message.value(QLatin1String("method"));
@@ -309,14 +342,15 @@ void RpcConnection::_onDone() {
     const QByteArray rest = _lines.takeRest();
     if (!rest.trimmed().isEmpty()) {
         QJsonParseError parseError;
-        const QJsonDocument doc = RpcLineReader::parse(rest, &parseError);
+        QByteArray text;
+        const QJsonDocument doc = parseLine(rest, &parseError, &text);
         if (parseError.error != QJsonParseError::NoError) {
             qCWarning(lcRpc).noquote()
                 << "dropping malformed last line:" << parseError.errorString() << preview(rest);
         } else if (doc.isObject()) {
             if (auto slot = _takePending(doc.object()))
                 _deliver(std::move(*slot),
-                         RpcCallResult{doc.object().toVariantMap(), {}, false, rest.trimmed()});
+                         RpcCallResult{doc.object().toVariantMap(), {}, false, std::move(text)});
         }
     }
     _failPending(kConnectionClosed);

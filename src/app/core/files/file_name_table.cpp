@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KS_NAME_SEARCH_SSE2 1
@@ -83,6 +84,23 @@ void FileNameTable::reserve(qsizetype entries) {
     _tailEnd.reserve(static_cast<size_t>(entries));
     _names.reserve(entries * 20);
     _tails.reserve(entries * 20);
+}
+
+qsizetype FileNameTable::memoryBytes() const {
+    const auto vectorBytes = [](const auto& v) {
+        return qsizetype(v.capacity() * sizeof(typename std::decay_t<decltype(v)>::value_type));
+    };
+    qsizetype bytes =
+        sizeof(*this) + _names.capacity() + _tails.capacity() * qsizetype(sizeof(QChar));
+    bytes += vectorBytes(_nameEnd) + vectorBytes(_oddName) + vectorBytes(_pathFolder) +
+             vectorBytes(_tailEnd);
+    bytes += _folders.capacity() * qsizetype(sizeof(QString));
+    for (const QString& folder : _folders)
+        bytes += folder.capacity() * qsizetype(sizeof(QChar));
+    bytes += _oddNameText.capacity() * qsizetype(sizeof(QString));
+    for (const QString& text : _oddNameText)
+        bytes += text.capacity() * qsizetype(sizeof(QChar));
+    return bytes;
 }
 
 quint32 FileNameTable::folderId(const QString& folderWithSeparator) {

@@ -20,6 +20,8 @@ public:
     bool isEmpty() const { return _nameEnd.empty(); }
     void clear();
     void reserve(qsizetype entries);
+    // Bytes the table holds in memory: its buffers as allocated, the folder texts included.
+    qsizetype memoryBytes() const;
 
     // Adds an entry found by a scan: `folder` is the id from folderId(), `name` the entry's
     // own name in UTF-8, which becomes both the path's tail and the lower-case name.

@@ -80,12 +80,17 @@ QString UiDebugLog::filePath() {
 }
 
 void UiDebugLog::append(const QString& text) {
+    appendUtf8(text.toUtf8());
+}
+
+void UiDebugLog::appendUtf8(const QByteArray& text) {
     const QString folder = UserFiles::logFolder();
     OpenLog& log = openLog();
     QMutexLocker lock(&log.mutex);
     QByteArray line = log.clock.now();
+    line.reserve(line.size() + text.size() + 2);
     line += ' ';
-    line += text.toUtf8();
+    line += text;
     line += '\n';
     // Diagnostics only: a failure to write is deliberately ignored.
     if (log.folder != folder || !log.file.isOpen() || !stillAtPath(log)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ks {
@@ -12,6 +13,9 @@ public:
     static constexpr qint64 kRotateBytes = 5 * 1024 * 1024;
     static QString filePath();
     static void append(const QString& text);
+    // The same for a line that is UTF-8 already (a backend answer as it arrived): no round
+    // trip through a decoded text.
+    static void appendUtf8(const QByteArray& text);
 };
 
 } // namespace ks

@@ -221,6 +221,34 @@ private slots:
         QCOMPARE(rec.seen[0].value("t").toString(), QString("a\uFFFDb"));
     }
 
+    // The answer's text, which the logs show, is the line as it arrived when that is valid
+    // UTF-8, and the decoded form (replacement characters) when it is not.
+    void answerTextIsTheLineOrItsDecodedForm_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("ascii") << QByteArray("ab") << QByteArray("ab");
+        QTest::newRow("chinese") << QByteArray("青梭") << QByteArray("青梭");
+        QTest::newRow("invalid byte") << QByteArray("a\xff"
+                                                    "b")
+                                      << QByteArray("a\xef\xbf\xbd"
+                                                    "b");
+    }
+    void answerTextIsTheLineOrItsDecodedForm() {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, shown);
+        _rig->connection.configure(_rig->backend.port());
+        _rig->backend.hold("m");
+        auto a = call(_rig->connection, "m");
+        QVERIFY(waitForRequests(1));
+        const QByteArray id = QByteArray::number(_rig->backend.requests()[0].id.toInt());
+        _rig->backend.sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"t\":\"" + value +
+                              "\"}  \n");
+        QTRY_VERIFY(a->done);
+        QVERIFY(a->result.response);
+        QCOMPARE(a->result.text, "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"t\":\"" + shown + "\"}");
+        QCOMPARE(a->result.response->value("t").toString().toUtf8(), shown);
+    }
+
     void portChangeResetsWaitingCallsAndReconnects() {
         FakeBackend other;
         QVERIFY(other.start());

@@ -106,6 +106,26 @@ private slots:
         QCOMPARE(table.query(QStringLiteral("9.txt"), 50).size(), 12);
     }
 
+    // The memory figure counts what the entries hold: at least their names twice (the
+    // lower-case copy and the path's tail), at most what growing could leave unused besides.
+    void memoryBytesCountsTheEntries() {
+        FileNameTable table;
+        const qsizetype empty = table.memoryBytes();
+        const quint32 folder = table.folderId(QStringLiteral("/home/u/Documents/"));
+        constexpr int kEntries = 5000;
+        qsizetype nameBytes = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            const QByteArray name = QStringLiteral("report_%1.pdf").arg(i).toUtf8();
+            nameBytes += name.size();
+            table.appendScanned(folder, name);
+        }
+        const qsizetype used = table.memoryBytes() - empty;
+        // Names in UTF-8 with a NUL, tails in UTF-16, three 32-bit offsets per entry.
+        const qsizetype least = nameBytes + kEntries + 2 * nameBytes + 12 * kEntries;
+        QVERIFY2(used >= least, qPrintable(QString::number(used)));
+        QVERIFY2(used <= 2 * least + 4096, qPrintable(QString::number(used)));
+    }
+
     void codecRoundTrip() {
         const FileNameTable table = sample();
         const QByteArray bytes = FileIndexCodec::encode(table);
