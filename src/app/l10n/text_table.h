@@ -134,6 +134,7 @@
     X(launcherSearchHint, "搜索工具 / 输入网址 / 拖入文件",                            \
       "Search tools / enter a web address / drop files")                              \
     X(toolLoading, "正在加载工具...", "Loading tool...")                              \
+    X(pageNotReady, "此页面在本版本中尚未提供", "This page is not in this version yet") \
     X(categoryHasNoTools, "该分类暂无工具", "No tools in this category")             \
     X(launcherSettings, "设置", "Settings")                                           \
     X(launcherSearching, "正在搜索本地文件…", "Searching local files…")               \

@@ -368,8 +368,9 @@ FocusScope {
             }
         }
 
-        // A tool or function page whose screen is not there (yet): the spinner while the
-        // catalogue loads, "未找到该工具" once it has loaded without the key.
+        // A tool or function page whose screen is not there (yet): for a tool the spinner
+        // while the catalogue loads and "未找到该工具" once it has loaded without the key; a
+        // function page without its screen says so at once instead of spinning.
         Item {
             id: placeholder
             objectName: "toolPlaceholder"
@@ -396,16 +397,16 @@ FocusScope {
                         anchors.centerIn: parent
                         spacing: 10
                         Rectangle {
-                            visible: !vm.toolMissing
+                            visible: vm.view === "tool" && !vm.toolMissing
                             width: 16; height: 16; radius: width / 2
                             anchors.verticalCenter: parent.verticalCenter
                             color: "transparent"
                             border.width: 2
                             border.color: AppTheme.focusRing
                             Rectangle { width: 8; height: 8; radius: width / 2; color: AppTheme.accent; x: 8; y: 0 }
-                            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible && !vm.toolMissing }
+                            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite; running: placeholder.visible && vm.view === "tool" && !vm.toolMissing }
                         }
-                        Text { objectName: "toolPlaceholderText"; anchors.verticalCenter: parent.verticalCenter; text: vm.toolMissing ? texts.toolNotFound : texts.toolLoading; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted }
+                        Text { objectName: "toolPlaceholderText"; anchors.verticalCenter: parent.verticalCenter; text: vm.view === "func" ? texts.pageNotReady : vm.toolMissing ? texts.toolNotFound : texts.toolLoading; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.textMuted }
                     }
                 }
             }

@@ -227,6 +227,14 @@ private slots:
         QVERIFY(!shownScreen());
     }
 
+    // A function page whose screen is not built never spins: it says so at once.
+    void aFunctionPageWithoutItsScreenSaysSoAtOnce() {
+        _vm->_openFunc("skills");
+        QVERIFY(item("toolPlaceholder")->isVisible());
+        QCOMPARE(item("toolPlaceholderText")->property("text").toString(),
+                 QString("此页面在本版本中尚未提供"));
+    }
+
     void aConfidentlyRoutedRequestOpensItsToolAsATab_data() {
         QTest::addColumn<double>("confidence");
         QTest::addColumn<QString>("atom");
