@@ -25,6 +25,12 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix wine64 doctest-dev  # the Windows layer, cross-compiled and tested under Wine
   python3-pocketsphinx pocketsphinx-en-us  # the backend's local speech recognition (English)
   espeak-ng  # speaks the sentences the voice tests recognise
+  libquazip1-qt6-dev libpoppler-qt6-dev  # reading .docx and .pdf documents before they reach the model
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng  # screen and image text recognition
+  libreoffice-writer-nogui  # PDF to Word, headless
+  python3-openpyxl  # reading and writing .xlsx with the backend's interpreter
+  qt6-image-formats-plugins ffmpeg  # WebP for the image tools; ffmpeg's compression path
+  xclip xsel  # other X clients that own the clipboard in the clipboard tests
 )
 
 missing=()

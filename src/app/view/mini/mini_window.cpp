@@ -411,9 +411,17 @@ void MiniWindow::_openFunc(const QString& name) {
 }
 
 void MiniWindow::_openTool(const QString& requested) {
+    _openToolWith(requested, {});
+}
+
+void MiniWindow::_openToolWith(const QString& requested, const QVariantMap& input) {
     // A backend atom that is one of the built-in tools opens as that tool.
     const QString builtIn = tools::catalogueKeyForAtom(requested);
     const QString key = builtIn.isEmpty() ? requested : builtIn;
+    if (input.isEmpty())
+        _toolInputs.remove(key);
+    else
+        _toolInputs.insert(key, input);
     _appPanelOpen = false;
     _toolMenuOpen = false;
     if (key == QLatin1String("__browser__"))

@@ -169,6 +169,7 @@ public:
     Q_INVOKABLE void _dispatchEntry(const QString& act);
     Q_INVOKABLE void _openFunc(const QString& name);
     Q_INVOKABLE void _openTool(const QString& key);
+    void _openToolWith(const QString& key, const QVariantMap& input);
     Q_INVOKABLE void _submit(const QString& text);
     Q_INVOKABLE void _openChat();
     Q_INVOKABLE void _openFile(const QString& path);
@@ -298,6 +299,9 @@ private:
     bool _voiceRecording = false;
     bool _voiceStopSent = false;
     QString _browserAddress;
+    // What a screen handed to the tool it opened, kept by tool key until that tool's next
+    // opening without input.
+    QHash<QString, QVariantMap> _toolInputs;
     QString _settingsSection = QStringLiteral("general");
     QString _panelView = QStringLiteral("all");
     QString _allToolsCategory = QStringLiteral("catAll");

@@ -44,7 +44,8 @@ ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& ad
                               title,
                               description,
                               _catalogue.details().value(key).toMap(),
-                              address};
+                              address,
+                              _toolInputs.value(key)};
     context.reloadCatalogue = [self] {
         if (self)
             self->_loadDynamicTools();
@@ -52,6 +53,10 @@ ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& ad
     context.openTool = [self](const QString& tool) {
         if (self)
             self->_openTool(tool);
+    };
+    context.openToolWith = [self](const QString& tool, const QVariantMap& input) {
+        if (self)
+            self->_openToolWith(tool, input);
     };
     // The tab that shows the screen, whichever is active when the screen asks.
     const std::optional<MiniWindowTab> tab = _manager->activeTab();

@@ -25,10 +25,13 @@ struct ToolScreenContext {
     QString description; // the tool's description
     QVariantMap details; // the registered tool's whole `tool.list` item (the runner)
     QString address;     // the browser tab's address
+    QVariantMap input;   // what the opener handed over, e.g. {"text": …} for the translator
     // Rebuilds the launcher's catalogue from the backend.
     std::function<void()> reloadCatalogue = {};
     // Opens a tool tab by key.
     std::function<void(const QString& key)> openTool = {};
+    // Opens a tool tab by key and hands it `input` (the opened screen's context.input).
+    std::function<void(const QString& key, const QVariantMap& input)> openToolWith = {};
     // Closes the tab that shows this screen.
     std::function<void()> closeTab = {};
 };
