@@ -125,7 +125,10 @@ Item {
     }
     Component {
         id: statusContent
-        CapsulePillStatus { content: pill.content }
+        CapsulePillStatus {
+            content: pill.content
+            hovered: pill.shapes !== null && pill.shapes.hovered
+        }
     }
     Component {
         id: playingContent

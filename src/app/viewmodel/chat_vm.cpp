@@ -238,11 +238,13 @@ void ChatVm::_applyResponse(const QString& botId, const QVariantMap& response) {
             bot->text = text.trimmed().isEmpty() ? _labels.vmDone() : text;
         }
     } else {
-        CapsuleAPI::error();
         const QVariant error = response.value(QStringLiteral("error"));
+        const QString message = isMissing(error) ? _labels.vmRequestFailed() : errorMessage(error);
+        // The capsule says what went wrong, in full: the pill holds it while it is read.
+        CapsuleAPI::error(message);
         if (bot) {
             bot->status = MsgStatus::error;
-            bot->text = isMissing(error) ? _labels.vmRequestFailed() : errorMessage(error);
+            bot->text = message;
         }
     }
     emit messagesChanged();
@@ -254,10 +256,11 @@ void ChatVm::_applyFailure(const QString& botId, const QString& error) {
         _stream.end();
     ChatMessage* bot = _find(botId);
     if (!bot || bot->status != MsgStatus::success) {
-        CapsuleAPI::error();
+        const QString message = _labels.vmConnectionFailedWithError(error);
+        CapsuleAPI::error(message);
         if (bot) {
             bot->status = MsgStatus::error;
-            bot->text = _labels.vmConnectionFailedWithError(error);
+            bot->text = message;
         }
     }
     emit messagesChanged();

@@ -1,12 +1,12 @@
 #include "host/capsule_link/capsule_link.h"
 
-#include "host/capsule_link/capsule_message.h"
-#include "platform/socket_peer.h"
-#include "host/capsule_link/capsule_render_command.h"
 #include "host/backend/guarded_launch.h"
+#include "host/capsule_link/capsule_message.h"
+#include "host/capsule_link/capsule_render_command.h"
 #include "host/debug_log.h"
-#include "platform/child_process_guard.h"
 #include "host/window/window_state.h"
+#include "platform/child_process_guard.h"
+#include "platform/socket_peer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -358,6 +358,12 @@ void CapsuleLink::_dispatch(const QByteArray& body) {
         const std::string id = capsuleMessageField(text, "id");
         _hotkey.invokeMethod(QStringLiteral("capsule.button_click"),
                              QVariantMap{{QStringLiteral("id"), QString::fromStdString(id)}});
+    } else if (cmd == "hover") {
+        if (!_state->hotkeyChannelReady)
+            return;
+        _hotkey.invokeMethod(
+            QStringLiteral("capsule.hover"),
+            QVariantMap{{QStringLiteral("hovered"), capsuleMessageField(text, "state") == "on"}});
     }
 }
 

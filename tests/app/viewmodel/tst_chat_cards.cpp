@@ -150,6 +150,9 @@ private slots:
             QVERIFY(answers.isEmpty());
             QCOMPARE(commandsOf("show:status").last().value("success").toBool(),
                      status == QLatin1String("true"));
+            // A failure says what failed, in its own words, not a bare "error".
+            if (status == QLatin1String("false"))
+                QCOMPARE(_controller->data().pillText, response.value("error").toString());
             return;
         }
         QCOMPARE(answers.size(), 1);

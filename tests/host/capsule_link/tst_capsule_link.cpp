@@ -27,6 +27,7 @@ class TstCapsuleLink : public QObject {
     std::unique_ptr<ChannelHub> _hub;
     std::unique_ptr<WindowState> _state;
     QList<QVariantMap> _clicks;
+    QList<QVariantMap> _hovers;
 
     QString socketPath() const { return _tmp.filePath(QStringLiteral("link.sock")); }
 
@@ -94,10 +95,13 @@ private slots:
         _state = std::make_unique<WindowState>();
         _state->hotkeyChannelReady = true;
         _clicks.clear();
+        _hovers.clear();
         _hub->setHandler(QStringLiteral("kestrova/hotkey"), ChannelSide::App, this,
                          [this](const MethodCall& call, const Reply& reply) {
                              if (call.method == QLatin1String("capsule.button_click"))
                                  _clicks.append(call.arguments.toMap());
+                             if (call.method == QLatin1String("capsule.hover"))
+                                 _hovers.append(call.arguments.toMap());
                              reply(MethodResult::success());
                          });
     }
@@ -205,13 +209,18 @@ private slots:
         stream += CapsuleFrame::encode(R"({"cmd":7,"id":"prev"})");
         stream += CapsuleFrame::encode(R"({"cmd":"launch","id":"prev"})");
         stream += CapsuleFrame::encode(R"({"cmd":"button_click","id":"next"})");
+        stream += CapsuleFrame::encode(R"({"cmd":"hover","state":"on"})");
+        stream += CapsuleFrame::encode(R"({"cmd":"hover","state":7})");
         // In pieces, as a stream may arrive.
         write(*client, stream.left(7));
         QTest::qWait(20);
         write(*client, stream.mid(7));
-        QTRY_COMPARE(received.size(), 4);
+        QTRY_COMPARE(received.size(), 6);
         QTRY_COMPARE(_clicks.size(), 1);
         QCOMPARE(_clicks[0], (QVariantMap{{"id", "next"}}));
+        QTRY_COMPARE(_hovers.size(), 2);
+        QCOMPARE(_hovers[0], (QVariantMap{{"hovered", true}}));
+        QCOMPARE(_hovers[1], (QVariantMap{{"hovered", false}}));
         QVERIFY(link.isConnected());
         QVERIFY(log().contains("[KS] Capsule pipe msg: [1,2,3]"));
     }

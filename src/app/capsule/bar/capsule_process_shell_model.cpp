@@ -16,7 +16,16 @@ template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 CapsuleProcessShellModel::CapsuleProcessShellModel(CapsuleContent& content,
                                                    CapsuleShapeMachine& shapes, PipeService* pipe,
                                                    Trace trace, QObject* parent)
-    : QObject(parent), _content(content), _shapes(shapes), _pipe(pipe), _trace(std::move(trace)) {}
+    : QObject(parent), _content(content), _shapes(shapes), _pipe(pipe), _trace(std::move(trace)) {
+    // The main process holds its own pill timer while the pointer rests on the capsule.
+    QObject::connect(&_shapes, &CapsuleShapeMachine::hoveredChanged, this, [this] {
+        if (_pipe)
+            _pipe->send(
+                QVariantMap{{QStringLiteral("cmd"), QStringLiteral("hover")},
+                            {QStringLiteral("state"),
+                             _shapes.hovered() ? QStringLiteral("on") : QStringLiteral("off")}});
+    });
+}
 
 CapsuleProcessShellModel::CapsuleProcessShellModel(CapsuleContent& content,
                                                    CapsuleShapeMachine& shapes, CapsuleCard& card,

@@ -90,6 +90,7 @@ void CapsuleShapeMachine::_cancelAllTimers() {
     for (auto& t : _reverts)
         t->cancel();
     _reverts.clear();
+    _revertHeld = false;
     _hoverTimer.cancel();
 }
 
@@ -99,9 +100,17 @@ int CapsuleShapeMachine::pendingRevertCount() const {
 }
 
 void CapsuleShapeMachine::_autoRevert(int seconds) {
+    _startRevert(std::clamp(seconds, 0, capsule_cmd::kMaxDurationSeconds) * 1000);
+}
+
+void CapsuleShapeMachine::_startRevert(int ms) {
     auto timer = std::make_unique<CancellableTimer>(&_timers, this);
-    timer->start(std::clamp(seconds, 0, capsule_cmd::kMaxDurationSeconds) * 1000, [this] {
-        if (_displayed == CapsuleShape::pill)
+    timer->start(ms, [this] {
+        if (_displayed != CapsuleShape::pill)
+            return;
+        if (_hovered)
+            _revertHeld = true;
+        else
             _setShape(CapsuleShape::line);
     });
     // Fired timers are pruned as new ones come.
@@ -189,6 +198,8 @@ void CapsuleShapeMachine::_setHovered(bool hovered) {
         return;
     _hovered = hovered;
     emit hoveredChanged();
+    if (!hovered && std::exchange(_revertHeld, false))
+        _startRevert(kHeldRevertMs);
 }
 
 void CapsuleShapeMachine::pointerEntered() {

@@ -42,6 +42,9 @@ class CapsuleShapeMachine : public QObject {
 public:
     static constexpr int kHoverOpenMs = 120;
     static constexpr int kHoverCloseMs = 150;
+    // A timed outcome that comes due under the pointer waits for it to leave, then folds
+    // after this long, so a long message can be read to its end.
+    static constexpr int kHeldRevertMs = 2000;
     using Trace = std::function<void(const QString& text)>;
 
     // `content` says whether the pill has work to show and learns when an outcome folds away;
@@ -58,7 +61,8 @@ public:
 
     // An asynchronous change to `target` (see the class comment).
     void _setShape(CapsuleShape target);
-    // Folds the pill back into the line after `seconds`, unless a shape change comes first.
+    // Folds the pill back into the line after `seconds`, unless a shape change comes first;
+    // while the pointer rests on the capsule the fold waits (see kHeldRevertMs).
     void _autoRevert(int seconds);
 
     // Pointer and press, as the view reports them.
@@ -101,6 +105,7 @@ private:
     void _resizeAndAlign(CapsuleShape target, std::function<void()> done);
     void _setAnimations(bool flow, bool breathing);
     void _setHovered(bool hovered);
+    void _startRevert(int ms);
     void _onRadiiMoved();
     void _cancelAllTimers();
 
@@ -121,6 +126,7 @@ private:
     CapsuleRadii _announcedRadii;
     bool _hovered = false;
     bool _hoverExpanded = false;
+    bool _revertHeld = false; // a fold came due while hovered
     bool _flowRunning = false;
     bool _breathingRunning = false;
     int _entranceSerial = 0;

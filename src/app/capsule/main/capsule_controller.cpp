@@ -203,9 +203,23 @@ void CapsuleController::_onHotkey(const MethodCall& call) {
         const QVariant id = call.arguments.toMap().value(QStringLiteral("id"));
         if (id.metaType() == QMetaType::fromType<QString>())
             _onCapsuleButton(id.toString());
+    } else if (m == QLatin1String("capsule.hover")) {
+        if (call.arguments.metaType() == QMetaType::fromType<QVariantMap>())
+            _onCapsuleHover(call.arguments.toMap().value(QStringLiteral("hovered")).toBool());
     } else if (m == QLatin1String("quit")) {
         goTo(CapsuleMode::Capsule);
     }
+}
+
+void CapsuleController::_onCapsuleHover(bool hovered) {
+    _capsuleHovered = hovered;
+    if (hovered || !_heldPill)
+        return;
+    // The pill whose time ran out under the pointer gets a moment after it leaves, unless
+    // something else took its place meanwhile.
+    const PillState held = *std::exchange(_heldPill, std::nullopt);
+    if (_data->pillState == held)
+        _startPillTimerMs(kHeldPillMs);
 }
 
 void CapsuleController::_onCapsuleButton(const QString& id) {
@@ -261,10 +275,14 @@ void CapsuleController::_reportMode() {
 }
 
 void CapsuleController::_startPillTimer(int seconds) {
+    // Milliseconds in an int: beyond about 24.8 days the product would overflow.
+    _startPillTimerMs(std::clamp(seconds, 0, std::numeric_limits<int>::max() / 1000) * 1000);
+}
+
+void CapsuleController::_startPillTimerMs(int ms) {
     const quint64 generation = ++_pillTimerGeneration;
     const PillState startedFor = _data->pillState;
-    // Milliseconds in an int: beyond about 24.8 days the product would overflow.
-    const int ms = std::clamp(seconds, 0, std::numeric_limits<int>::max() / 1000) * 1000;
+    _heldPill.reset();
     _timers->singleShot(ms, this, [this, generation, startedFor] {
         if (generation == _pillTimerGeneration)
             _onPillTimer(startedFor);
@@ -273,11 +291,16 @@ void CapsuleController::_startPillTimer(int seconds) {
 
 void CapsuleController::_cancelPillTimer() {
     ++_pillTimerGeneration;
+    _heldPill.reset();
 }
 
 void CapsuleController::_onPillTimer(PillState startedFor) {
     if (_disposed || _data->pillState != startedFor)
         return;
+    if (_capsuleHovered) {
+        _heldPill = startedFor;
+        return;
+    }
     _data->pillState = PillState::Idle;
     // Rendering idle also parks the main window, which must not happen under the user's
     // hands while the launcher is open; there only the capsule goes back to its line.

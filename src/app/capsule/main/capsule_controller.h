@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace ks {
 
@@ -39,6 +40,9 @@ public:
     // controller's catalogue.
     QString defaultText(const QString& key) const;
 
+    // Matches the capsule bar's own wait after the pointer leaves.
+    static constexpr int kHeldPillMs = 2000;
+
     void init();
     void goTo(CapsuleMode mode);
     void setPill(PillState state, const QString& text = QString());
@@ -70,9 +74,11 @@ public:
 private:
     void _onHotkey(const MethodCall& call);
     void _onCapsuleButton(const QString& id);
+    void _onCapsuleHover(bool hovered);
     void _renderPill();
     void _reportMode();
     void _startPillTimer(int seconds);
+    void _startPillTimerMs(int ms);
     void _cancelPillTimer();
     void _onPillTimer(PillState startedFor);
     void _showCapsuleWindow(const QString& type, const QString& text, bool success, double progress,
@@ -93,6 +99,10 @@ private:
     quint64 _seq = 0;
     // The pill timer is single: starting or cancelling it makes every earlier firing void.
     quint64 _pillTimerGeneration = 0;
+    // A pill whose time ran out while the pointer rested on the capsule: it stays until the
+    // pointer leaves, then goes after kHeldPillMs.
+    bool _capsuleHovered = false;
+    std::optional<PillState> _heldPill;
     bool _handlingHotkeys = false;
     bool _disposed = false;
     // The reply the "answer" pill shows, and the confirmation whose buttons are registered.

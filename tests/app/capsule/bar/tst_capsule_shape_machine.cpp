@@ -209,6 +209,34 @@ private slots:
         QVERIFY(!b.shapes.hovered());
     }
 
+    // A timed fold that comes due while the pointer rests on the pill waits for the pointer,
+    // then folds kHeldRevertMs after it leaves; a new shape meanwhile forgets the held fold.
+    void aFoldDueUnderThePointerWaitsForItToLeave_data() {
+        QTest::addColumn<bool>("reshaped");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("a new outcome came") << true;
+    }
+    void aFoldDueUnderThePointerWaitsForItToLeave() {
+        QFETCH(bool, reshaped);
+        test::CapsuleBarRig& b = bar("pill");
+        b.shapes._autoRevert(3);
+        b.advance(1000);
+        b.shapes.pointerEntered();
+        b.advance(CapsuleShapeMachine::kHoverOpenMs);
+        QVERIFY(b.shapes.hovered());
+        b.advance(60000);
+        QCOMPARE(b.shape(), QStringLiteral("pill"));
+        if (reshaped)
+            b.shapes._setShape(CapsuleShape::pill);
+        b.shapes.pointerExited();
+        b.advance(CapsuleShapeMachine::kHoverCloseMs);
+        QVERIFY(!b.shapes.hovered());
+        b.advance(CapsuleShapeMachine::kHeldRevertMs - 1);
+        QCOMPARE(b.shape(), QStringLiteral("pill"));
+        b.advance(1 + CapsuleRadiusMorph::kDurationMs);
+        QCOMPARE(b.shape(), reshaped ? QStringLiteral("pill") : QStringLiteral("line"));
+    }
+
     // Growing: resize first, then show the pill, bottom corners 11 -> 21 over 680 ms.
     void growingResizesFirstAndMorphs() {
         test::CapsuleBarRig& b = bar();

@@ -421,6 +421,34 @@ private slots:
             QCOMPARE(_data->pillState, PillState::Idle);
     }
 
+    // A status whose time runs out under the pointer stays until the pointer leaves the
+    // capsule, then goes kHeldPillMs later, unless a new state took its place.
+    void aPillDueUnderThePointerWaitsForIt_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("replaced meanwhile") << true;
+    }
+    void aPillDueUnderThePointerWaitsForIt() {
+        QFETCH(bool, replaced);
+        startIn(CapsuleMode::Mini);
+        CapsuleAPI::error("请求失败：连接被拒绝");
+        take();
+        hostCalls("capsule.hover", QVariantMap{{"hovered", true}});
+        _clock->advanceTo(30000);
+        QCOMPARE(take(), QStringList());
+        QCOMPARE(_data->pillState, PillState::Error);
+        if (replaced) {
+            CapsuleAPI::loading("处理中");
+            take();
+        }
+        hostCalls("capsule.hover", QVariantMap{{"hovered", false}});
+        _clock->advanceTo(30000 + CapsuleController::kHeldPillMs - 1);
+        QCOMPARE(take(), QStringList());
+        _clock->advanceTo(30000 + CapsuleController::kHeldPillMs);
+        QCOMPARE(take(), replaced ? QStringList() : QStringList{"hideCapsuleWindow"});
+        QCOMPARE(_data->pillState, replaced ? PillState::Loading : PillState::Idle);
+    }
+
     void hostFailuresAreLoggedAndTheStateStays() {
         startIn(CapsuleMode::Mini);
         _answers.insert("showCapsuleWindow", MethodResult::error("BROKEN", "pipe gone"));
