@@ -49,8 +49,10 @@ QRect storedRect(const QRect& shown, const QSize& storedSize,
         t = t * quarterTurn(s.height());
         s.transpose();
     }
-    return t.inverted().mapRect(QRectF(shown)).toAlignedRect().intersected(
-        QRect(QPoint(0, 0), storedSize));
+    return t.inverted()
+        .mapRect(QRectF(shown))
+        .toAlignedRect()
+        .intersected(QRect(QPoint(0, 0), storedSize));
 }
 
 void CropFrame::reset(const QSize& shownSize) {
@@ -107,7 +109,8 @@ int CropFrame::_heightFor(int w) const {
 void CropFrame::_applyAspect() {
     if (_aspect == QLatin1String("free"))
         return;
-    _rect.setHeight(qBound(1, _heightFor(_rect.width()), qMax(1, imageSize().height() - _rect.y())));
+    _rect.setHeight(
+        qBound(1, _heightFor(_rect.width()), qMax(1, imageSize().height() - _rect.y())));
 }
 
 void CropFrame::drag(const QRect& start, Handle handle, int dx, int dy) {
@@ -120,10 +123,13 @@ void CropFrame::drag(const QRect& start, Handle handle, int dx, int dy) {
     }
     int left = start.left(), top = start.top();
     int right = start.x() + start.width(), bottom = start.y() + start.height();
-    const bool l = handle == Handle::TopLeft || handle == Handle::Left || handle == Handle::BottomLeft;
-    const bool r = handle == Handle::TopRight || handle == Handle::Right || handle == Handle::BottomRight;
+    const bool l =
+        handle == Handle::TopLeft || handle == Handle::Left || handle == Handle::BottomLeft;
+    const bool r =
+        handle == Handle::TopRight || handle == Handle::Right || handle == Handle::BottomRight;
     const bool t = handle == Handle::TopLeft || handle == Handle::Top || handle == Handle::TopRight;
-    const bool b = handle == Handle::BottomLeft || handle == Handle::Bottom || handle == Handle::BottomRight;
+    const bool b =
+        handle == Handle::BottomLeft || handle == Handle::Bottom || handle == Handle::BottomRight;
     if (l)
         left = qBound(0, left + dx, right - 1);
     if (r)
@@ -158,7 +164,10 @@ void CropFrame::drag(const QRect& start, Handle handle, int dx, int dy) {
     }
     w = qBound(1, w, roomW);
     h = qBound(1, h, roomH);
-    const int x = l ? right - w : (handle == Handle::Top || handle == Handle::Bottom) ? qMin(left, size.width() - w) : left;
+    const int x = l ? right - w
+                  : (handle == Handle::Top || handle == Handle::Bottom)
+                      ? qMin(left, size.width() - w)
+                      : left;
     _rect = QRect(x, t ? bottom - h : top, w, h);
 }
 

@@ -21,7 +21,17 @@ QRect storedRect(const QRect& shown, const QSize& storedSize,
 // turned image, kept inside the image and to the aspect preset ("free", "1:1", "4:3", "16:9").
 class CropFrame {
 public:
-    enum class Handle { Move, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+    enum class Handle {
+        Move,
+        TopLeft,
+        Top,
+        TopRight,
+        Right,
+        BottomRight,
+        Bottom,
+        BottomLeft,
+        Left
+    };
 
     void reset(const QSize& shownSize); // the whole image, no rotation
     QSize imageSize() const { return rotatedSize(_shown, _degrees); }

@@ -64,16 +64,17 @@ bool copyBytes(const QString& from, const QString& to, QString* error) {
 }
 
 bool viaFfmpeg(const CompressRequest& r, const QString& output, int ffQuality) {
-    const QString part = QDir(r.folder).filePath(
-        QStringLiteral(".ks-") + QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.') +
-        r.format);
+    const QString part = QDir(r.folder).filePath(QStringLiteral(".ks-") +
+                                                 QUuid::createUuid().toString(QUuid::Id128) +
+                                                 QLatin1Char('.') + r.format);
     const ProcessOutcome run =
         runToEnd(r.ffmpeg, ffmpegArguments(r.source, part, r.format, ffQuality), kFfmpegTimeoutMs);
     if (run.ok && QFileInfo(part).size() > 0 && QFile::rename(part, output))
         return true;
     QFile::remove(part);
     KSLog::w(QStringLiteral("ffmpeg could not compress %1, using the built-in encoder: %2")
-                 .arg(QFileInfo(r.source).fileName(), run.error.isEmpty() ? QStringLiteral("no output") : run.error));
+                 .arg(QFileInfo(r.source).fileName(),
+                      run.error.isEmpty() ? QStringLiteral("no output") : run.error));
     return false;
 }
 
@@ -96,8 +97,8 @@ CompressResult compressImage(const CompressRequest& request) {
         return out;
     }
     const QualityMapping q = qualityMapping(r.quality);
-    const QString output =
-        freeOutputPath(r.folder, compressedName(QFileInfo(r.source).fileName(), r.format), r.source);
+    const QString output = freeOutputPath(
+        r.folder, compressedName(QFileInfo(r.source).fileName(), r.format), r.source);
 
     bool done = false;
     if (!r.ffmpeg.isEmpty() && ffmpegKeepsEverything(r.source, header, r.format)) {

@@ -8,10 +8,10 @@ namespace ks::images {
 
 struct CompressRequest {
     QString source;
-    QString folder;                    // created when missing
+    QString folder;                         // created when missing
     QString format = QStringLiteral("jpg"); // "jpg", "png" or "webp"
-    int quality = 80;                  // 10–100
-    QString ffmpeg;                    // the ffmpeg program, or empty for the native path only
+    int quality = 80;                       // 10–100
+    QString ffmpeg;                         // the ffmpeg program, or empty for the native path only
 };
 
 struct CompressResult {

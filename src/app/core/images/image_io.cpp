@@ -46,9 +46,11 @@ ImageHeader inspectImage(const QString& path) {
     h.storedSize = reader.size();
     h.orientation = reader.transformation();
     h.size = swapsSides(h.orientation) ? h.storedSize.transposed() : h.storedSize;
+    // A palette may hold transparent entries, so it counts as having alpha.
     const QImage::Format f = reader.imageFormat();
-    h.hasAlpha = f == QImage::Format_Invalid ? false : QImage::toPixelFormat(f).alphaUsage() ==
-                                                           QPixelFormat::UsesAlpha;
+    h.hasAlpha = f == QImage::Format_Indexed8 ||
+                 (f != QImage::Format_Invalid &&
+                  QImage::toPixelFormat(f).alphaUsage() == QPixelFormat::UsesAlpha);
     if (!h.storedSize.isValid()) {
         h.failure = Failure::Damaged;
         h.detail = reader.errorString();
@@ -61,6 +63,13 @@ ImageHeader inspectImage(const QString& path) {
 
 ReadImage readImage(const QString& path, const QRect& storedClip, const QSize& scaledTo,
                     bool applyOrientation) {
+    // Qt refuses images above 256 MB by default; a 50-megapixel photo with 16-bit channels
+    // needs 400 MB, and the tools hold at most two such copies.
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(qMax(1024, QImageReader::allocationLimit()));
+        return true;
+    }();
+    Q_UNUSED(raised);
     ReadImage out;
     const ImageHeader h = inspectImage(path);
     if (h.failure != Failure::None) {
@@ -137,8 +146,8 @@ bool writeImage(const QImage& image, const QString& path, const QString& format,
             *error = file.errorString();
         return false;
     }
-    const QByteArray qtFormat = format == QLatin1String("jpg") ? QByteArray("jpeg")
-                                                              : format.toLatin1();
+    const QByteArray qtFormat =
+        format == QLatin1String("jpg") ? QByteArray("jpeg") : format.toLatin1();
     QImageWriter writer(&file, qtFormat);
     if (format == QLatin1String("png"))
         writer.setQuality(pngWriterQuality(pngLevel));
@@ -170,7 +179,9 @@ QImage flattenOnWhite(QImage image) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
             const int a = qAlpha(p);
-            auto over = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+            auto over = [a](int c) {
+                return (c * a + 255 * (255 - a) + 127) / 255;
+            };
             line[x] = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
         }
     }

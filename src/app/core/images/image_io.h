@@ -22,10 +22,10 @@ enum class Failure {
 // What the file's header says, without decoding the pixels.
 struct ImageHeader {
     Failure failure = Failure::None;
-    QString detail;     // the reader's own words, for the log
-    QByteArray format;  // "jpeg", "png", "webp", "bmp" …
-    QSize storedSize;   // as stored, before the orientation is applied
-    QSize size;         // as shown: the stored size with the orientation applied
+    QString detail;    // the reader's own words, for the log
+    QByteArray format; // "jpeg", "png", "webp", "bmp" …
+    QSize storedSize;  // as stored, before the orientation is applied
+    QSize size;        // as shown: the stored size with the orientation applied
     QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
     bool hasAlpha = false;
 };

@@ -6,9 +6,9 @@ namespace ks::images {
 
 // How the one quality slider (10–100) reaches each encoder.
 struct QualityMapping {
-    int jpegQuality;     // QImageWriter quality for JPEG and WebP: the slider value
-    int pngLevel;        // zlib level 0–9 for PNG (lossless: only time against size)
-    int ffmpegQuality;   // ffmpeg "-q:v" for MJPEG: round(32 − q × 30 / 100), 1–31
+    int jpegQuality;   // QImageWriter quality for JPEG and WebP: the slider value
+    int pngLevel;      // zlib level 0–9 for PNG (lossless: only time against size)
+    int ffmpegQuality; // ffmpeg "-q:v" for MJPEG: round(32 − q × 30 / 100), 1–31
 };
 
 QualityMapping qualityMapping(int quality);

@@ -40,8 +40,7 @@ QString defaultWatermarkFamily() {
     return family;
 }
 
-QPoint watermarkOrigin(const QSize& image, const QSize& mark, const QString& position,
-                       int margin) {
+QPoint watermarkOrigin(const QSize& image, const QSize& mark, const QString& position, int margin) {
     int x = (image.width() - mark.width()) / 2;
     int y = (image.height() - mark.height()) / 2;
     if (position.contains(QLatin1String("left")))
@@ -71,8 +70,7 @@ QList<QPoint> tileOrigins(const QSize& image, const QSize& mark) {
     return out;
 }
 
-void paintWatermark(QImage& image, const WatermarkStyle& style, const QImage& logo,
-                    double scale) {
+void paintWatermark(QImage& image, const WatermarkStyle& style, const QImage& logo, double scale) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -83,8 +81,8 @@ void paintWatermark(QImage& image, const WatermarkStyle& style, const QImage& lo
     QImage mark = useLogo ? scaledLogo(logo, image.size(), style) : QImage();
     const QFont font = markFont(style, scale);
     const QFontMetrics metrics(font);
-    const QSize markSize = useLogo ? mark.size()
-                                   : QSize(metrics.horizontalAdvance(style.text), metrics.height());
+    const QSize markSize =
+        useLogo ? mark.size() : QSize(metrics.horizontalAdvance(style.text), metrics.height());
     auto drawAt = [&](const QPoint& origin) {
         if (useLogo) {
             p.drawImage(origin, mark);
@@ -130,16 +128,16 @@ ImageResult watermarkImage(const QString& source, const QString& folder,
     // QPainter draws on 32-bit images; the conversion replaces (never adds to) the decoded copy.
     if (image.format() != QImage::Format_ARGB32_Premultiplied &&
         image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = std::move(image).convertToFormat(image.hasAlphaChannel()
-                                                     ? QImage::Format_ARGB32_Premultiplied
-                                                     : QImage::Format_RGB32);
+        image = std::move(image).convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     paintWatermark(image, style, logo);
     if (!QDir().mkpath(folder)) {
         out.failure = Failure::WriteFailed;
         out.detail = QStringLiteral("cannot create %1").arg(folder);
         return out;
     }
-    const QString output = freeOutputPath(folder, watermarkName(QFileInfo(source).fileName()), source);
+    const QString output =
+        freeOutputPath(folder, watermarkName(QFileInfo(source).fileName()), source);
     QString error;
     if (!writeImage(image, output, QStringLiteral("png"), 100, 6, &error)) {
         out.failure = Failure::WriteFailed;

@@ -19,9 +19,9 @@ struct WatermarkStyle {
     int fontSize = 28; // pixels on the full-size image
     int opacity = 40;  // 5–100 %
     QColor color = QColor(255, 255, 255);
-    QString fontFamily; // empty: the preferred family when installed, else the default
-    bool tiled = false; // repeated across the whole image, slanted
-    QString imagePath;  // an image (a logo) instead of the text, when set
+    QString fontFamily;  // empty: the preferred family when installed, else the default
+    bool tiled = false;  // repeated across the whole image, slanted
+    QString imagePath;   // an image (a logo) instead of the text, when set
     int imageScale = 20; // the logo's width in % of the image's width
 };
 

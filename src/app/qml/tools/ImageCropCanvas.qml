@@ -7,9 +7,11 @@ import Kestrova
 Item {
     id: canvas
     property var vm: null
-    readonly property real s: vm && vm.imageWidth > 0 ? Math.min(width / vm.imageWidth, height / vm.imageHeight) : 1
-    readonly property real ox: vm ? (width - vm.imageWidth * s) / 2 : 0
-    readonly property real oy: vm ? (height - vm.imageHeight * s) / 2 : 0
+    readonly property int iw: vm ? vm.imageWidth : 0
+    readonly property int ih: vm ? vm.imageHeight : 0
+    readonly property real s: iw > 0 && ih > 0 ? Math.min(width / iw, height / ih) : 1
+    readonly property real ox: (width - iw * s) / 2
+    readonly property real oy: (height - ih * s) / 2
     property point pressAt: Qt.point(0, 0)
 
     function press(item, mouse) {
@@ -45,10 +47,10 @@ Item {
         height: (canvas.vm ? canvas.vm.cropHeight : 0) * canvas.s
 
         // The parts of the picture that are cut away, dimmed.
-        Rectangle { x: canvas.ox - frame.x; y: canvas.oy - frame.y; width: canvas.vm.imageWidth * canvas.s; height: -y; color: AppTheme.capsulePanel; opacity: 0.45 }
-        Rectangle { x: canvas.ox - frame.x; y: frame.height; width: canvas.vm.imageWidth * canvas.s; height: canvas.oy + canvas.vm.imageHeight * canvas.s - frame.y - frame.height; color: AppTheme.capsulePanel; opacity: 0.45 }
+        Rectangle { x: canvas.ox - frame.x; y: canvas.oy - frame.y; width: canvas.iw * canvas.s; height: -y; color: AppTheme.capsulePanel; opacity: 0.45 }
+        Rectangle { x: canvas.ox - frame.x; y: frame.height; width: canvas.iw * canvas.s; height: canvas.oy + canvas.ih * canvas.s - frame.y - frame.height; color: AppTheme.capsulePanel; opacity: 0.45 }
         Rectangle { x: canvas.ox - frame.x; y: 0; width: -x; height: frame.height; color: AppTheme.capsulePanel; opacity: 0.45 }
-        Rectangle { x: frame.width; y: 0; width: canvas.ox + canvas.vm.imageWidth * canvas.s - frame.x - frame.width; height: frame.height; color: AppTheme.capsulePanel; opacity: 0.45 }
+        Rectangle { x: frame.width; y: 0; width: canvas.ox + canvas.iw * canvas.s - frame.x - frame.width; height: frame.height; color: AppTheme.capsulePanel; opacity: 0.45 }
 
         Rectangle { anchors.fill: parent; color: "transparent"; border.width: 2; border.color: AppTheme.accent }
         MouseArea {

@@ -51,7 +51,8 @@ private slots:
         QFETCH(int, degrees);
         const QRect r = rotateRect(QRect(10, 5, 30, 20), QSize(100, 50), degrees);
         QTEST(r, "expected");
-        QCOMPARE(rotatedSize(QSize(100, 50), degrees), degrees % 180 ? QSize(50, 100) : QSize(100, 50));
+        QCOMPARE(rotatedSize(QSize(100, 50), degrees),
+                 degrees % 180 ? QSize(50, 100) : QSize(100, 50));
         // Turning back lands on the start.
         QCOMPARE(rotateRect(r, rotatedSize(QSize(100, 50), degrees), (360 - degrees) % 360),
                  QRect(10, 5, 30, 20));
@@ -78,7 +79,8 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(int, degrees);
         QFETCH(QRect, shown);
-        QTEST(storedRect(shown, QSize(100, 50), QImageIOHandler::Transformations(orientation), degrees),
+        QTEST(storedRect(shown, QSize(100, 50), QImageIOHandler::Transformations(orientation),
+                         degrees),
               "stored");
     }
 
@@ -128,18 +130,18 @@ private slots:
         QTest::addColumn<QRect>("expected");
         const QRect start(100, 100, 200, 100); // in a 400 × 300 image
         Q_UNUSED(start);
-        QTest::newRow("move clamps") << "free" << int(Handle::Move) << QPoint(500, -500)
-                                     << QRect(200, 0, 200, 100);
-        QTest::newRow("bottom-right free") << "free" << int(Handle::BottomRight) << QPoint(50, 20)
-                                           << QRect(100, 100, 250, 120);
-        QTest::newRow("top-left past the other corner") << "free" << int(Handle::TopLeft)
-                                                        << QPoint(400, 400) << QRect(299, 199, 1, 1);
-        QTest::newRow("right 1:1") << "1:1" << int(Handle::Right) << QPoint(-100, 0)
-                                   << QRect(100, 100, 100, 100);
-        QTest::newRow("bottom 16:9") << "16:9" << int(Handle::Bottom) << QPoint(0, 26)
-                                     << QRect(100, 100, 224, 126);
-        QTest::newRow("right 4:3 limited by height") << "4:3" << int(Handle::Right) << QPoint(100, 0)
-                                                     << QRect(100, 100, 267, 200);
+        QTest::newRow("move clamps")
+            << "free" << int(Handle::Move) << QPoint(500, -500) << QRect(200, 0, 200, 100);
+        QTest::newRow("bottom-right free")
+            << "free" << int(Handle::BottomRight) << QPoint(50, 20) << QRect(100, 100, 250, 120);
+        QTest::newRow("top-left past the other corner")
+            << "free" << int(Handle::TopLeft) << QPoint(400, 400) << QRect(299, 199, 1, 1);
+        QTest::newRow("right 1:1")
+            << "1:1" << int(Handle::Right) << QPoint(-100, 0) << QRect(100, 100, 100, 100);
+        QTest::newRow("bottom 16:9")
+            << "16:9" << int(Handle::Bottom) << QPoint(0, 26) << QRect(100, 100, 224, 126);
+        QTest::newRow("right 4:3 limited by height")
+            << "4:3" << int(Handle::Right) << QPoint(100, 0) << QRect(100, 100, 267, 200);
     }
     void handlesDrag() {
         QFETCH(QString, aspect);
@@ -157,7 +159,8 @@ private slots:
         // Stored: red left, blue right; EXIF 6 shows red on top; a further 90° puts red on the
         // right of an 80 × 40 picture.
         const QString src = _dir.filePath("turned.jpg");
-        QVERIFY(test::saveJpegWithOrientation(test::twoColourImage(80, 40, Qt::red, Qt::blue), src, 6));
+        QVERIFY(
+            test::saveJpegWithOrientation(test::twoColourImage(80, 40, Qt::red, Qt::blue), src, 6));
         CropRequest r{src, _dir.filePath("crop"), QRect(50, 4, 20, 30), 90};
         ImageResult out = cropImage(r);
         QCOMPARE(out.failure, Failure::None);

@@ -87,12 +87,18 @@ private slots:
         QTest::addColumn<QString>("compressed");
         QTest::addColumn<QString>("cropped");
         QTest::addColumn<QString>("watermarked");
-        QTest::newRow("capital JPEG") << "Holiday.JPEG" << "Holiday_compressed.png"
-                                      << "cropped_Holiday.png" << "wm_Holiday.png";
-        QTest::newRow("dots") << "a.b.webp" << "a.b_compressed.png" << "cropped_a.b.png"
+        QTest::newRow("capital JPEG") << "Holiday.JPEG"
+                                      << "Holiday_compressed.png"
+                                      << "cropped_Holiday.png"
+                                      << "wm_Holiday.png";
+        QTest::newRow("dots") << "a.b.webp"
+                              << "a.b_compressed.png"
+                              << "cropped_a.b.png"
                               << "wm_a.b.png";
-        QTest::newRow("other ext") << "scan.tiff" << "scan.tiff_compressed.png"
-                                   << "cropped_scan.png" << "wm_scan.png";
+        QTest::newRow("other ext") << "scan.tiff"
+                                   << "scan.tiff_compressed.png"
+                                   << "cropped_scan.png"
+                                   << "wm_scan.png";
     }
     void outputNames() {
         QFETCH(QString, file);
@@ -115,7 +121,8 @@ private slots:
 
     void jpegOrientationIsApplied() {
         const QString src = path("turned.jpg");
-        QVERIFY(test::saveJpegWithOrientation(test::twoColourImage(40, 20, Qt::red, Qt::blue), src, 6));
+        QVERIFY(
+            test::saveJpegWithOrientation(test::twoColourImage(40, 20, Qt::red, Qt::blue), src, 6));
         const ImageHeader h = inspectImage(src);
         QCOMPARE(h.storedSize, QSize(40, 20));
         QCOMPARE(h.size, QSize(20, 40));
@@ -132,7 +139,8 @@ private slots:
 
     void alphaKeptInPngFlattenedInJpeg() {
         const QString src = path("alpha.png");
-        QVERIFY(test::saveImage(test::twoColourImage(32, 16, QColor(0, 0, 0, 0), QColor(0, 128, 0, 255)), src, "png"));
+        QVERIFY(test::saveImage(
+            test::twoColourImage(32, 16, QColor(0, 0, 0, 0), QColor(0, 128, 0, 255)), src, "png"));
         const CompressResult png = compressImage(request(src, "png"));
         QCOMPARE(png.failure, Failure::None);
         QByteArray format;

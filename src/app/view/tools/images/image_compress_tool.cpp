@@ -1,8 +1,8 @@
 #include "image_compress_tool.h"
 
+#include "app/core/images/ffmpeg_runner.h"
 #include "app/core/images/image_quality.h"
 #include "app/core/images/image_work.h"
-#include "app/core/images/ffmpeg_runner.h"
 #include "app/l10n/strings.h"
 #include "image_tool_support.h"
 
@@ -190,15 +190,16 @@ void ImageCompressTool::_next() {
     request.ffmpeg = _ffmpeg;
     const int index = _current;
     // The continuation runs on this object's thread, and not at all once it is destroyed.
-    QtConcurrent::run(&images::imagePool(), [request] { return images::compressImage(request); })
-        .then(this, [this, index](const CompressResult& r) {
-            Entry& e = _entries[index];
-            if (r.failure == images::Failure::None)
-                e.result = r;
-            else
-                e.failure = _t.failureLine(r.failure, e.file.name);
-            _next();
-        });
+    QtConcurrent::run(&images::imagePool(), [request] {
+        return images::compressImage(request);
+    }).then(this, [this, index](const CompressResult& r) {
+        Entry& e = _entries[index];
+        if (r.failure == images::Failure::None)
+            e.result = r;
+        else
+            e.failure = _t.failureLine(r.failure, e.file.name);
+        _next();
+    });
 }
 
 void ImageCompressTool::_finish() {
@@ -219,9 +220,8 @@ void ImageCompressTool::revealResult(int index) {
 }
 
 void ImageCompressTool::chooseOutputFolder() {
-    imagetools::chooseFolder(this, _t.selectOutputDir(), [this](const QString& folder) {
-        setOutputFolder(folder);
-    });
+    imagetools::chooseFolder(this, _t.selectOutputDir(),
+                             [this](const QString& folder) { setOutputFolder(folder); });
 }
 
 } // namespace ks

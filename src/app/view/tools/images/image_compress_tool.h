@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace ks {
@@ -17,8 +16,6 @@ namespace ks {
 // destroys this) ends the run after the image in hand.
 class ImageCompressTool : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The launcher makes the compressor for its tab")
     Q_PROPERTY(QVariantMap t READ texts CONSTANT)
     // {path, name, sizeText, state ("idle", "waiting", "running", "done", "failed"),
     //  statusText, statusColor, thumb, sizeLine, hasResult}

@@ -5,6 +5,7 @@
 #include "app/l10n/strings.h"
 #include "image_tool_support.h"
 
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace ks {
@@ -14,10 +15,10 @@ namespace {
 images::CropFrame::Handle handleNamed(const QString& name) {
     using H = images::CropFrame::Handle;
     static const QHash<QString, H> handles{
-        {QStringLiteral("top-left"), H::TopLeft},       {QStringLiteral("top"), H::Top},
-        {QStringLiteral("top-right"), H::TopRight},     {QStringLiteral("right"), H::Right},
+        {QStringLiteral("top-left"), H::TopLeft},         {QStringLiteral("top"), H::Top},
+        {QStringLiteral("top-right"), H::TopRight},       {QStringLiteral("right"), H::Right},
         {QStringLiteral("bottom-right"), H::BottomRight}, {QStringLiteral("bottom"), H::Bottom},
-        {QStringLiteral("bottom-left"), H::BottomLeft}, {QStringLiteral("left"), H::Left}};
+        {QStringLiteral("bottom-left"), H::BottomLeft},   {QStringLiteral("left"), H::Left}};
     return handles.value(name, H::Move);
 }
 
@@ -146,19 +147,20 @@ void ImageCropTool::crop() {
                                       images::workingFolder(QStringLiteral("kestrova_crop")),
                                       _frame.rect(), _frame.degrees()};
     const QString name = _file.name;
-    QtConcurrent::run(&images::imagePool(), [request] { return images::cropImage(request); })
-        .then(this, [this, name](const images::ImageResult& r) {
-            _busy = false;
-            if (r.failure == images::Failure::None) {
-                _output = r.output;
-                _outputSize = r.size;
-                ++_outputVersion;
-            } else {
-                _error = _t.cropFailed(_t.failureLine(r.failure, name));
-            }
-            emit changed();
-            emit finished();
-        });
+    QtConcurrent::run(&images::imagePool(), [request] {
+        return images::cropImage(request);
+    }).then(this, [this, name](const images::ImageResult& r) {
+        _busy = false;
+        if (r.failure == images::Failure::None) {
+            _output = r.output;
+            _outputSize = r.size;
+            ++_outputVersion;
+        } else {
+            _error = _t.cropFailed(_t.failureLine(r.failure, name));
+        }
+        emit changed();
+        emit finished();
+    });
 }
 
 void ImageCropTool::openResult() {

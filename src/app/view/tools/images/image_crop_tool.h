@@ -6,7 +6,6 @@
 #include "tool_screen_context.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace ks {
 
@@ -14,16 +13,15 @@ namespace ks {
 // in the image as turned by the rotation, and the crop itself off the UI thread.
 class ImageCropTool : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The launcher makes the cropper for its tab")
     Q_PROPERTY(QVariantMap t READ texts CONSTANT)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
-    Q_PROPERTY(QVariantList images READ images NOTIFY changed) // the picked image, for the pick area
-    Q_PROPERTY(QString source READ source NOTIFY changed)      // file URL of the picked image
+    Q_PROPERTY(
+        QVariantList images READ images NOTIFY changed)   // the picked image, for the pick area
+    Q_PROPERTY(QString source READ source NOTIFY changed) // file URL of the picked image
     Q_PROPERTY(QString sourceText READ sourceText NOTIFY changed)
-    Q_PROPERTY(int shownWidth READ shownWidth NOTIFY changed)  // W, H before the rotation
+    Q_PROPERTY(int shownWidth READ shownWidth NOTIFY changed) // W, H before the rotation
     Q_PROPERTY(int shownHeight READ shownHeight NOTIFY changed)
-    Q_PROPERTY(int imageWidth READ imageWidth NOTIFY changed)  // after the rotation
+    Q_PROPERTY(int imageWidth READ imageWidth NOTIFY changed) // after the rotation
     Q_PROPERTY(int imageHeight READ imageHeight NOTIFY changed)
     Q_PROPERTY(int cropX READ cropX WRITE setCropX NOTIFY changed)
     Q_PROPERTY(int cropY READ cropY WRITE setCropY NOTIFY changed)
@@ -70,7 +68,9 @@ public:
     QString outputUrl() const;
     QString resultSubtitle() const;
     QString error() const { return _error; }
-    QColor statusColor() const { return _error.isEmpty() ? imagetone::kSuccess : imagetone::kDanger; }
+    QColor statusColor() const {
+        return _error.isEmpty() ? imagetone::kSuccess : imagetone::kDanger;
+    }
 
     // Chooses the image (the first of a pick or drop).
     Q_INVOKABLE void setImage(const QVariantList& files);

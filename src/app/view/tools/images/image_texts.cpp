@@ -11,7 +11,8 @@ QVariantMap ImageTexts::all() const {
 }
 
 QString ImageTexts::compressStart(int n) const {
-    return _zh ? QStringLiteral("开始压缩 (%1张)").arg(n) : QStringLiteral("Compress (%1 images)").arg(n);
+    return _zh ? QStringLiteral("开始压缩 (%1张)").arg(n)
+               : QStringLiteral("Compress (%1 images)").arg(n);
 }
 
 QString ImageTexts::compressRunning(int i, int n) const {
@@ -20,7 +21,8 @@ QString ImageTexts::compressRunning(int i, int n) const {
 }
 
 QString ImageTexts::savedPercent(int percent) const {
-    return (_zh ? QStringLiteral("节省 ") : QStringLiteral("Saved ")) + QStringLiteral("-%1%").arg(percent);
+    return (_zh ? QStringLiteral("节省 ") : QStringLiteral("Saved ")) +
+           QStringLiteral("-%1%").arg(percent);
 }
 
 QString ImageTexts::increasedPercent(int percent) const {
@@ -34,7 +36,8 @@ QString ImageTexts::watermarkButton(int n) const {
 }
 
 QString ImageTexts::watermarkRunning(int i, int n) const {
-    return _zh ? QStringLiteral("正在添加 %1/%2").arg(i).arg(n) : QStringLiteral("Adding %1/%2").arg(i).arg(n);
+    return _zh ? QStringLiteral("正在添加 %1/%2").arg(i).arg(n)
+               : QStringLiteral("Adding %1/%2").arg(i).arg(n);
 }
 
 QString ImageTexts::cropFailed(const QString& why) const {
@@ -47,9 +50,11 @@ QString ImageTexts::failureLine(images::Failure failure, const QString& name) co
     case Failure::None:
         return {};
     case Failure::Missing:
-        return _zh ? QStringLiteral("无法打开文件：%1").arg(name) : QStringLiteral("Cannot open %1").arg(name);
+        return _zh ? QStringLiteral("无法打开文件：%1").arg(name)
+                   : QStringLiteral("Cannot open %1").arg(name);
     case Failure::NotImage:
-        return _zh ? QStringLiteral("不是图片文件：%1").arg(name) : QStringLiteral("Not an image: %1").arg(name);
+        return _zh ? QStringLiteral("不是图片文件：%1").arg(name)
+                   : QStringLiteral("Not an image: %1").arg(name);
     case Failure::Damaged:
         return _zh ? QStringLiteral("图片已损坏或不完整：%1").arg(name)
                    : QStringLiteral("Damaged or incomplete image: %1").arg(name);

@@ -21,13 +21,15 @@ namespace ks {
     X(retry, "重试", "Retry")                                                                      \
     X(stop, "停止", "Stop")                                                                        \
     X(outputFormat, "输出格式", "Output format")                                                   \
-    X(webpNote, "WebP暂不支持（System.Drawing限制）", "WebP not supported (System.Drawing limitation)") \
+    X(webpNote, "WebP暂不支持（System.Drawing限制）",                                              \
+      "WebP not supported (System.Drawing limitation)")                                            \
     X(webpUnsupported, "暂不支持", "Not supported")                                                \
     X(qualitySection, "压缩质量", "Compression quality")                                           \
     X(qualityLabel, "质量", "Quality")                                                             \
-    X(hintHigh, "高质量：体积略减，画质接近原始", "High quality: slightly smaller, near-original")  \
+    X(hintHigh, "高质量：体积略减，画质接近原始", "High quality: slightly smaller, near-original") \
     X(hintSmall, "高压缩：体积最小，画质有损失", "High compression: smallest size, quality loss")  \
-    X(hintBalanced, "均衡：体积明显减小，画质可接受", "Balanced: noticeably smaller, acceptable quality") \
+    X(hintBalanced, "均衡：体积明显减小，画质可接受",                                              \
+      "Balanced: noticeably smaller, acceptable quality")                                          \
     X(outputTo, "输出到", "Output to")                                                             \
     X(tempDirectory, "临时目录", "Temp directory")                                                 \
     X(select, "选择", "Select")                                                                    \
@@ -89,7 +91,10 @@ public:
     explicit ImageTexts(bool zh) : _zh(zh) {}
     bool zh() const { return _zh; }
 
-#define KS_IMAGE_TEXT_GETTER(key, zh, en) QString key() const { return _pick(zh, en); }
+#define KS_IMAGE_TEXT_GETTER(key, zh, en)                                                          \
+    QString key() const {                                                                          \
+        return _pick(zh, en);                                                                      \
+    }
     KS_IMAGE_TEXTS(KS_IMAGE_TEXT_GETTER)
 #undef KS_IMAGE_TEXT_GETTER
 

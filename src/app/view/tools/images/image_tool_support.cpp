@@ -39,7 +39,8 @@ void openFile(platform::Shell& shell, const QString& path) {
         return;
     shell.openPath(path.toStdString(), [path](const platform::ShellResult& r) {
         if (!r.ok)
-            KSLog::w(QStringLiteral("cannot open %1: %2").arg(path, QString::fromStdString(r.error)));
+            KSLog::w(
+                QStringLiteral("cannot open %1: %2").arg(path, QString::fromStdString(r.error)));
     });
 }
 
@@ -48,24 +49,27 @@ void revealFile(platform::Shell& shell, const QString& path) {
         return;
     shell.revealPath(path.toStdString(), [path](const platform::ShellResult& r) {
         if (!r.ok)
-            KSLog::w(QStringLiteral("cannot show %1: %2").arg(path, QString::fromStdString(r.error)));
+            KSLog::w(
+                QStringLiteral("cannot show %1: %2").arg(path, QString::fromStdString(r.error)));
     });
 }
 
-void chooseFolder(QObject* guard, const QString& title, std::function<void(const QString&)> chosen) {
+void chooseFolder(QObject* guard, const QString& title,
+                  std::function<void(const QString&)> chosen) {
     QPointer<QObject> alive(guard);
     auto dialog = [title]() -> QFuture<QString> {
         return QtFuture::makeReadyFuture(QFileDialog::getExistingDirectory(nullptr, title));
     };
-    NativeWindow::withTopMostOff<QString>(dialog).then(guard, [alive, chosen](QFuture<QString> done) {
-        try {
-            const QString folder = done.result();
-            if (alive && !folder.isEmpty())
-                chosen(folder);
-        } catch (const std::exception& e) {
-            KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
-        }
-    });
+    NativeWindow::withTopMostOff<QString>(dialog).then(
+        guard, [alive, chosen](QFuture<QString> done) {
+            try {
+                const QString folder = done.result();
+                if (alive && !folder.isEmpty())
+                    chosen(folder);
+            } catch (const std::exception& e) {
+                KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
+            }
+        });
 }
 
 QString fileUrl(const QString& path, int version) {

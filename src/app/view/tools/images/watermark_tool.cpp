@@ -61,7 +61,7 @@ WatermarkTool::WatermarkTool(const ToolScreenContext& context, QObject* parent)
                        .filePath(QStringLiteral(".preview-%1-%2.png"));
     _previewFile = _previewFile.arg(QUuid::createUuid().toString(QUuid::Id128));
     for (const PickedFile& f : imagetools::filesFromInput(context.input))
-        _entries.append({f});
+        _entries.append(Entry{f, false, false, {}, {}});
     _loadPreviewBase();
 }
 
@@ -83,15 +83,14 @@ QVariantList WatermarkTool::results() const {
         const Entry& e = _entries[i];
         if (!e.done)
             continue;
-        out.append(QVariantMap{
-            {"index", i},
-            {"name", e.file.name},
-            {"ok", e.ok},
-            {"title", e.ok ? _t.watermarkAdded() : _t.failed()},
-            {"statusText", e.ok ? _t.completed() : e.message},
-            {"statusColor", e.ok ? imagetone::kSuccess : imagetone::kDanger},
-            {"thumb", e.ok ? imagetools::fileUrl(e.output) : QString()},
-            {"hasResult", e.ok && QFileInfo::exists(e.output)}});
+        out.append(QVariantMap{{"index", i},
+                               {"name", e.file.name},
+                               {"ok", e.ok},
+                               {"title", e.ok ? _t.watermarkAdded() : _t.failed()},
+                               {"statusText", e.ok ? _t.completed() : e.message},
+                               {"statusColor", e.ok ? imagetone::kSuccess : imagetone::kDanger},
+                               {"thumb", e.ok ? imagetools::fileUrl(e.output) : QString()},
+                               {"hasResult", e.ok && QFileInfo::exists(e.output)}});
     }
     return out;
 }
@@ -111,15 +110,15 @@ void WatermarkTool::setText(const QString& text) {
 }
 
 QStringList WatermarkTool::positions() const {
-    return {"top-left", "top", "top-right", "left", "center", "right",
-            "bottom-left", "bottom", "bottom-right"};
+    return {"top-left", "top",         "top-right", "left",        "center",
+            "right",    "bottom-left", "bottom",    "bottom-right"};
 }
 
 QVariantMap WatermarkTool::positionNames() const {
-    return {{"top-left", _t.posTopLeft()},       {"top", _t.posTop()},
-            {"top-right", _t.posTopRight()},     {"left", _t.posLeft()},
-            {"center", _t.posCenter()},          {"right", _t.posRight()},
-            {"bottom-left", _t.posBottomLeft()}, {"bottom", _t.posBottom()},
+    return {{"top-left", _t.posTopLeft()},        {"top", _t.posTop()},
+            {"top-right", _t.posTopRight()},      {"left", _t.posLeft()},
+            {"center", _t.posCenter()},           {"right", _t.posRight()},
+            {"bottom-left", _t.posBottomLeft()},  {"bottom", _t.posBottom()},
             {"bottom-right", _t.posBottomRight()}};
 }
 
@@ -209,7 +208,8 @@ QString WatermarkTool::buttonText() const {
 bool WatermarkTool::canStart() const {
     if (_busy || _entries.isEmpty())
         return false;
-    return _kind == QLatin1String("image") ? !_mark.path.isEmpty() : !_style.text.trimmed().isEmpty();
+    return _kind == QLatin1String("image") ? !_mark.path.isEmpty()
+                                           : !_style.text.trimmed().isEmpty();
 }
 
 QString WatermarkTool::previewUrl() const {
@@ -227,7 +227,7 @@ void WatermarkTool::addImages(const QVariantList& files) {
         return;
     const QList<PickedFile> picked = imagetools::filesFrom(files);
     for (const PickedFile& f : picked)
-        _entries.append({f});
+        _entries.append(Entry{f, false, false, {}, {}});
     if (picked.isEmpty())
         return;
     emit changed();
@@ -250,9 +250,8 @@ void WatermarkTool::setMarkImage(const QVariantList& files) {
     // A logo is small; a scaled read keeps a huge one from costing a full decode on this thread.
     const images::ImageHeader h = images::inspectImage(_mark.path);
     const QSize size = h.size.scaled(QSize(1024, 1024), Qt::KeepAspectRatio).boundedTo(h.size);
-    _markImage = h.failure == images::Failure::None
-                     ? images::readImage(_mark.path, {}, size).image
-                     : QImage();
+    _markImage = h.failure == images::Failure::None ? images::readImage(_mark.path, {}, size).image
+                                                    : QImage();
     _kind = QStringLiteral("image");
     _styleChanged();
 }
@@ -273,15 +272,16 @@ void WatermarkTool::_loadPreviewBase() {
         _renderPreview();
         return;
     }
-    QtConcurrent::run(&images::imagePool(), [path] { return loadPreviewBase(path); })
-        .then(this, [this, load](const PreviewBase& base) {
-            if (load != _previewLoads)
-                return;
-            _previewBasePath = base.path;
-            _previewBase = base.image;
-            _previewFullSize = base.fullSize;
-            _renderPreview();
-        });
+    QtConcurrent::run(&images::imagePool(), [path] {
+        return loadPreviewBase(path);
+    }).then(this, [this, load](const PreviewBase& base) {
+        if (load != _previewLoads)
+            return;
+        _previewBasePath = base.path;
+        _previewBase = base.image;
+        _previewFullSize = base.fullSize;
+        _renderPreview();
+    });
 }
 
 void WatermarkTool::_renderPreview() {
@@ -315,7 +315,7 @@ void WatermarkTool::start() {
     if (!canStart())
         return;
     for (Entry& e : _entries)
-        e = Entry{e.file};
+        e = Entry{e.file, false, false, {}, {}};
     _busy = true;
     _stopRequested = false;
     _current = -1;
@@ -341,18 +341,18 @@ void WatermarkTool::_next() {
     const QString folder = images::workingFolder(QStringLiteral("kestrova_watermark"));
     const images::WatermarkStyle s = style();
     const int index = _current;
-    QtConcurrent::run(&images::imagePool(),
-                      [source, folder, s] { return images::watermarkImage(source, folder, s); })
-        .then(this, [this, index](const images::ImageResult& r) {
-            Entry& e = _entries[index];
-            e.done = true;
-            e.ok = r.failure == images::Failure::None;
-            e.output = r.output;
-            e.message = e.ok ? QString()
-                             : _t.watermarkFailed() + QStringLiteral(": ") +
-                                   _t.failureLine(r.failure, e.file.name);
-            _next();
-        });
+    QtConcurrent::run(&images::imagePool(), [source, folder, s] {
+        return images::watermarkImage(source, folder, s);
+    }).then(this, [this, index](const images::ImageResult& r) {
+        Entry& e = _entries[index];
+        e.done = true;
+        e.ok = r.failure == images::Failure::None;
+        e.output = r.output;
+        e.message = e.ok ? QString()
+                         : _t.watermarkFailed() + QStringLiteral(": ") +
+                               _t.failureLine(r.failure, e.file.name);
+        _next();
+    });
 }
 
 void WatermarkTool::openResult(int index) {

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace ks {
 
@@ -18,8 +17,6 @@ namespace ks {
 // the UI thread. Stopping (or leaving the tab) ends the run after the image in hand.
 class WatermarkTool : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The launcher makes the watermark tool for its tab")
     Q_PROPERTY(QVariantMap t READ texts CONSTANT)
     Q_PROPERTY(QVariantList images READ images NOTIFY changed)
     // {name, ok, title, statusText, statusColor, message, thumb, hasResult} per processed image
@@ -120,10 +117,10 @@ private:
     bool _busy = false;
     bool _stopRequested = false;
     int _current = -1;
-    QImage _previewBase;       // the first image scaled down
-    QSize _previewFullSize;    // its real size, for the scale of the mark
-    QString _previewBasePath;  // which image the base shows
-    int _previewLoads = 0;     // the latest base load wins
+    QImage _previewBase;      // the first image scaled down
+    QSize _previewFullSize;   // its real size, for the scale of the mark
+    QString _previewBasePath; // which image the base shows
+    int _previewLoads = 0;    // the latest base load wins
     QImage _preview;
     QString _previewFile;
     int _previewVersion = 0;

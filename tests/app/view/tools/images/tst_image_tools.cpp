@@ -66,7 +66,8 @@ private slots:
         ImageCompressTool tool(context("toolImgCompress"));
         QCOMPARE(tool.buttonText(), QStringLiteral("选择图片后开始压缩"));
         QVERIFY(!tool.canStart());
-        tool.addImages({pic("a.png"), QVariantMap{{"path", pic("b.jpg")}}, QUrl::fromLocalFile(pic("c.webp"))});
+        tool.addImages({pic("a.png"), QVariantMap{{"path", pic("b.jpg")}},
+                        QUrl::fromLocalFile(pic("c.webp"))});
         QCOMPARE(tool.buttonText(), QStringLiteral("开始压缩 (3张)"));
         tool.removeImage(1);
         QCOMPARE(tool.count(), 2);
@@ -124,7 +125,8 @@ private slots:
             QVERIFY(rows[i].toMap().value("sizeLine").toString().contains(" → "));
             QVERIFY(rows[i].toMap().value("hasResult").toBool());
         }
-        QCOMPARE(QFileInfo(tool.result(0)->output).fileName(), QStringLiteral("one_compressed.jpg"));
+        QCOMPARE(QFileInfo(tool.result(0)->output).fileName(),
+                 QStringLiteral("one_compressed.jpg"));
         QCOMPARE(tool.buttonText(), QStringLiteral("开始压缩 (5张)"));
         QVERIFY(!tool.busy());
 
@@ -187,13 +189,15 @@ private slots:
 
     void openerHandsOverImages() {
         test::saveImage(test::noiseImage(10, 10), pic("dropped.png"), "png");
-        ImageCompressTool tool(context("toolImgCompress", {{"paths", QStringList{pic("dropped.png")}}}));
+        ImageCompressTool tool(
+            context("toolImgCompress", {{"paths", QStringList{pic("dropped.png")}}}));
         QCOMPARE(tool.count(), 1);
         QCOMPARE(tool.images()[0].toMap().value("name").toString(), QStringLiteral("dropped.png"));
     }
 
     void cropFollowsTheRotation() {
-        QVERIFY(test::saveJpegWithOrientation(test::twoColourImage(80, 40, Qt::red, Qt::blue), pic("turned.jpg"), 6));
+        QVERIFY(test::saveJpegWithOrientation(test::twoColourImage(80, 40, Qt::red, Qt::blue),
+                                              pic("turned.jpg"), 6));
         ImageCropTool tool(context("toolImgCrop"));
         QVERIFY(!tool.hasImage());
         tool.setImage({pic("turned.jpg")});
@@ -207,7 +211,8 @@ private slots:
         QCOMPARE(tool.previewText(), QStringLiteral("裁剪预览 (20, 0) → (40, 10) = 20x10"));
         tool.setRotation(90);
         QCOMPARE(QSize(tool.imageWidth(), tool.imageHeight()), QSize(80, 40));
-        QCOMPARE(QRect(tool.cropX(), tool.cropY(), tool.cropWidth(), tool.cropHeight()), QRect(70, 20, 10, 20));
+        QCOMPARE(QRect(tool.cropX(), tool.cropY(), tool.cropWidth(), tool.cropHeight()),
+                 QRect(70, 20, 10, 20));
         tool.beginDrag();
         tool.dragBy("move", -100, 0);
         QCOMPARE(tool.cropX(), 0);
@@ -246,7 +251,8 @@ private slots:
         QVERIFY(!tool.previewImage().isNull()); // the mark on a plain backdrop
         tool.addImages(fiveFiles());
         QCOMPARE(tool.buttonText(), QStringLiteral("已添加 5 张水印"));
-        QTRY_COMPARE_WITH_TIMEOUT(tool.previewImage().size(), QSize(120, 90), 10000); // one.png, never enlarged
+        QTRY_COMPARE_WITH_TIMEOUT(tool.previewImage().size(), QSize(120, 90),
+                                  10000); // one.png, never enlarged
         QVERIFY(tool.previewUrl().startsWith("file://"));
         tool.setText("");
         QVERIFY(!tool.canStart());
@@ -271,7 +277,8 @@ private slots:
         QCOMPARE(results[2].toMap().value("title").toString(), QStringLiteral("失败"));
         QCOMPARE(results[2].toMap().value("statusText").toString(),
                  QStringLiteral("水印失败: 不是图片文件：notes.png"));
-        const QString out = QDir(images::workingFolder("kestrova_watermark")).filePath("wm_one.png");
+        const QString out =
+            QDir(images::workingFolder("kestrova_watermark")).filePath("wm_one.png");
         QVERIFY(QFileInfo::exists(out));
         const QImage marked(out);
         // Black text in the top-left corner, none at the bottom right.
