@@ -190,16 +190,17 @@ void ImageCompressTool::_next() {
     request.ffmpeg = _ffmpeg;
     const int index = _current;
     // The continuation runs on this object's thread, and not at all once it is destroyed.
-    QtConcurrent::run(&images::imagePool(), [request] {
-        return images::compressImage(request);
-    }).then(this, [this, index](const CompressResult& r) {
-        Entry& e = _entries[index];
-        if (r.failure == images::Failure::None)
-            e.result = r;
-        else
-            e.failure = _t.failureLine(r.failure, e.file.name);
-        _next();
-    });
+    imagetools::whenReady(this,
+                          QtConcurrent::run(&images::imagePool(),
+                                            [request] { return images::compressImage(request); }),
+                          [this, index](const CompressResult& r) {
+                              Entry& e = _entries[index];
+                              if (r.failure == images::Failure::None)
+                                  e.result = r;
+                              else
+                                  e.failure = _t.failureLine(r.failure, e.file.name);
+                              _next();
+                          });
 }
 
 void ImageCompressTool::_finish() {

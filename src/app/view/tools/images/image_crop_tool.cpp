@@ -147,20 +147,21 @@ void ImageCropTool::crop() {
                                       images::workingFolder(QStringLiteral("kestrova_crop")),
                                       _frame.rect(), _frame.degrees()};
     const QString name = _file.name;
-    QtConcurrent::run(&images::imagePool(), [request] {
-        return images::cropImage(request);
-    }).then(this, [this, name](const images::ImageResult& r) {
-        _busy = false;
-        if (r.failure == images::Failure::None) {
-            _output = r.output;
-            _outputSize = r.size;
-            ++_outputVersion;
-        } else {
-            _error = _t.cropFailed(_t.failureLine(r.failure, name));
-        }
-        emit changed();
-        emit finished();
-    });
+    imagetools::whenReady(
+        this,
+        QtConcurrent::run(&images::imagePool(), [request] { return images::cropImage(request); }),
+        [this, name](const images::ImageResult& r) {
+            _busy = false;
+            if (r.failure == images::Failure::None) {
+                _output = r.output;
+                _outputSize = r.size;
+                ++_outputVersion;
+            } else {
+                _error = _t.cropFailed(_t.failureLine(r.failure, name));
+            }
+            emit changed();
+            emit finished();
+        });
 }
 
 void ImageCropTool::openResult() {

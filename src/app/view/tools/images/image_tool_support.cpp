@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPointer>
 #include <QUrl>
 
 namespace ks::imagetools {
@@ -56,20 +55,22 @@ void revealFile(platform::Shell& shell, const QString& path) {
 
 void chooseFolder(QObject* guard, const QString& title,
                   std::function<void(const QString&)> chosen) {
-    QPointer<QObject> alive(guard);
     auto dialog = [title]() -> QFuture<QString> {
         return QtFuture::makeReadyFuture(QFileDialog::getExistingDirectory(nullptr, title));
     };
-    NativeWindow::withTopMostOff<QString>(dialog).then(
-        guard, [alive, chosen](QFuture<QString> done) {
-            try {
-                const QString folder = done.result();
-                if (alive && !folder.isEmpty())
-                    chosen(folder);
-            } catch (const std::exception& e) {
-                KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
-            }
-        });
+    // A watcher owned by `guard`: nothing runs once the screen is gone.
+    auto* watcher = new QFutureWatcher<QString>(guard);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, guard, [watcher, chosen] {
+        watcher->deleteLater();
+        try {
+            const QString folder = watcher->result();
+            if (!folder.isEmpty())
+                chosen(folder);
+        } catch (const std::exception& e) {
+            KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
+        }
+    });
+    watcher->setFuture(NativeWindow::withTopMostOff<QString>(dialog));
 }
 
 QString fileUrl(const QString& path, int version) {

@@ -2,6 +2,8 @@
 
 #include "picked_file.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -29,6 +31,18 @@ void revealFile(platform::Shell& shell, const QString& path);
 // Asks for a folder with the system dialog (always-on-top suspended meanwhile); `chosen`
 // runs with the folder unless the dialog was cancelled or `guard` is gone.
 void chooseFolder(QObject* guard, const QString& title, std::function<void(const QString&)> chosen);
+
+// Runs `done` with the future's result on `owner`'s thread once it is there, and never once
+// `owner` is gone (leaving the tab while an image is in hand). The watcher is the owner's
+// child, so it dies with it.
+template <class T, class Done> void whenReady(QObject* owner, QFuture<T> future, Done done) {
+    auto* watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done]() mutable {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(future);
+}
 
 // The QML image source for a file (cache-busted by `version` when the same path changes).
 QString fileUrl(const QString& path, int version = 0);

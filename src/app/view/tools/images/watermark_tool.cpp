@@ -272,16 +272,16 @@ void WatermarkTool::_loadPreviewBase() {
         _renderPreview();
         return;
     }
-    QtConcurrent::run(&images::imagePool(), [path] {
-        return loadPreviewBase(path);
-    }).then(this, [this, load](const PreviewBase& base) {
-        if (load != _previewLoads)
-            return;
-        _previewBasePath = base.path;
-        _previewBase = base.image;
-        _previewFullSize = base.fullSize;
-        _renderPreview();
-    });
+    imagetools::whenReady(
+        this, QtConcurrent::run(&images::imagePool(), [path] { return loadPreviewBase(path); }),
+        [this, load](const PreviewBase& base) {
+            if (load != _previewLoads)
+                return;
+            _previewBasePath = base.path;
+            _previewBase = base.image;
+            _previewFullSize = base.fullSize;
+            _renderPreview();
+        });
 }
 
 void WatermarkTool::_renderPreview() {
@@ -341,18 +341,21 @@ void WatermarkTool::_next() {
     const QString folder = images::workingFolder(QStringLiteral("kestrova_watermark"));
     const images::WatermarkStyle s = style();
     const int index = _current;
-    QtConcurrent::run(&images::imagePool(), [source, folder, s] {
-        return images::watermarkImage(source, folder, s);
-    }).then(this, [this, index](const images::ImageResult& r) {
-        Entry& e = _entries[index];
-        e.done = true;
-        e.ok = r.failure == images::Failure::None;
-        e.output = r.output;
-        e.message = e.ok ? QString()
-                         : _t.watermarkFailed() + QStringLiteral(": ") +
-                               _t.failureLine(r.failure, e.file.name);
-        _next();
-    });
+    imagetools::whenReady(this,
+                          QtConcurrent::run(&images::imagePool(),
+                                            [source, folder, s] {
+                                                return images::watermarkImage(source, folder, s);
+                                            }),
+                          [this, index](const images::ImageResult& r) {
+                              Entry& e = _entries[index];
+                              e.done = true;
+                              e.ok = r.failure == images::Failure::None;
+                              e.output = r.output;
+                              e.message = e.ok ? QString()
+                                               : _t.watermarkFailed() + QStringLiteral(": ") +
+                                                     _t.failureLine(r.failure, e.file.name);
+                              _next();
+                          });
 }
 
 void WatermarkTool::openResult(int index) {
