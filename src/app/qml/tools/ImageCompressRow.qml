@@ -37,7 +37,7 @@ Rectangle {
             width: parent.width; elide: Text.ElideRight
             text: row.entry.statusText || ""
             font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; font.bold: row.entry.state === "done"
-            color: row.entry.state === "waiting" ? AppTheme.textMuted : row.entry.statusColor
+            color: row.entry.state === "waiting" || !row.entry.statusColor ? AppTheme.textMuted : row.entry.statusColor
         }
     }
     Row {
