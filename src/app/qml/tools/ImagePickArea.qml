@@ -3,16 +3,27 @@ import Kestrova
 
 // The image pick area of the image tools: "点击选择图片" while empty, else 48×48 thumbnails with
 // name and size, each with a small red cross when `removable`. `images`: PickedFile maps.
+// Files dropped on it arrive as their URLs through `dropped`.
 Rectangle {
     id: area
     property var images: []
     property bool removable: true
     signal pick()
     signal remove(int index)
+    signal dropped(var urls)
     implicitHeight: images.length === 0 ? 120 : thumbs.height + 24
     radius: AppTheme.fieldRadius
     color: AppTheme.surface
-    border.color: hover.containsMouse ? AppTheme.accent : AppTheme.border
+    border.color: hover.containsMouse || drop.containsDrag ? AppTheme.accent : AppTheme.border
+
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: function(event) {
+            if (event.hasUrls) { area.dropped(event.urls); event.acceptProposedAction() }
+        }
+    }
 
     MouseArea { id: hover; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: area.pick() }
 

@@ -4,6 +4,9 @@
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
 #include "generate_tool_view.h"
+#include "images/image_compress_tool.h"
+#include "images/image_crop_tool.h"
+#include "images/watermark_tool.h"
 #include "tool_screen_registry.h"
 
 namespace ks::tools {
@@ -23,6 +26,9 @@ const QList<ToolScreen>& builtInScreens() {
     static const QList<ToolScreen> screens{
         generator("entryGenTool", false),
         generator("entryGenPipe", true),
+        screen<ImageCompressTool>("toolImgCompress", "ImageCompressScreen.qml"),
+        screen<ImageCropTool>("toolImgCrop", "ImageCropScreen.qml"),
+        screen<WatermarkTool>("toolWatermark", "WatermarkScreen.qml"),
     };
     return screens;
 }

@@ -176,15 +176,14 @@ private slots:
         QTRY_VERIFY(grid->isVisible());
         QTRY_VERIFY(grid->property("count").toInt() == 20);
         QTRY_COMPARE(_window->height(), MiniWindow::kExpandedHeight);
-        // The first card opens its tool as a tab; without a screen of its own yet it is the
-        // tool's AI page.
+        // The first card opens its tool as a tab: the image compressor's own screen.
         const QPointF firstCard = grid->mapToScene(QPointF(40, 30));
         QTest::mouseClick(_window, Qt::LeftButton, {}, firstCard.toPoint());
         QVERIFY(!_vm->appPanelOpen());
         QCOMPARE(_vm->activeKey(), QString("toolImgCompress"));
         QTRY_VERIFY(item("toolScreen")->isVisible());
         QVERIFY(!item("toolPlaceholder")->isVisible());
-        QCOMPARE(_vm->toolHost()->screen()->property("name").toString(), QString("图片压缩"));
+        QCOMPARE(_vm->toolHost()->source().fileName(), QString("ImageCompressScreen.qml"));
     }
 
     void theToolMenuButtonAnswersClicks() {

@@ -463,7 +463,10 @@ private slots:
     // ---- registry --------------------------------------------------------------------------
 
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
-        QCOMPARE(tools::builtInScreenKeys(), (QStringList{"entryGenTool", "entryGenPipe"}));
+        const QStringList keys = tools::builtInScreenKeys();
+        QCOMPARE(keys.mid(0, 2), (QStringList{"entryGenTool", "entryGenPipe"}));
+        for (const char* tool : {"toolImgCompress", "toolImgCrop", "toolWatermark"})
+            QVERIFY(keys.contains(QLatin1String(tool)));
         QVERIFY(!tools::hasBuiltInScreen("toolOcr"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);
