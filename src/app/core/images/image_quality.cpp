@@ -8,7 +8,7 @@ namespace ks::images {
 
 QualityMapping qualityMapping(int quality) {
     const int q = qBound(10, quality, 100);
-    // The spec'd ffmpeg scale: lower is better, 2 is about the best MJPEG gets.
+    // ffmpeg's JPEG quality scale (-q:v): lower is better, 2 is about the best MJPEG gets.
     const int ff = qBound(1, int(std::lround(32.0 - q * 30.0 / 100.0)), 31);
     // PNG is lossless, so the slider only trades encoding time for size: the
     // high-quality band is meant to be quick, the others squeeze hardest.
