@@ -8,6 +8,7 @@ import Kestrova
 Item {
     id: holder
     anchors.fill: parent
+    focus: true
     // The frame the application put beside this view; none when the view is loaded alone.
     readonly property var frame: typeof workbench !== "undefined" ? workbench : null
     Loader {

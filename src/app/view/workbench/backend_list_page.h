@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace ks {
@@ -17,8 +16,6 @@ class BackendClient;
 // with ok:false gets its reason shown as a notice, and the placeholder stays.
 class BackendListPage : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The workbench frame makes its pages")
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString section READ section CONSTANT)

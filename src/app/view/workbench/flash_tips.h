@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace ks {
 
@@ -13,8 +12,6 @@ class TimerSource;
 // kShowMs from its own start, so a burst of notices ends with the last one, shown whole.
 class FlashTips : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The workbench frame owns its notices")
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(int serial READ serial NOTIFY changed)

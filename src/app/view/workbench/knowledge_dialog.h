@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace ks {
@@ -16,8 +15,6 @@ class BackendClient;
 // to the workbench's flash tip. Answers that arrive after the dialog closed change nothing.
 class KnowledgeDialog : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The workbench frame opens the knowledge dialog")
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace ks {
@@ -18,8 +17,6 @@ class TimerSource;
 // one sentence (with polling until the backend has made it).
 class ToolboxPage : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The workbench frame makes its pages")
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY changed)
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY changed)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)

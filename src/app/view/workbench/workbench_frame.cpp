@@ -230,7 +230,7 @@ QString WorkbenchFrame::toolPageAddress(int port, const QString& id, const QStri
         url.setPath(path);
     else
         url.setPath(prefix + QString::fromUtf8(QUrl::toPercentEncoding(id)), QUrl::TolerantMode);
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }
 
 void WorkbenchFrame::openToolPage(const QString& id, const QString& title, const QString& path,
@@ -241,9 +241,15 @@ void WorkbenchFrame::openToolPage(const QString& id, const QString& title, const
         return;
     }
     delete _toolPage;
-    ToolScreenContext context{
-        _deps.backend, _deps.timers, _deps.shell,   id,
-        title,         QString(),    QVariantMap(), toolPageAddress(_httpPort, id, path, prefix)};
+    ToolScreenContext context{_deps.backend,
+                              _deps.timers,
+                              _deps.shell,
+                              id,
+                              title,
+                              QString(),
+                              QVariantMap(),
+                              toolPageAddress(_httpPort, id, path, prefix),
+                              QVariantMap()};
     _toolPage = new BrowserPage(context, this);
     _toolPageTitle = title;
     emit toolPageChanged();
@@ -294,6 +300,14 @@ QString WorkbenchFrame::translateLabel(const QString& key, const QStringList& ar
         return _texts.text(QStringLiteral("confirmTimeoutCancel"), args.value(0));
     const S& catalogue = _texts.zh() ? S::chinese() : S::english();
     return catalogue.text(TextTable::Chat, key);
+}
+
+BrowserPage* WorkbenchFrame::toolPage() const {
+    return _toolPage;
+}
+
+KnowledgeDialog* WorkbenchFrame::knowledge() const {
+    return _knowledge;
 }
 
 QObject* WorkbenchFrame::flashObject() const {

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace ks {
@@ -26,8 +25,6 @@ class ToolboxPage;
 // pages' own logic lives in their view models, which the frame owns.
 class WorkbenchFrame : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The workbench window makes its frame")
     Q_PROPERTY(int pageIndex READ pageIndex WRITE selectPage NOTIFY pageChanged)
     Q_PROPERTY(QString pageLabel READ pageLabel NOTIFY pageChanged)
     Q_PROPERTY(QVariantList navEntries READ navEntries CONSTANT)
@@ -94,7 +91,7 @@ public:
     Q_INVOKABLE void openToolPage(const QString& id, const QString& title, const QString& path,
                                   const QString& prefix);
     Q_INVOKABLE void closeToolPage();
-    BrowserPage* toolPage() const { return _toolPage; }
+    BrowserPage* toolPage() const;
     QString toolPageTitle() const { return _toolPageTitle; }
     // The address a tool page shows (loopback, the given port).
     static QString toolPageAddress(int port, const QString& id, const QString& path,
@@ -102,7 +99,7 @@ public:
 
     Q_INVOKABLE void openKnowledge();
     Q_INVOKABLE void closeKnowledge();
-    KnowledgeDialog* knowledge() const { return _knowledge; }
+    KnowledgeDialog* knowledge() const;
 
     ToolboxPage& toolbox() { return *_toolbox; }
     BackendListPage& pipelines() { return *_pipelines; }

@@ -5,6 +5,7 @@
 #include "workbench_frame.h"
 #include "workbench_geometry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -93,16 +94,21 @@ void WorkbenchWindow::_makeWindow() {
     _window->setColor(Qt::white);
     _window->setGeometry(
         WorkbenchGeometry::place(WorkbenchGeometry::load(_geometryFile), workAreas()));
-    connect(_window, &QQuickWindow::closing, this, [this] {
-        // The window manager's close (Alt+F4): the same as the close button.
-        _remember();
-        _endScreen();
-        emit openChanged();
-    });
+    _window->installEventFilter(this);
     connect(_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         if (_frame && state != Qt::WindowMinimized)
             _frame->setMaximisedBySystem(state == Qt::WindowMaximized);
     });
+}
+
+bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The window manager's close (Alt+F4): the same as the close button.
+    if (watched == _window && event->type() == QEvent::Close) {
+        _remember();
+        _endScreen();
+        emit openChanged();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WorkbenchWindow::_makeScreen() {
@@ -123,6 +129,7 @@ void WorkbenchWindow::_makeScreen() {
         item->setParentItem(_window->contentItem());
         item->setParent(_window);
         component.completeCreate();
+        item->setFocus(true);
         _screen = item;
     }
     _frame->start();

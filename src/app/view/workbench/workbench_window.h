@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class QQmlContext;
@@ -27,8 +26,6 @@ class WorkbenchFrame;
 // automation page with fresh page data.
 class WorkbenchWindow : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The application makes the workbench window")
 public:
     static constexpr char kContextName[] = "workbenchWindow";
 
@@ -59,6 +56,9 @@ public:
 
 signals:
     void openChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _makeWindow();

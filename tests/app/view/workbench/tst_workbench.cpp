@@ -235,19 +235,26 @@ private slots:
         WorkbenchFrame frame(deps());
         frame.openToolPage("gen_tool", "我的工具", "/tool/gen_tool", "/tool/");
         QVERIFY(frame.toolPage());
-        QCOMPARE(frame.toolPage()->currentAddress(),
-                 QString("http://127.0.0.1:18400/tool/gen_tool"));
-        QVERIFY(QFile::remove(_rig->backend.bridgeDir() + "/http_port.txt"));
-        frame.openBuiltinTool("a b/../c", "标题");
-        // The id cannot leave its route.
-        QCOMPARE(frame.toolPage()->currentAddress(),
-                 QString("http://127.0.0.1:18400/builtin/a%20b%2F..%2Fc"));
-        QVERIFY(_flashes.isEmpty());
-
+        QCOMPARE(frame.toolPage()->currentAddress(), QString("http://127.0.0.1:18400/tool/gen_tool"));
+        // A port file that does not parse counts as 0: no page, and the notice.
+        QFile bad(_rig->backend.bridgeDir() + "/http_port.txt");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a port");
+        bad.close();
         WorkbenchFrame other(deps());
         other.openBuiltinTool("x", "y");
         QVERIFY(!other.toolPage());
         QCOMPARE(other.flash().text(), QString("后端HTTP未启动"));
+        // Without any port file the port read before stays.
+        QVERIFY(QFile::remove(_rig->backend.bridgeDir() + "/http_port.txt"));
+        if (!_rig->client._findHttpPortFile().isEmpty())
+            QSKIP("a Kestrova run left a port file above the test's folder");
+        frame.openBuiltinTool("a b/../c", "标题");
+        // The id cannot leave its route.
+        QCOMPARE(frame.toolPage()->currentAddress(),
+                 QString("http://127.0.0.1:18400/builtin/a%20b%2F..%2Fc"));
+        QCOMPARE(frame.toolPageTitle(), QString("标题"));
+        QVERIFY(_flashes.isEmpty());
     }
 
     void labelTranslatorAnswersKnownKeysAndEchoesTheRest() {
