@@ -27,12 +27,16 @@ Item {
 
             readonly property var frame: holder.frame
 
-            // Escape closes what lies over the page; the window itself stays.
-            Keys.onEscapePressed: {
-                if (frame.knowledge)
-                    frame.closeKnowledge()
-                else if (frame.toolPage)
-                    frame.closeToolPage()
+            // Escape closes what lies over the page; the window itself stays. A shortcut of the
+            // window, so it works wherever the focus is inside it.
+            Shortcut {
+                sequence: "Escape"
+                onActivated: {
+                    if (root.frame.knowledge)
+                        root.frame.closeKnowledge()
+                    else if (root.frame.toolPage)
+                        root.frame.closeToolPage()
+                }
             }
 
             Rectangle { anchors.fill: parent; color: AppTheme.surfaceSubtle }

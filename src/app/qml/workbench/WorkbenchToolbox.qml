@@ -170,7 +170,7 @@ Item {
                     id: generateDialog
                     objectName: "workbenchGenerateDialog"
                     modal: true
-                    anchors.centerIn: Overlay.overlay
+                    anchors.centerIn: parent
                     width: Math.min(520, box.width - 40)
                     title: box.frame.text("generateTitle")
                     onOpened: { sentence.text = ""; sentence.forceActiveFocus() }
@@ -209,7 +209,7 @@ Item {
                 Dialog {
                     id: capabilityDialog
                     modal: true
-                        anchors.centerIn: Overlay.overlay
+                        anchors.centerIn: parent
                     width: Math.min(460, box.width - 40)
                     title: box.frame.text("capabilityTitle")
                     onClosed: box.page.closeCapability()

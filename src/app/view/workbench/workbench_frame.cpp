@@ -241,15 +241,10 @@ void WorkbenchFrame::openToolPage(const QString& id, const QString& title, const
         return;
     }
     delete _toolPage;
-    ToolScreenContext context{_deps.backend,
-                              _deps.timers,
-                              _deps.shell,
-                              id,
-                              title,
-                              QString(),
-                              QVariantMap(),
-                              toolPageAddress(_httpPort, id, path, prefix),
-                              QVariantMap()};
+    ToolScreenContext context{
+        _deps.backend, _deps.timers, _deps.shell,   id,
+        title,         QString(),    QVariantMap(), toolPageAddress(_httpPort, id, path, prefix),
+        QVariantMap()};
     _toolPage = new BrowserPage(context, this);
     _toolPageTitle = title;
     emit toolPageChanged();

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 using namespace ks;
@@ -74,6 +75,7 @@ class TstWorkbench : public QObject {
             _flashes << t;
         };
     }
+    QString lastFlash() const { return _flashes.isEmpty() ? QString() : _flashes.last(); }
     int calls(const QString& method) const { return int(_rig->backend.requestsFor(method).size()); }
 
 private slots:
@@ -235,7 +237,8 @@ private slots:
         WorkbenchFrame frame(deps());
         frame.openToolPage("gen_tool", "我的工具", "/tool/gen_tool", "/tool/");
         QVERIFY(frame.toolPage());
-        QCOMPARE(frame.toolPage()->currentAddress(), QString("http://127.0.0.1:18400/tool/gen_tool"));
+        QCOMPARE(frame.toolPage()->currentAddress(),
+                 QString("http://127.0.0.1:18400/tool/gen_tool"));
         // A port file that does not parse counts as 0: no page, and the notice.
         QFile bad(_rig->backend.bridgeDir() + "/http_port.txt");
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -251,7 +254,7 @@ private slots:
             QSKIP("a Kestrova run left a port file above the test's folder");
         frame.openBuiltinTool("a b/../c", "标题");
         // The id cannot leave its route.
-        QCOMPARE(frame.toolPage()->currentAddress(),
+        QCOMPARE(QUrl(frame.toolPage()->currentAddress()).toString(QUrl::FullyEncoded),
                  QString("http://127.0.0.1:18400/builtin/a%20b%2F..%2Fc"));
         QCOMPARE(frame.toolPageTitle(), QString("标题"));
         QVERIFY(_flashes.isEmpty());
@@ -395,7 +398,7 @@ private slots:
             {{"ok", true}, {"items", QVariantList{QVariantMap{{"name", "timer_x"}}}}});
         _clock->advanceTo(10000);
         QTRY_VERIFY(!page.polling());
-        QCOMPARE(_flashes.last(), QString("工具「做一个计时器」生成完成"));
+        QCOMPARE(lastFlash(), QString("工具「做一个计时器」生成完成"));
 
         // A recent error (59 s back) ends it as a failure with the reason and the suggestion.
         _rig->backend.respond(
@@ -409,7 +412,7 @@ private slots:
         QTRY_VERIFY(page.polling());
         _clock->advanceTo(15000);
         QTRY_VERIFY(!page.polling());
-        QCOMPARE(_flashes.last(), QString("生成失败：模型超时\n建议：换个说法"));
+        QCOMPARE(lastFlash(), QString("生成失败：模型超时\n建议：换个说法"));
     }
 
     void generationGivesUpAfterItsLastTick() {
@@ -430,7 +433,7 @@ private slots:
         }
         _clock->advanceTo(36 * 5000);
         QVERIFY(!page.polling());
-        QCOMPARE(_flashes.last(), QString("工具生成超时，请稍后手动刷新"));
+        QCOMPARE(lastFlash(), QString("工具生成超时，请稍后手动刷新"));
         QCOMPARE(_clock->pendingCount(), 0);
     }
 
@@ -449,10 +452,10 @@ private slots:
         QVERIFY(page.capability().isEmpty());
         _rig->backend.respond("auto_tool.generate", {{"ok", false}});
         page.generate("造火箭");
-        QTRY_COMPARE(_flashes.last(), QString("生成失败：未知错误"));
+        QTRY_COMPARE(lastFlash(), QString("生成失败：未知错误"));
         _rig->backend.respond("auto_tool.generate", {{"ok", false}, {"error", "描述太短"}});
         page.generate("x");
-        QTRY_COMPARE(_flashes.last(), QString("生成失败：描述太短"));
+        QTRY_COMPARE(lastFlash(), QString("生成失败：描述太短"));
     }
 
     // ---- knowledge dialog ------------------------------------------------------------------
@@ -498,19 +501,19 @@ private slots:
         _rig->backend.respond("knowledge.add", {{"ok", false}});
         dialog.setTitle(" 规格 ");
         dialog.add();
-        QTRY_COMPARE(_flashes.last(), QString("添加失败："));
+        QTRY_COMPARE(lastFlash(), QString("添加失败："));
         QCOMPARE(dialog.title(), QString(" 规格 "));
         QCOMPARE(_rig->backend.requestsFor("knowledge.add").last().params,
                  (QVariantMap{{"title", "规格"}, {"content", "内容"}}));
 
         _rig->backend.respond("knowledge.add", {{"ok", false}, {"error", "已达上限"}});
         dialog.add();
-        QTRY_COMPARE(_flashes.last(), QString("添加失败：已达上限"));
+        QTRY_COMPARE(lastFlash(), QString("添加失败：已达上限"));
 
         _rig->backend.respond("knowledge.add", {{"ok", true}});
         const int lists = calls("knowledge.list");
         dialog.add();
-        QTRY_COMPARE(_flashes.last(), QString("已添加知识条目"));
+        QTRY_COMPARE(lastFlash(), QString("已添加知识条目"));
         QVERIFY(dialog.title().isEmpty() && dialog.content().isEmpty());
         QTRY_COMPARE(calls("knowledge.list"), lists + 1);
 
@@ -531,7 +534,7 @@ private slots:
         QTRY_COMPARE(dialog.state(), QString("filled"));
         dialog.remove(5);
         dialog.remove(0);
-        QTRY_COMPARE(_flashes.last(), QString("已删除知识条目"));
+        QTRY_COMPARE(lastFlash(), QString("已删除知识条目"));
         QCOMPARE(_rig->backend.requestsFor("knowledge.delete").size(), 1);
         QCOMPARE(_rig->backend.requestsFor("knowledge.delete").first().params,
                  (QVariantMap{{"id", "k9"}}));

@@ -12,10 +12,12 @@
 #include "workbench_geometry.h"
 #include "workbench_window.h"
 
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -104,7 +106,10 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->flags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!window->flags().testFlag(Qt::Tool));
-        QCOMPARE(window->size(), QSize(1100, 720));
+        // About 1100 × 720, centred, smaller where the screen is smaller.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->geometry(), WorkbenchGeometry::place({}, {area}));
+        QCOMPARE(window->width(), std::min(1100, area.width()));
         WorkbenchFrame* frame = wb->frame();
         QVERIFY(frame);
         QVERIFY(wb->screen());
@@ -125,6 +130,7 @@ private slots:
 
         // Escape closes what lies over the page, never the window.
         window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!frame->knowledge());
         QTest::keyClick(window, Qt::Key_Escape);
