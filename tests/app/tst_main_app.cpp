@@ -226,8 +226,9 @@ private slots:
         auto app = std::make_unique<MainApp>(context);
         app->start();
         QTRY_VERIFY_WITH_TIMEOUT(app->isShown(), 20000);
-        QCOMPARE(engine.rootContext()->contextProperty(WorkbenchWindow::kContextName).value<QObject*>(),
-                 static_cast<QObject*>(&app->workbench()));
+        QCOMPARE(
+            engine.rootContext()->contextProperty(WorkbenchWindow::kContextName).value<QObject*>(),
+            static_cast<QObject*>(&app->workbench()));
         QVERIFY(app->shell()->launcherShown());
         QVERIFY(!app->workbench().isOpen());
 

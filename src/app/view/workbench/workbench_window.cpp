@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <utility>
 
 namespace ks {
 
@@ -64,7 +65,12 @@ WorkbenchWindow::~WorkbenchWindow() {
     if (isOpen())
         _remember();
     _endScreen();
-    delete _window;
+    if (_window) {
+        // Its own destruction sends events; none of them is ours to handle any more.
+        _window->removeEventFilter(this);
+        QQuickWindow* window = std::exchange(_window, nullptr);
+        delete window;
+    }
 }
 
 QQuickWindow* WorkbenchWindow::window() const {

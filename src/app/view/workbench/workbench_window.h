@@ -70,7 +70,8 @@ private:
     WorkbenchDeps _deps;
     Hooks _hooks;
     QString _geometryFile;
-    QPointer<QQuickWindow> _window;
+    // Owned; made at the first opening, gone with this.
+    QQuickWindow* _window = nullptr;
     QPointer<WorkbenchFrame> _frame;
     QPointer<QQmlContext> _context;
     QPointer<QQuickItem> _screen;

@@ -149,23 +149,23 @@ private slots:
         auto wb = make();
         wb->open();
         wb->frame()->selectPage(0);
-        wb->window()->setGeometry(QRect(40, 50, 900, 600));
-        QTRY_COMPARE(wb->window()->geometry(), QRect(40, 50, 900, 600));
+        wb->window()->setGeometry(QRect(20, 30, 780, 560));
+        QTRY_COMPARE(wb->window()->geometry(), QRect(20, 30, 780, 560));
         wb->frame()->backToCapsule();
         QVERIFY(!wb->isOpen());
         QVERIFY(!wb->frame());
         QCOMPARE(WorkbenchGeometry::load(_rig->dir.filePath("workbench.json")),
-                 QRect(40, 50, 900, 600));
+                 QRect(20, 30, 780, 560));
         wb->open();
         QCOMPARE(wb->frame()->pageIndex(), 1);
-        QCOMPARE(wb->window()->geometry(), QRect(40, 50, 900, 600));
+        QCOMPARE(wb->window()->geometry(), QRect(20, 30, 780, 560));
         wb->frame()->runMenu("quit");
         QCOMPARE(_quits, 1);
         // A new run opens where the last one left.
         wb.reset();
         auto again = make();
         again->open();
-        QCOMPARE(again->window()->geometry(), QRect(40, 50, 900, 600));
+        QCOMPARE(again->window()->geometry(), QRect(20, 30, 780, 560));
         QVERIFY2(_warnings.isEmpty(), qPrintable(_warnings.join('\n')));
     }
 };
