@@ -120,6 +120,7 @@ Item {
                                 }
                                 ToolTextButton {
                                     id: del
+                                    width: 56
                                     anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
                                     text: layer.frame.text("delete")
                                     onClicked: layer.dialog.remove(parent.index)
