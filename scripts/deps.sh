@@ -31,6 +31,7 @@ PACKAGES=(
   python3-openpyxl  # reading and writing .xlsx with the backend's interpreter
   qt6-image-formats-plugins ffmpeg  # WebP for the image tools; ffmpeg's compression path
   xclip xsel  # other X clients that own the clipboard in the clipboard tests
+  poppler-utils  # pdftotext: the backend reads PDF documents added to the knowledge base
 )
 
 missing=()

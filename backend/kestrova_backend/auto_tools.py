@@ -312,24 +312,40 @@ def execute(b, params, notify):
     dag = b.dags.read(lambda d: next((dict(e) for e in d if isinstance(e, dict) and e.get("id") == dag_id), None))
     if dag is None:
         return {"ok": False, "error": "未找到流水线：%s" % dag_id}
+    return run_steps(b, dag["steps"], variables)
+
+
+def run_steps(b, steps, variables):
+    """Runs saved steps in order; a failed step stops the ones after it."""
+    if not isinstance(steps, list) or not steps:
+        return {"ok": False, "error": "流水线没有可执行的步骤"}
+    for i, step in enumerate(steps):
+        if not isinstance(step, dict) or atoms.find(step.get("tool_id")) is None:
+            return {"ok": False, "error": "第 %d 步没有指定可执行的工具，无法重新执行" % (i + 1)}
+        if not isinstance(step.get("args", {}), dict):
+            return {"ok": False, "error": "第 %d 步的参数必须是对象" % (i + 1)}
+    if not isinstance(variables, dict):
+        return {"ok": False, "error": "参数 variables 必须是对象"}
     user_input = str(variables.get("user_input") or "")
     results = {}
     previous = user_input
     failed = None
-    for step in dag["steps"]:
+    for i, step in enumerate(steps):
+        step_id = str(step.get("id") or "n%d" % (i + 1))
         if failed is not None:
-            results[step["id"]] = {"status": "skipped"}
+            results[step_id] = {"status": "skipped"}
             continue
-        args = {k: v.replace("{{prev}}", previous).replace("{{user_input}}", user_input)
-                for k, v in step["args"].items()}
+        args = {str(k): (v if isinstance(v, str) else json.dumps(v, ensure_ascii=False))
+                .replace("{{prev}}", previous).replace("{{user_input}}", user_input)
+                for k, v in (step.get("args") or {}).items()}
         try:
             output = atoms.run(atoms.find(step["tool_id"]), args, b)
         except atoms.AtomError as e:
-            failed = "%s：%s" % (step["id"], e)
-            results[step["id"]] = {"status": "failed", "error": str(e)}
+            failed = "%s：%s" % (step_id, e)
+            results[step_id] = {"status": "failed", "error": str(e)}
             continue
         previous = _output_text(output)
-        results[step["id"]] = {"status": "success", "output": previous[:2000]}
+        results[step_id] = {"status": "success", "output": previous[:2000]}
     if failed is not None:
         return {"ok": False, "error": "步骤失败 %s" % failed, "node_results": results}
     return {"ok": True, "node_results": results, "output": previous[:2000]}

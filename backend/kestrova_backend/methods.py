@@ -11,8 +11,9 @@ import re
 import time
 import uuid
 
-from . import VERSION, agent_actions, atoms, auto_tools, intent
+from . import VERSION, agent_actions, atoms, auto_tools, intent, skills
 from .apps import AppIndex
+from .knowledge import KnowledgeError, KnowledgeIndex, entry_for, read_document
 from .llm import NOT_CONFIGURED, LlmError, chat_completion
 from .settings import Settings, SettingsError
 from .storage import JsonStore
@@ -69,6 +70,8 @@ class Backend:
         self.knowledge = JsonStore(os.path.join(data_dir, "knowledge.json"), list)
         self.memory = JsonStore(os.path.join(data_dir, "memory.json"), list)
         self.skills = JsonStore(os.path.join(data_dir, "skills.json"), list)
+        self.skill_state = JsonStore(os.path.join(data_dir, "skill_state.json"), dict)
+        self.knowledge_index = KnowledgeIndex(os.path.join(data_dir, "knowledge.sqlite"))
         self.pipelines = JsonStore(os.path.join(data_dir, "pipelines.json"), list)
         self.devices = JsonStore(os.path.join(data_dir, "devices.json"), list)
         self.workflows = JsonStore(os.path.join(data_dir, "workflows.json"), list)
@@ -85,6 +88,7 @@ class Backend:
     def close(self):
         """Ends work that waits on outside programs, so the process can exit promptly."""
         self.voice.close()
+        self.knowledge_index.close()
 
     # ------------------------------------------------------------ model access
 
@@ -112,7 +116,7 @@ class Backend:
             return None
         try:
             return handler(self, params, notify)
-        except (MethodError, SettingsError, atoms.AtomError) as e:
+        except (MethodError, SettingsError, atoms.AtomError, KnowledgeError) as e:
             return _fail(str(e))
 
 
@@ -181,22 +185,14 @@ def _chat_messages(b, message, history):
     notes = b.memory.read(lambda d: [m.get("content", "") for m in d[-20:] if isinstance(m, dict)])
     if notes:
         system += "\n\n用户让你记住的内容：\n" + "\n".join("- " + n[:500] for n in notes if n)
-    query = _bigrams(turns[-1]["content"])
-    if query:
-        def relevant(entries):
-            scored = []
-            for e in entries:
-                if not isinstance(e, dict):
-                    continue
-                overlap = len(query & _bigrams(e.get("title", "") + e.get("content", "")[:4000]))
-                if overlap >= 2:
-                    scored.append((overlap, e.get("title", ""), e.get("content", "")))
-            scored.sort(key=lambda s: -s[0])
-            return scored[:3]
-        hits = b.knowledge.read(relevant)
-        if hits:
-            system += "\n\n知识库中可能相关的条目：\n" + "\n\n".join(
-                "【%s】\n%s" % (title, content[:2000]) for _, title, content in hits)
+    hits = _knowledge_hits(b, turns[-1]["content"], 3)
+    if hits:
+        system += "\n\n知识库中可能相关的条目（引用时注明标题）：\n" + "\n\n".join(
+            "【%s】\n%s" % (title, content[:2000]) for title, content in hits)
+    called = b.skills.read(lambda stored: b.skill_state.read(
+        lambda state: skills.prompt_for(turns[-1]["content"], stored, state)))
+    if called:
+        system += "\n\n当前技能「%s」：%s" % (called[0], called[1])
     return [{"role": "system", "content": system}] + turns
 
 
@@ -290,11 +286,18 @@ def knowledge_list(b, params, notify):
 
 def knowledge_add(b, params, notify):
     title = _text_param(params, "title", MAX_TITLE).strip()
-    content = _text_param(params, "content", MAX_CONTENT).strip()
-    if not title and not content:
-        raise MethodError("标题和内容不能都为空")
-    entry = {"id": uuid.uuid4().hex, "title": title or content[:30], "content": content,
-             "created_at": _now()}
+    path = _text_param(params, "path", 4096).strip()
+    if path:
+        # A document the user picked: read here, on this machine, and kept as text.
+        real = atoms.resolve_user_path(path)
+        content = read_document(real)
+        entry = entry_for(title or os.path.basename(real), content, source=real)
+    else:
+        content = _text_param(params, "content", MAX_CONTENT).strip()
+        if not title and not content:
+            raise MethodError("标题和内容不能都为空")
+        entry = entry_for(title, content)
+    entry["created_at"] = _now()
 
     def add(d):
         if len(d) >= MAX_ITEMS:
@@ -302,6 +305,41 @@ def knowledge_add(b, params, notify):
         d.append(entry)
     b.knowledge.update(add)
     return {"ok": True, "item": entry}
+
+
+def _knowledge_hits(b, query, limit):
+    """(title, chunk) of the entries that best match `query`, one chunk per entry."""
+    wanted = _bigrams(query)
+    if not wanted:
+        return []
+    entries = b.knowledge.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    titles = {e.get("id"): e.get("title", "") for e in entries}
+    hits, seen = [], set()
+    for entry_id, _seq, body, _score in b.knowledge_index.search(entries, query, limit * 4):
+        title = titles.get(entry_id, "")
+        # Single characters match almost anything; ask for two shared character pairs.
+        if entry_id in seen or len(wanted & _bigrams(title + body)) < 2:
+            continue
+        seen.add(entry_id)
+        hits.append((title, body))
+        if len(hits) >= limit:
+            break
+    return hits
+
+
+def knowledge_search(b, params, notify):
+    query = _text_param(params, "query", 2000, required=True, label="query").strip()
+    limit = params.get("limit", 5)
+    if not isinstance(limit, int) or isinstance(limit, bool) or not 1 <= limit <= 50:
+        raise MethodError("参数 limit 必须是 1 到 50 的整数")
+    entries = b.knowledge.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    by_id = {e.get("id"): e for e in entries}
+    items = []
+    for entry_id, seq, body, score in b.knowledge_index.search(entries, query, limit):
+        entry = by_id.get(entry_id, {})
+        items.append({"id": entry_id, "title": entry.get("title", ""), "chunk": seq, "content": body,
+                      "score": round(score, 4), "source": entry.get("source", "")})
+    return {"ok": True, "items": items}
 
 
 def knowledge_delete(b, params, notify):
@@ -410,11 +448,9 @@ def dag_execute(b, params, notify):
 
 # ---------------------------------------------------------------- lists
 
-def _lister(store_name):
-    def handler(b, params, notify):
-        store = getattr(b, store_name)
-        return {"ok": True, "items": store.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])}
-    return handler
+def skill_list(b, params, notify):
+    stored = b.skills.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    return {"ok": True, "items": b.skill_state.read(lambda state: skills.listing(stored, state))}
 
 
 def skill_toggle(b, params, notify):
@@ -428,9 +464,37 @@ def skill_toggle(b, params, notify):
             if isinstance(skill, dict) and name in (skill.get("name"), skill.get("id")):
                 skill["enabled"] = enabled
                 return dict(skill)
-        raise MethodError("未找到技能：%s（当前没有安装任何同名技能）" % name)
+        return None
     skill = b.skills.update(toggle)
+    if skill is None:
+        if not skills.is_built_in(name):
+            raise MethodError("未找到技能：%s（当前没有安装任何同名技能）" % name)
+
+        def remember(state):
+            state[name] = enabled
+        b.skill_state.update(remember)
+        skill = {"name": name, "enabled": enabled, "builtin": True}
     return {"ok": True, "item": skill}
+
+
+DEVICES_UNAVAILABLE = "设备联动不可用：本后端没有手机或平板的配对与连接模块。"
+
+
+def app_list_devices(b, params, notify):
+    items = b.devices.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    return {"ok": True, "items": items, "available": False, "reason": DEVICES_UNAVAILABLE}
+
+
+def _dag_item(dag):
+    steps = dag.get("steps") if isinstance(dag.get("steps"), list) else []
+    return {"id": dag.get("id", ""), "name": dag.get("name", ""), "description": dag.get("description", ""),
+            "kind": "dag", "steps": steps, "step_count": len(steps), "created_at": dag.get("created", 0)}
+
+
+def pipeline_list(b, params, notify):
+    templates = b.pipelines.read(lambda d: [dict(e) for e in d if isinstance(e, dict)])
+    dags = b.dags.read(lambda d: [_dag_item(e) for e in d if isinstance(e, dict)])
+    return {"ok": True, "items": templates + list(reversed(dags))}
 
 
 def pipeline_save_template(b, params, notify):
@@ -463,10 +527,13 @@ def pipeline_save_template(b, params, notify):
 
 def pipeline_rerun(b, params, notify):
     dag_id = _text_param(params, "dag_id", 100, required=True, label="dag_id")
-    found = b.pipelines.read(lambda d: any(isinstance(e, dict) and e.get("id") == dag_id for e in d))
-    if not found:
+    if b.dags.read(lambda d: any(isinstance(e, dict) and e.get("id") == dag_id for e in d)):
+        return auto_tools.execute(b, {"dag_id": dag_id, "variables": params.get("variables") or {}}, notify)
+    template = b.pipelines.read(
+        lambda d: next((dict(e) for e in d if isinstance(e, dict) and e.get("id") == dag_id), None))
+    if template is None:
         return _fail("未找到流水线：%s" % dag_id)
-    return _fail("本后端暂不支持执行流水线：缺少流水线执行引擎。模板已保存，可稍后在支持的后端中执行。")
+    return auto_tools.run_steps(b, template.get("steps"), params.get("variables") or {})
 
 
 # ---------------------------------------------------------------- workflows
@@ -601,7 +668,7 @@ def voice_stop(b, params, notify):
     return b.voice.stop()
 
 
-MODEL_METHODS = ("chat.send", "ai.chat", "dag.generate", "dag.execute")
+MODEL_METHODS = ("chat.send", "ai.chat", "dag.generate", "dag.execute", "pipeline.rerun")
 
 METHODS = {
     "bridge.ready": bridge_ready,
@@ -616,6 +683,7 @@ METHODS = {
     "knowledge.list": knowledge_list,
     "knowledge.add": knowledge_add,
     "knowledge.delete": knowledge_delete,
+    "knowledge.search": knowledge_search,
     "memory.add": memory_add,
     "memory.list": memory_list,
     "memory.clear": memory_clear,
@@ -627,12 +695,12 @@ METHODS = {
     "auto_tool.last_errors": auto_tool_last_errors,
     "dag.generate": dag_generate,
     "dag.execute": dag_execute,
-    "skill.list": _lister("skills"),
+    "skill.list": skill_list,
     "skill.toggle": skill_toggle,
-    "pipeline.list": _lister("pipelines"),
+    "pipeline.list": pipeline_list,
     "pipeline.save_template": pipeline_save_template,
     "pipeline.rerun": pipeline_rerun,
-    "app.list_devices": _lister("devices"),
+    "app.list_devices": app_list_devices,
     "workflow.list": workflow_list,
     "workflow.get": workflow_get,
     "workflow.delete": workflow_delete,

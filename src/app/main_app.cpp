@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/app_entry.h"
+#include "app/capsule/main/capsule_controller.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/core/settings/settings.h"
@@ -70,16 +71,52 @@ MainApp::MainApp(const AppContext& context)
     _launcher.reset(MiniWindowServices::forMainProcess(*TimerSource::system(), _backend, _index,
                                                        _search, _chat, nullptr));
     QQmlEngine::setObjectOwnership(_launcher.get(), QQmlEngine::CppOwnership);
+    _makeWorkbench();
+}
+
+void MainApp::_makeWorkbench() {
+    auto launcherShown = [] {
+        const CapsuleController* c = CapsuleController::current();
+        return c && c->data().mode == CapsuleMode::Mini;
+    };
+    WorkbenchWindow::Hooks hooks;
+    // Ending the host's window ends the application, as the host's own "退出青梭" does.
+    hooks.quit = [window = QPointer<QQuickWindow>(_context.window)] {
+        if (window)
+            window->close();
+    };
+    hooks.foldLauncher = [launcherShown] {
+        if (launcherShown())
+            CapsuleController::current()->goTo(CapsuleMode::Capsule);
+    };
+    hooks.launcherShown = launcherShown;
+    _workbench = std::make_unique<WorkbenchWindow>(
+        _engine, WorkbenchDeps{_backend, *TimerSource::system(), _launcher->deps().shell, &_chat},
+        std::move(hooks));
+    QQmlEngine::setObjectOwnership(_workbench.get(), QQmlEngine::CppOwnership);
+}
+
+// The tray's "打开青梭", the show_main event and the capsule's "open_main" button open the
+// workbench.
+void MainApp::_routeToWorkbench() {
+    CapsuleController* controller = CapsuleController::current();
+    if (!controller)
+        return;
+    WorkbenchWindow* workbench = _workbench.get();
+    controller->setMainOpener([workbench] { workbench->open(); });
+    controller->setButton(QStringLiteral("open_main"), [workbench] { workbench->open(); });
 }
 
 MainApp::~MainApp() {
     delete _root;
+    _workbench.reset();
     if (_engine) {
         QQmlContext* root = _engine->rootContext();
         for (const QString& name : {kTexts, QString::fromLatin1(BackendClient::kContextName),
                                     QString::fromLatin1(ChatVm::kContextName),
                                     QString::fromLatin1(CapsuleShellServices::kContextName),
-                                    QString::fromLatin1(MiniWindowServices::kContextName)})
+                                    QString::fromLatin1(MiniWindowServices::kContextName),
+                                    QString::fromLatin1(WorkbenchWindow::kContextName)})
             root->setContextProperty(name, static_cast<QObject*>(nullptr));
     }
     _smtc.stop();
@@ -93,6 +130,7 @@ void MainApp::start() {
     // The capsule controller starts the media service as it comes up; started here as well
     // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
     _showRoot();
+    _routeToWorkbench();
     _smtc.start();
     StartupSteps::startCapsuleDataProvider(_weather, &_lifetime, [this] { _afterFirstWeather(); });
 }
@@ -112,6 +150,7 @@ void MainApp::_publish() {
     root->setContextProperty(QLatin1String(ChatVm::kContextName), &_chat);
     root->setContextProperty(QLatin1String(CapsuleShellServices::kContextName), &_shellServices);
     root->setContextProperty(QLatin1String(MiniWindowServices::kContextName), _launcher.get());
+    root->setContextProperty(QLatin1String(WorkbenchWindow::kContextName), _workbench.get());
 }
 
 void MainApp::_showRoot() {

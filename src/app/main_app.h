@@ -12,6 +12,7 @@
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
 #include "app/view/mini/mini_window_services.h"
+#include "app/view/workbench/workbench_window.h"
 #include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
 
@@ -58,6 +59,8 @@ public:
     SmtcService& media() { return _smtc; }
     CapsuleDataProvider& weather() { return _weather; }
     LocalFileIndex& fileIndex() { return _index; }
+    // The workbench window (the second surface beside the launcher).
+    WorkbenchWindow& workbench() { return *_workbench; }
     // The tray icon; null when none could be made (no tray on this desktop).
     QSystemTrayIcon* tray() const { return _tray; }
 
@@ -66,6 +69,8 @@ private:
     void _publish();
     void _showRoot();
     void _afterFirstWeather();
+    void _makeWorkbench();
+    void _routeToWorkbench();
 
     AppContext _context;
     QPointer<QQmlEngine> _engine;
@@ -85,6 +90,7 @@ private:
     CapsuleShellServices _shellServices;
     CapsuleDataProvider _weather;
     std::unique_ptr<MiniWindowServices> _launcher;
+    std::unique_ptr<WorkbenchWindow> _workbench;
     // Parent of what start-up makes along the way (the tray icon) and the guard of its
     // later steps: gone with this, before the services above.
     QObject _lifetime;

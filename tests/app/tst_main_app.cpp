@@ -210,6 +210,46 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
+    // The tray's "打开青梭" and show_main open the workbench window beside the launcher, which
+    // folds; closing it leaves the capsule.
+    void trayAndShowMainOpenTheWorkbench() {
+        QQmlEngine engine;
+        QStringList warnings;
+        connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& errors) {
+            for (const QQmlError& e : errors)
+                warnings << e.toString();
+        });
+        QQuickWindow window;
+        window.resize(720, 530);
+        AppContext context{&engine, &window, window.contentItem(), _hub.get(), {}};
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        auto app = std::make_unique<MainApp>(context);
+        app->start();
+        QTRY_VERIFY_WITH_TIMEOUT(app->isShown(), 20000);
+        QCOMPARE(
+            engine.rootContext()->contextProperty(WorkbenchWindow::kContextName).value<QObject*>(),
+            static_cast<QObject*>(&app->workbench()));
+        QVERIFY(app->shell()->launcherShown());
+        QVERIFY(!app->workbench().isOpen());
+
+        MethodChannel(_hub.get(), "kestrova/hotkey", ChannelSide::Host)
+            .invokeMethod("tray_show_main", 0);
+        QTRY_VERIFY(app->workbench().isOpen());
+        QTRY_VERIFY(!app->shell()->launcherShown());
+        QVERIFY(app->workbench().screen());
+        app->workbench().close();
+        QVERIFY(!app->workbench().isOpen());
+        MethodChannel(_hub.get(), "kestrova/hotkey", ChannelSide::Host).invokeMethod("show_main");
+        QTRY_VERIFY(app->workbench().isOpen());
+        // The hotkey still brings the launcher; the workbench stays open beside it.
+        MethodChannel(_hub.get(), "kestrova/hotkey", ChannelSide::Host)
+            .invokeMethod("toggle_capsule");
+        QTRY_VERIFY(app->shell()->launcherShown());
+        QVERIFY(app->workbench().isOpen());
+        app.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
     // The weather texts are the provider's from the start: the capsule's overview is
     // described in Chinese after a refresh with no launcher ever opened (no root screen at
     // all), and after the launcher has come and gone.

@@ -39,6 +39,8 @@ Item {
             active: shellState.launcherShown
             sourceComponent: Launcher {
                 onCloseRequested: shellState.closeLauncher()
+                // The app panel's workbench entry.
+                onChatRequested: if (typeof workbenchWindow !== "undefined" && workbenchWindow) workbenchWindow.open()
             }
         }
 

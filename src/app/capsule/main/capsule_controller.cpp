@@ -63,6 +63,10 @@ void CapsuleController::setLauncherShown(std::function<void()> action) {
     _launcherShown = std::move(action);
 }
 
+void CapsuleController::setMainOpener(std::function<void()> open) {
+    _mainOpener = std::move(open);
+}
+
 QString CapsuleController::defaultText(const QString& key) const {
     return _texts->text(TextTable::Capsule, key);
 }
@@ -193,7 +197,10 @@ void CapsuleController::_onHotkey(const MethodCall& call) {
         if (_data->mode != CapsuleMode::Mini)
             goTo(CapsuleMode::Mini);
     } else if (m == QLatin1String("show_main") || m == QLatin1String("tray_show_main")) {
-        goTo(CapsuleMode::Mini);
+        if (_mainOpener)
+            _mainOpener();
+        else
+            goTo(CapsuleMode::Mini);
     } else if (m == QLatin1String("esc_collapse")) {
         if (_data->mode != CapsuleMode::Capsule)
             goTo(CapsuleMode::Capsule);

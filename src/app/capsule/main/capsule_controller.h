@@ -36,6 +36,9 @@ public:
 
     // The launcher's one optional action, run whenever the launcher is shown; empty removes it.
     void setLauncherShown(std::function<void()> action);
+    // What "show_main" and the tray's "打开青梭" open (the workbench window); without one they
+    // show the launcher.
+    void setMainOpener(std::function<void()> open);
     // The pill text for `key` ("capsuleLoading", "capsuleSuccess", "capsuleError") of this
     // controller's catalogue.
     QString defaultText(const QString& key) const;
@@ -96,6 +99,7 @@ private:
     TimerSource* _timers;
     const S* _texts;
     std::function<void()> _launcherShown;
+    std::function<void()> _mainOpener;
     quint64 _seq = 0;
     // The pill timer is single: starting or cancelling it makes every earlier firing void.
     quint64 _pillTimerGeneration = 0;

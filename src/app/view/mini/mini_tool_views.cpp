@@ -2,6 +2,7 @@
 
 #include "app/l10n/strings.h"
 #include "app/view/tools/tool_screen_registry.h"
+#include "app/view/workbench/workbench_texts.h"
 #include "mini_dynamic_tools.h"
 
 #include <QSet>
@@ -101,7 +102,11 @@ QVariantList panelActions() {
             {"act", "func:automation"}, {"title", t.entryAutomation()}, {"icon", "schedule"}},
         QVariantMap{{"act", "func:pipeline"}, {"title", t.entryPipeline()}, {"icon", "pipeline"}},
         QVariantMap{{"act", "func:skills"}, {"title", t.entrySkills()}, {"icon", "skills"}},
-        QVariantMap{{"act", "settings"}, {"title", t.launcherSettings()}, {"icon", "settings"}}};
+        QVariantMap{{"act", "settings"}, {"title", t.launcherSettings()}, {"icon", "settings"}},
+        // The workbench window (toolbox, pipelines, skills, devices) opens over the launcher.
+        QVariantMap{{"act", "chat"},
+                    {"title", WorkbenchTexts().text(QStringLiteral("openWorkbench"))},
+                    {"icon", "apps"}}};
 }
 
 QStringList pinnedTools() {

@@ -350,6 +350,23 @@ private slots:
         QCOMPARE(take(), QStringList());
     }
 
+    // With a main-window opener (the workbench), "show_main" and the tray's "打开青梭" open it
+    // and leave the mode alone; the hotkey and Escape keep their launcher meaning.
+    void mainOpenerTakesShowMainAndTray() {
+        startIn(CapsuleMode::Capsule);
+        int opened = 0;
+        _controller->setMainOpener([&opened] { ++opened; });
+        take();
+        hostCalls("show_main");
+        hostCalls("tray_show_main", 0);
+        QCOMPARE(opened, 2);
+        QCOMPARE(_data->mode, CapsuleMode::Capsule);
+        QCOMPARE(take(), QStringList());
+        hostCalls("toggle_capsule");
+        QCOMPARE(_data->mode, CapsuleMode::Mini);
+        QCOMPARE(opened, 2);
+    }
+
     void hotkeyEvents_data() {
         QTest::addColumn<CapsuleMode>("from");
         QTest::addColumn<QString>("method");

@@ -280,7 +280,7 @@ private slots:
                  (QStringList{"全部工具", "最近使用", "最近使用工具"}));
         QCOMPARE(field(_vm->panelActions(), "act"),
                  (QStringList{"gen", "genpipe", "workflow", "func:automation", "func:pipeline",
-                              "func:skills", "settings"}));
+                              "func:skills", "settings", "chat"}));
 
         _vm->setPanelView("pinned");
         QCOMPARE(_vm->panelTitle(), QString("最近使用工具"));
