@@ -80,6 +80,8 @@ void PdfWordConverter::start(const QString& pdfPath) {
     cancel();
     _pdf = QFileInfo(pdfPath).absoluteFilePath();
     _output = outputPathFor(_pdf);
+    // The temporary folder named by TEMP need not exist yet.
+    QDir().mkpath(Paths::temp());
     _work = std::make_unique<QTemporaryDir>(QDir(Paths::temp()).filePath("ks_pdf2word_XXXXXX"));
     if (!_work->isValid()) {
         _done({Status::Failed, Via::None, {}, _work->errorString(), 0});

@@ -17,8 +17,10 @@ const char* const kDebianFolders[] = {"/usr/share/tesseract-ocr/5/tessdata",
                                       "/usr/share/tesseract-ocr/4.00/tessdata",
                                       "/usr/share/tessdata", "/usr/local/share/tessdata"};
 
-// Screen text is drawn 11–16 pixels high; Tesseract reads best at 25–40.
-constexpr int kEnlargeBelow = 1400; // both sides smaller: enlarge twice
+// Tesseract's line recogniser scales every line to its own height, and reads screen text
+// (11-16 pixels) as it is; enlarging helps only a lone short line cut tightly from the screen,
+// while enlarged large text makes it see characters that are not there.
+constexpr int kEnlargeBelowHeight = 32;
 
 bool stopRequested(void* flag, int) {
     return static_cast<const std::atomic<bool>*>(flag)->load();
@@ -69,7 +71,7 @@ QString OcrEngine::findDataPath(const QStringList& languages, const QString& pre
 
 QImage OcrEngine::prepare(const QImage& image) {
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.width() < kEnlargeBelow && grey.height() < kEnlargeBelow)
+    if (grey.height() < kEnlargeBelowHeight)
         grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return grey;
 }
@@ -108,7 +110,7 @@ OcrOutcome OcrEngine::recognize(const OcrRequest& request, const std::atomic<boo
 
     const QImage grey = prepare(request.image);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    // Screens are about 96 DPI; the enlargement doubles that.
+    // Screens are about 96 DPI; an enlargement doubles that.
     api->SetSourceResolution(grey.width() == request.image.width() ? 96 : 192);
 
     tesseract::ETEXT_DESC monitor;

@@ -41,8 +41,8 @@ public:
     static QStringList missingLanguages(const QString& dataPath, const QStringList& languages);
     // The Debian package holding a language's data: "chi_sim" → "tesseract-ocr-chi-sim".
     static QString packageFor(const QString& language);
-    // What the engine is given: grey levels, small pictures enlarged so that screen-sized
-    // text reaches the letter height the recogniser is trained on.
+    // What the engine is given: grey levels; a picture lower than a line of text with its
+    // margins enlarged twice.
     static QImage prepare(const QImage& image);
 };
 

@@ -3,6 +3,8 @@
 #include "ai_tool_placeholder.h"
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
+#include "docs/ocr_tool.h"
+#include "docs/pdf_to_word_tool.h"
 #include "generate_tool_view.h"
 #include "tool_screen_registry.h"
 
@@ -23,6 +25,8 @@ const QList<ToolScreen>& builtInScreens() {
     static const QList<ToolScreen> screens{
         generator("entryGenTool", false),
         generator("entryGenPipe", true),
+        screen<OcrTool>("toolOcr", "OcrScreen.qml"),
+        screen<PdfToWordTool>("toolPdf2word", "PdfToWordScreen.qml"),
     };
     return screens;
 }

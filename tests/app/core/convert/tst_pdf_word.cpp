@@ -88,11 +88,12 @@ private slots:
         _dir = std::make_unique<QTemporaryDir>();
         QVERIFY(_dir->isValid());
         QVERIFY(QDir().mkpath(bin()));
+        QVERIFY(QDir().mkpath(_dir->filePath("private")));
         _env = std::make_unique<test::ScopedEnv>();
         _env->setPrivateFolders(_dir->filePath("private"));
         _env->set("LOCALAPPDATA", _dir->filePath("local"));
-        _env->set("TEMP", _dir->filePath("private"));
-        QDir().mkpath(_dir->filePath("private"));
+        // Not made beforehand: the converter makes its working folder's parent when needed.
+        _env->set("TEMP", _dir->filePath("private/temp"));
     }
     void cleanup() {
         _env.reset();
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(xml.contains("2026"));
         QVERIFY(QDir(_dir->filePath("office-profile")).exists());
         // Nothing is left in the working folders.
-        QCOMPARE(QDir(_dir->filePath("private"))
+        QCOMPARE(QDir(_dir->filePath("private/temp"))
                      .entryList({"ks_pdf2word_*"}, QDir::Dirs | QDir::NoDotAndDotDot)
                      .size(),
                  0);

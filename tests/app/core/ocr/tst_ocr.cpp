@@ -13,9 +13,9 @@ using namespace ks;
 
 namespace {
 
-// White paper with black lines of text, large enough for the recogniser to be sure of.
+// White paper with black lines of text, larger than screen text.
 QImage drawnText(const QStringList& lines, QSize size = {900, 300}, QPoint at = {40, 40},
-                 int pixelSize = 56) {
+                 int pixelSize = 44) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

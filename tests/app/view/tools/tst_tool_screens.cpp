@@ -463,8 +463,11 @@ private slots:
     // ---- registry --------------------------------------------------------------------------
 
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
-        QCOMPARE(tools::builtInScreenKeys(), (QStringList{"entryGenTool", "entryGenPipe"}));
-        QVERIFY(!tools::hasBuiltInScreen("toolOcr"));
+        const QStringList keys = tools::builtInScreenKeys();
+        QCOMPARE(keys.mid(0, 2), (QStringList{"entryGenTool", "entryGenPipe"}));
+        QVERIFY(keys.contains("toolOcr") && keys.contains("toolPdf2word"));
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        QVERIFY(!tools::hasBuiltInScreen("zip_extract"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);
         host.show("t1|builtIn", *tools::builtInScreen("entryGenPipe"), context("entryGenPipe"));
