@@ -18,7 +18,6 @@ Window {
     y: Screen.virtualY
     width: Screen.width
     height: Screen.height
-    visibility: Window.FullScreen
 
     property real startX: 0
     property real startY: 0
@@ -30,7 +29,7 @@ Window {
     readonly property real selW: Math.abs(endX - startX)
     readonly property real selH: Math.abs(endY - startY)
 
-    Component.onCompleted: { overlay.requestActivate(); keys.forceActiveFocus() }
+    Component.onCompleted: { overlay.showFullScreen(); overlay.requestActivate(); keys.forceActiveFocus() }
 
     Image {
         objectName: "regionShot"

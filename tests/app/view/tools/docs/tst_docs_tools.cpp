@@ -25,7 +25,8 @@ namespace {
 // OCR of a picture of a few lines takes seconds, longer in the sanitizer build on a busy machine.
 constexpr int kOcrWaitMs = 300'000;
 
-// A screen of `size` physical pixels with lines of text drawn at the given places.
+// A screen of `size` physical pixels with lines of text, each in a line box whose top-left
+// corner is given.
 platform::ScreenImage screenWith(QSize size, const QList<QPair<QPoint, QString>>& texts,
                                  int pixelSize = 40) {
     QImage image(size, QImage::Format_RGB32);
@@ -37,7 +38,8 @@ platform::ScreenImage screenWith(QSize size, const QList<QPair<QPoint, QString>>
         painter.setFont(font);
         painter.setPen(Qt::black);
         for (const auto& [at, text] : texts)
-            painter.drawText(at, text);
+            painter.drawText(QRect(at.x(), at.y(), size.width() - at.x(), pixelSize * 3 / 2),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     platform::ScreenImage shot;
     shot.width = image.width();
@@ -106,8 +108,8 @@ private slots:
     // A region dragged on a 150 % screen: the overlay is 1280 × 720 logical pixels over a
     // 1920 × 1080 picture; only the text inside the rectangle is read.
     void regionOnScaledScreen() {
-        _screen->next = screenWith({1920, 1080}, {{{150, 200}, QStringLiteral("ELSEWHERE TEXT")},
-                                                  {{600, 500}, QStringLiteral("Kestrova 2026")}});
+        _screen->next = screenWith({1920, 1080}, {{{150, 170}, QStringLiteral("ELSEWHERE TEXT")},
+                                                  {{600, 470}, QStringLiteral("Kestrova 2026")}});
         _screen->next->scale = 1.5;
         OcrTool tool(context("toolOcr", "OCR 识字"), *_screen);
         QSignalSpy hidden(&tool, &OcrTool::launcherHidden);
@@ -119,8 +121,8 @@ private slots:
         QCOMPARE(QFileInfo(tool.screenshotPath()).fileName(), QString("ks_ocr_capture.png"));
         QCOMPARE(hidden.count(), 1);
         QCOMPARE(hidden.first().first().toBool(), true);
-        // Physical 570..1020 × 440..530 around the second line, in the overlay's pixels.
-        tool.finishRegion(380, 293.3, 300, 60, 1280, 720);
+        // Physical 570..1020 × 440..545 around the second line, in the overlay's pixels.
+        tool.finishRegion(380, 293.3, 300, 70, 1280, 720);
         QVERIFY(!tool.selecting());
         QCOMPARE(hidden.count(), 2);
         QCOMPARE(hidden.last().first().toBool(), false);
@@ -162,10 +164,10 @@ private slots:
     // The whole screen three seconds after the click; the text keeps its two lines, is copied
     // and handed to the translator.
     void wholeScreenCopyAndTranslate() {
-        _screen->next = screenWith({1000, 400},
-                                   {{{60, 120}, QStringLiteral("青梭本地工作台")},
-                                    {{60, 260}, QStringLiteral("Kestrova 2026")}},
-                                   56);
+        _screen->next = screenWith({900, 300},
+                                   {{{40, 40}, QStringLiteral("青梭本地工作台")},
+                                    {{40, 128}, QStringLiteral("Kestrova 2026")}},
+                                   44);
         OcrTool tool(context("toolOcr", "OCR 识字"), *_screen);
         tool.captureScreen();
         QVERIFY(tool.busy());
