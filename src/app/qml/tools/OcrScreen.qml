@@ -10,19 +10,15 @@ Item {
 
     ToolFilePicker { id: picker; onPicked: function(files) { if (page.model && files.length > 0) page.model.recognizeFile(files[0].path) } }
 
-    // The launcher steps aside while the selection overlay is up.
+    // The overlay covers the launcher while it is up; afterwards the launcher takes the
+    // keyboard back.
     Connections {
         target: page.model
         function onLauncherHidden(hidden) {
             const w = page.Window.window
-            if (!w) return
-            w.opacity = hidden ? 0 : 1
-            if (!hidden) w.requestActivate()
+            if (w && !hidden) w.requestActivate()
         }
     }
-
-    // Whatever happens to the screen, the launcher does not stay invisible.
-    Component.onDestruction: if (page.Window.window) page.Window.window.opacity = 1
 
     Loader {
         objectName: "regionOverlay"
