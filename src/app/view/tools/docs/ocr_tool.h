@@ -88,7 +88,7 @@ public:
 
 signals:
     void changed();
-    // The launcher window should step aside for the overlay (true) or come back (false).
+    // The selection overlay has come up over the launcher (true) or gone again (false).
     void launcherHidden(bool hidden);
 
 private:
