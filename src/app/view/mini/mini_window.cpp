@@ -418,10 +418,13 @@ void MiniWindow::_openToolWith(const QString& requested, const QVariantMap& inpu
     // A backend atom that is one of the built-in tools opens as that tool.
     const QString builtIn = tools::catalogueKeyForAtom(requested);
     const QString key = builtIn.isEmpty() ? requested : builtIn;
-    if (input.isEmpty())
+    if (input.isEmpty()) {
         _toolInputs.remove(key);
-    else
+        _toolInputSerials.remove(key);
+    } else {
         _toolInputs.insert(key, input);
+        _toolInputSerials.insert(key, ++_toolInputSerial);
+    }
     _appPanelOpen = false;
     _toolMenuOpen = false;
     if (key == QLatin1String("__browser__"))

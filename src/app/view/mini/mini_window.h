@@ -302,6 +302,10 @@ private:
     // What a screen handed to the tool it opened, kept by tool key until that tool's next
     // opening without input.
     QHash<QString, QVariantMap> _toolInputs;
+    // Which handing-over each input is: a new one makes the tool's screen anew, also when its
+    // tab is already the one shown.
+    QHash<QString, quint64> _toolInputSerials;
+    quint64 _toolInputSerial = 0;
     QString _settingsSection = QStringLiteral("general");
     QString _panelView = QStringLiteral("all");
     QString _allToolsCategory = QStringLiteral("catAll");

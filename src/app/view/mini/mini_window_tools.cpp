@@ -78,9 +78,11 @@ void MiniWindow::_syncToolScreen() {
     QString kind = toolView();
     // The same tab showing the same kind keeps its screen; the browser tab also keeps it
     // while its address stays.
-    const QString identity =
+    QString identity =
         tab->id + QLatin1Char('|') + kind +
         (kind == QLatin1String("browser") ? QLatin1Char('|') + _browserAddress : QString());
+    if (const auto serial = _toolInputSerials.constFind(key); serial != _toolInputSerials.cend())
+        identity += QStringLiteral("|input:") + QString::number(*serial);
     if (identity == _toolHost.identity() && _toolHost.screen())
         return;
     const ToolScreen* screen = nullptr;

@@ -3,6 +3,8 @@
 #include "ai_tool_placeholder.h"
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
+#include "docs/ocr_tool.h"
+#include "docs/pdf_to_word_tool.h"
 #include "generate_tool_view.h"
 #include "images/image_compress_tool.h"
 #include "images/image_crop_tool.h"
@@ -29,6 +31,8 @@ const QList<ToolScreen>& builtInScreens() {
         screen<ImageCompressTool>("toolImgCompress", "ImageCompressScreen.qml"),
         screen<ImageCropTool>("toolImgCrop", "ImageCropScreen.qml"),
         screen<WatermarkTool>("toolWatermark", "WatermarkScreen.qml"),
+        screen<OcrTool>("toolOcr", "OcrScreen.qml"),
+        screen<PdfToWordTool>("toolPdf2word", "PdfToWordScreen.qml"),
     };
     return screens;
 }

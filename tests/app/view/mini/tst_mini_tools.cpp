@@ -214,7 +214,7 @@ private slots:
         // gets the AI page, a generated tool its page on the backend, an atom the backend
         // lists without an id (so without a page) the AI page.
         const QList<QPair<QString, QString>> views{
-            {"toolOcr", "aiTool"},      {"entryGenTool", "builtIn"},
+            {"toolWebshot", "aiTool"},  {"entryGenTool", "builtIn"},
             {"dir_list", "runner"},     {"我的工具", "toolPage"},
             {"zip_extract", "aiTool"},  {"entryAllTools", "allTools"},
             {"__browser__", "browser"}, {"entryWorkflow", "workflow"},

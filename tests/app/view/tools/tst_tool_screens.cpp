@@ -465,9 +465,11 @@ private slots:
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
         const QStringList keys = tools::builtInScreenKeys();
         QCOMPARE(keys.mid(0, 2), (QStringList{"entryGenTool", "entryGenPipe"}));
-        for (const char* tool : {"toolImgCompress", "toolImgCrop", "toolWatermark"})
+        for (const char* tool : {"toolImgCompress", "toolImgCrop", "toolWatermark", "toolOcr",
+                                 "toolPdf2word"})
             QVERIFY(keys.contains(QLatin1String(tool)));
-        QVERIFY(!tools::hasBuiltInScreen("toolOcr"));
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        QVERIFY(!tools::hasBuiltInScreen("zip_extract"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);
         host.show("t1|builtIn", *tools::builtInScreen("entryGenPipe"), context("entryGenPipe"));

@@ -174,10 +174,14 @@ private slots:
         QSignalSpy loaded(_vm, &MiniWindow::dynamicToolsLoaded);
         _vm->_loadDynamicTools();
         QVERIFY(loaded.wait(5000));
-        const QList<QPair<QString, QString>> expected{
-            {"entryGenTool", "GenerateToolScreen.qml"}, {"toolOcr", "AiToolScreen.qml"},
-            {"word_count", "CraftToolRunScreen.qml"},   {"dir_stats", "BrowserScreen.qml"},
-            {"batch_rename", "BrowserScreen.qml"},      {"translate", "AiToolScreen.qml"}};
+        const QList<QPair<QString, QString>> expected{{"entryGenTool", "GenerateToolScreen.qml"},
+                                                      {"toolWebshot", "AiToolScreen.qml"},
+                                                      {"toolOcr", "OcrScreen.qml"},
+                                                      {"toolPdf2word", "PdfToWordScreen.qml"},
+                                                      {"word_count", "CraftToolRunScreen.qml"},
+                                                      {"dir_stats", "BrowserScreen.qml"},
+                                                      {"batch_rename", "BrowserScreen.qml"},
+                                                      {"translate", "AiToolScreen.qml"}};
         for (const auto& [key, qml] : expected) {
             _vm->_openTool(key);
             QVERIFY2(_vm->toolHost()->source().toString().endsWith(qml), qPrintable(key));
@@ -292,6 +296,23 @@ private slots:
         _vm->activateRow(ocrRow);
         QCOMPARE(_vm->activeKey(), QString("toolOcr"));
         QVERIFY(_vm->toolHost()->screen());
+    }
+
+    // What one screen hands to another tool reaches it also when that tool's tab is already
+    // the one shown: each handing-over makes its screen anew; opening it plainly keeps it.
+    void handedInputReachesAnOpenTab() {
+        _vm->_openToolWith("toolAiTranslate", {{"text", "第一"}});
+        QObject* first = _vm->toolHost()->screen();
+        QVERIFY(first);
+        _vm->_openToolWith("toolAiTranslate", {{"text", "第二"}});
+        QObject* second = _vm->toolHost()->screen();
+        QVERIFY(second && second != first);
+        QCOMPARE(_vm->tabs().size(), 1);
+        _vm->_openTool("toolAiTranslate");
+        QObject* plain = _vm->toolHost()->screen();
+        QVERIFY(plain != second);
+        _vm->_openTool("toolAiTranslate");
+        QCOMPARE(_vm->toolHost()->screen(), plain);
     }
 
     void theGeneratorRunsFromItsFieldAndButton() {
