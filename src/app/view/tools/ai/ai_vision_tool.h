@@ -2,6 +2,8 @@
 
 #include "ai_tool_base.h"
 
+#include <QSize>
+
 namespace ks {
 
 // "AI看图": a question about an image (or none: the image is described). The image goes to
