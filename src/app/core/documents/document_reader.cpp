@@ -1,8 +1,8 @@
 #include "app/core/documents/document_reader.h"
 
 #include "app/core/documents/csv_table.h"
-#include "app/core/documents/docx_text.h"
 #include "app/core/documents/document_limits.h"
+#include "app/core/documents/docx_text.h"
 #include "app/core/documents/pdf_text.h"
 #include "app/core/documents/sheet_reader.h"
 #include "app/core/documents/text_decoding.h"
@@ -93,8 +93,8 @@ DocumentText DocumentReader::readNow(const QString& path) {
         if (!readPdfText(path, &out.text, &out.pages, &error))
             return failed(name, error);
     } else {
-        return failed(name,
-                      QStringLiteral("不支持这种文件（可读取 .txt、.md、.docx、.pdf、.csv、.xlsx）"));
+        return failed(
+            name, QStringLiteral("不支持这种文件（可读取 .txt、.md、.docx、.pdf、.csv、.xlsx）"));
     }
     if (out.text.trimmed().isEmpty())
         return failed(name, QStringLiteral("文件里没有可读取的文字"));

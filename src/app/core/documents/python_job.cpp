@@ -53,8 +53,7 @@ QString PythonJob::Result::errorText() const {
         return QStringLiteral("无法启动 Python（%1）").arg(pythonInterpreter());
     if (timedOut)
         return QStringLiteral("Python 没有在限定时间内完成");
-    const QStringList lines =
-        QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it)
         if (!it->trimmed().isEmpty())
             return it->trimmed();
@@ -119,7 +118,8 @@ void PythonJob::run(const QString& code, const QStringList& args, Done done, int
     connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
         if (p != _process || error != QProcess::FailedToStart)
             return;
-        KSLog::w(QStringLiteral("python: %1 did not start: %2").arg(p->program(), p->errorString()));
+        KSLog::w(
+            QStringLiteral("python: %1 did not start: %2").arg(p->program(), p->errorString()));
         _result.started = false;
         _finish();
     });

@@ -56,26 +56,25 @@ void SheetReader::preview(const QString& path, Done done, int keep) {
         done(csvPreview(path, keep));
         return;
     }
-    _job.run(
-        xlsx::previewScript(), {path, QString::number(keep)},
-        [done](const PythonJob::Result& r) {
-            SheetPreview out;
-            if (!r.ok()) {
-                out.error = openpyxlError(r);
-                done(out);
-                return;
-            }
-            const QJsonObject o = QJsonDocument::fromJson(r.out).object();
-            out.rows = o.value(QStringLiteral("rows")).toInteger();
-            out.cols = o.value(QStringLiteral("cols")).toInt();
-            for (const QJsonValue& row : o.value(QStringLiteral("preview")).toArray()) {
-                QStringList cells;
-                for (const QJsonValue& c : row.toArray())
-                    cells.append(c.toString());
-                out.preview.append(cells);
-            }
-            done(out);
-        });
+    _job.run(xlsx::previewScript(), {path, QString::number(keep)},
+             [done](const PythonJob::Result& r) {
+                 SheetPreview out;
+                 if (!r.ok()) {
+                     out.error = openpyxlError(r);
+                     done(out);
+                     return;
+                 }
+                 const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+                 out.rows = o.value(QStringLiteral("rows")).toInteger();
+                 out.cols = o.value(QStringLiteral("cols")).toInt();
+                 for (const QJsonValue& row : o.value(QStringLiteral("preview")).toArray()) {
+                     QStringList cells;
+                     for (const QJsonValue& c : row.toArray())
+                         cells.append(c.toString());
+                     out.preview.append(cells);
+                 }
+                 done(out);
+             });
 }
 
 } // namespace ks::documents

@@ -88,7 +88,8 @@ private slots:
             << "id,text\r\n1,\"line one\r\nline two\"\r\n2,x"
             << Rows{{"id", "text"}, {"1", "line one\r\nline two"}, {"2", "x"}} << 2;
         QTest::newRow("fields trimmed, empty fields kept")
-            << " a , b ,\n,,\n" << Rows{{"a", "b", ""}, {"", "", ""}} << 3;
+            << " a , b ,\n,,\n"
+            << Rows{{"a", "b", ""}, {"", "", ""}} << 3;
         QTest::newRow("blank lines are no rows") << "a\n\n\nb\n" << Rows{{"a"}, {"b"}} << 1;
         QTest::newRow("quoted empty field is a row") << "\"\"\n" << Rows{{""}} << 1;
         QTest::newRow("bare CR ends a record") << "a,b\rc,d" << Rows{{"a", "b"}, {"c", "d"}} << 2;
@@ -221,7 +222,8 @@ private slots:
             for (int page = 1; page <= 3; ++page) {
                 if (page > 1)
                     pdf.newPage();
-                painter.drawText(QPointF(400, 800), QStringLiteral("Kestrova page %1 alpha").arg(page));
+                painter.drawText(QPointF(400, 800),
+                                 QStringLiteral("Kestrova page %1 alpha").arg(page));
             }
         }
         const DocumentText d = readAsync(file);
@@ -237,13 +239,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes"); // empty: the file is not made
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing") << "gone.txt" << QByteArray() << "无法读取“gone.txt”：文件不存在。";
-        QTest::newRow("not a zip") << "fake.docx" << QByteArray("plain text")
-                                   << "无法读取“fake.docx”：不是有效的 Word 文档（无法按 ZIP 打开）。";
-        QTest::newRow("not a pdf") << "fake.pdf" << QByteArray("%nothing") << "无法读取“fake.pdf”：不是有效的 PDF 文件。";
-        QTest::newRow("blank") << "blank.txt" << QByteArray(" \n\t ") << "无法读取“blank.txt”：文件里没有可读取的文字。";
+        QTest::newRow("missing") << "gone.txt" << QByteArray()
+                                 << "无法读取“gone.txt”：文件不存在。";
+        QTest::newRow("not a zip")
+            << "fake.docx" << QByteArray("plain text")
+            << "无法读取“fake.docx”：不是有效的 Word 文档（无法按 ZIP 打开）。";
+        QTest::newRow("not a pdf")
+            << "fake.pdf" << QByteArray("%nothing") << "无法读取“fake.pdf”：不是有效的 PDF 文件。";
+        QTest::newRow("blank") << "blank.txt" << QByteArray(" \n\t ")
+                               << "无法读取“blank.txt”：文件里没有可读取的文字。";
         QTest::newRow("unknown type") << "movie.mp4" << QByteArray("x")
-                                      << "无法读取“movie.mp4”：不支持这种文件（可读取 .txt、.md、.docx、.pdf、.csv、.xlsx）。";
+                                      << "无法读取“movie.mp4”：不支持这种文件（可读取 "
+                                         ".txt、.md、.docx、.pdf、.csv、.xlsx）。";
     }
     void unreadableFilesSayWhichAndWhy() {
         QFETCH(QString, name);

@@ -10,9 +10,10 @@ namespace ks {
 
 AiDocSummaryTool::AiDocSummaryTool(const ToolScreenContext& context, QObject* parent)
     : AiToolBase(context,
-                 {QStringLiteral("summary"), QStringLiteral("文档总结"), QStringLiteral("summarize"),
-                  QStringLiteral("粘贴文档内容..."), QStringLiteral("总结"),
-                  QStringLiteral("总结中..."), QStringLiteral("总结结果"), false, true, false},
+                 {QStringLiteral("summary"), QStringLiteral("文档总结"),
+                  QStringLiteral("summarize"), QStringLiteral("粘贴文档内容..."),
+                  QStringLiteral("总结"), QStringLiteral("总结中..."), QStringLiteral("总结结果"),
+                  false, true, false},
                  parent),
       _reader(this) {}
 
@@ -65,7 +66,8 @@ void AiDocSummaryTool::clearDocument() {
 }
 
 QString AiDocSummaryTool::systemPrompt() const {
-    return QStringLiteral("你是一个文档总结专家。") + ai::optionOr(ai::summaryModes(), _mode).sentence +
+    return QStringLiteral("你是一个文档总结专家。") +
+           ai::optionOr(ai::summaryModes(), _mode).sentence +
            QStringLiteral(" 用中文输出。只输出总结结果，不要解释。");
 }
 

@@ -8,7 +8,8 @@ namespace ks {
 
 AiSheetTool::AiSheetTool(const ToolScreenContext& context, QObject* parent)
     : AiToolBase(context,
-                 {QStringLiteral("sheet"), QStringLiteral("AI表格分析"), QStringLiteral("analytics"),
+                 {QStringLiteral("sheet"), QStringLiteral("AI表格分析"),
+                  QStringLiteral("analytics"),
                   QStringLiteral("粘贴表格数据或描述分析需求...\n支持CSV、TSV、Markdown表格格式"),
                   QStringLiteral("分析"), QStringLiteral("分析中..."), QStringLiteral("分析结果"),
                   true, true, false},

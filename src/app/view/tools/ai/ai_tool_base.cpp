@@ -1,9 +1,9 @@
 #include "ai_tool_base.h"
 
+#include "ai_tool_texts.h"
 #include "app/core/backend/backend_client.h"
 #include "app/core/backend/rpc_values.h"
 #include "app/core/settings/settings.h"
-#include "ai_tool_texts.h"
 
 #include <QDateTime>
 #include <QPointer>

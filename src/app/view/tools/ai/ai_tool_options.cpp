@@ -5,10 +5,10 @@
 namespace ks::ai {
 
 const QList<AiOption>& languages() {
-    static const QList<AiOption> list{
-        {"auto", "自动检测"}, {"zh", "中文"},     {"en", "English"},  {"ja", "日本語"},
-        {"ko", "한국어"},     {"fr", "Français"}, {"de", "Deutsch"},  {"es", "Español"},
-        {"ru", "Русский"},    {"pt", "Português"}, {"it", "Italiano"}, {"ar", "العربية"}};
+    static const QList<AiOption> list{{"auto", "自动检测"}, {"zh", "中文"},     {"en", "English"},
+                                      {"ja", "日本語"},     {"ko", "한국어"},   {"fr", "Français"},
+                                      {"de", "Deutsch"},    {"es", "Español"},  {"ru", "Русский"},
+                                      {"pt", "Português"},  {"it", "Italiano"}, {"ar", "العربية"}};
     return list;
 }
 

@@ -8,9 +8,10 @@ namespace ks {
 
 AiTranslateTool::AiTranslateTool(const ToolScreenContext& context, QObject* parent)
     : AiToolBase(context,
-                 {QStringLiteral("translate"), QStringLiteral("AI翻译"), QStringLiteral("translate"),
-                  QStringLiteral("输入要翻译的内容..."), QStringLiteral("翻译"),
-                  QStringLiteral("翻译中..."), QStringLiteral("翻译结果"), false, false, true},
+                 {QStringLiteral("translate"), QStringLiteral("AI翻译"),
+                  QStringLiteral("translate"), QStringLiteral("输入要翻译的内容..."),
+                  QStringLiteral("翻译"), QStringLiteral("翻译中..."), QStringLiteral("翻译结果"),
+                  false, false, true},
                  parent) {
     const QVariant handed = context.input.value(QStringLiteral("text"));
     if (handed.typeId() == QMetaType::QString)
@@ -52,9 +53,11 @@ void AiTranslateTool::swap() {
 }
 
 QString AiTranslateTool::systemPrompt() const {
-    return QStringLiteral("你是一个翻译专家。将用户输入的文字从") + ai::sourceLanguageName(_source) +
-           QStringLiteral("翻译为") + ai::targetLanguageName(_target) +
-           QStringLiteral("。只输出翻译结果，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。");
+    return QStringLiteral("你是一个翻译专家。将用户输入的文字从") +
+           ai::sourceLanguageName(_source) + QStringLiteral("翻译为") +
+           ai::targetLanguageName(_target) +
+           QStringLiteral(
+               "。只输出翻译结果，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。");
 }
 
 bool AiTranslateTool::shouldRun(const QString& trimmed) {

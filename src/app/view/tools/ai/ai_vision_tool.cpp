@@ -12,9 +12,10 @@ namespace ks {
 
 AiVisionTool::AiVisionTool(const ToolScreenContext& context, QObject* parent)
     : AiToolBase(context,
-                 {QStringLiteral("vision"), QStringLiteral("AI看图"), QStringLiteral("image_search"),
-                  QStringLiteral("对图片提问（留空则自动描述）"), QStringLiteral("分析"),
-                  QStringLiteral("分析中..."), QStringLiteral("分析结果"), false, true, false},
+                 {QStringLiteral("vision"), QStringLiteral("AI看图"),
+                  QStringLiteral("image_search"), QStringLiteral("对图片提问（留空则自动描述）"),
+                  QStringLiteral("分析"), QStringLiteral("分析中..."), QStringLiteral("分析结果"),
+                  false, true, false},
                  parent) {}
 
 QString AiVisionTool::pickText() const {
@@ -35,9 +36,11 @@ void AiVisionTool::loadImage(const QString& pathOrUrl) {
         pathOrUrl.startsWith(QStringLiteral("file:")) ? QUrl(pathOrUrl).toLocalFile() : pathOrUrl;
     const ai::EncodedImage image = ai::encodeImageForModel(path);
     if (!image.error.isEmpty()) {
-        const QString reason = QFileInfo::exists(path) ? QStringLiteral("不是可读取的图片（%1）").arg(image.error)
-                                                       : QStringLiteral("文件不存在");
-        const QString sentence = documents::DocumentReader::unreadable(QFileInfo(path).fileName(), reason);
+        const QString reason = QFileInfo::exists(path)
+                                   ? QStringLiteral("不是可读取的图片（%1）").arg(image.error)
+                                   : QStringLiteral("文件不存在");
+        const QString sentence =
+            documents::DocumentReader::unreadable(QFileInfo(path).fileName(), reason);
         KSLog::w(QStringLiteral("vision image: ") + sentence);
         setError(sentence);
         return;
@@ -57,7 +60,8 @@ void AiVisionTool::removeImage() {
 }
 
 QString AiVisionTool::systemPrompt() const {
-    return QStringLiteral("你是一个图像理解专家。用户会提供图片并提问，请详细分析图片内容并回答。用中文回答。");
+    return QStringLiteral(
+        "你是一个图像理解专家。用户会提供图片并提问，请详细分析图片内容并回答。用中文回答。");
 }
 
 QVariant AiVisionTool::userContent(const QString& trimmed) const {
@@ -67,8 +71,8 @@ QVariant AiVisionTool::userContent(const QString& trimmed) const {
     return QVariantList{
         QVariantMap{{"type", "text"}, {"text", question}},
         QVariantMap{{"type", "image_url"},
-                    {"image_url", QVariantMap{{"url", QStringLiteral("data:image/png;base64,") +
-                                                          _base64}}}}};
+                    {"image_url",
+                     QVariantMap{{"url", QStringLiteral("data:image/png;base64,") + _base64}}}}};
 }
 
 bool AiVisionTool::shouldRun(const QString& trimmed) {

@@ -35,7 +35,8 @@ void AiWriteTool::setType(const QString& code) {
 }
 
 QString AiWriteTool::systemPrompt() const {
-    return QStringLiteral("你是一个专业写作助手。用户会提供写作需求，请根据需求撰写高质量内容。风格：") +
+    return QStringLiteral(
+               "你是一个专业写作助手。用户会提供写作需求，请根据需求撰写高质量内容。风格：") +
            ai::optionOr(ai::writeStyles(), _style).name + QStringLiteral("。类型：") +
            ai::optionOr(ai::writeTypes(), _type).name +
            QStringLiteral("。只输出写作结果，不要解释。用中文输出。");

@@ -3,9 +3,9 @@
 #include "app/core/documents/csv_table.h"
 #include "app/core/documents/text_decoding.h"
 #include "app/core/documents/xlsx_scripts.h"
+#include "app/core/log/ks_log.h"
 #include "app/core/native_window.h"
 #include "app/core/timer_source.h"
-#include "app/core/log/ks_log.h"
 #include "platform/shell.h"
 
 #include <QDir>
@@ -89,7 +89,8 @@ QStringList ExcelTool::header() const {
     const int n = shownColumns();
     QStringList out;
     for (int c = 0; c < n; ++c)
-        out.append(_headerFirst ? _sheet.preview.first().value(c) : QStringLiteral("#%1").arg(c + 1));
+        out.append(_headerFirst ? _sheet.preview.first().value(c)
+                                : QStringLiteral("#%1").arg(c + 1));
     return out;
 }
 
@@ -126,7 +127,8 @@ void ExcelTool::openFile(const QString& pathOrUrl) {
 
 QString ExcelTool::exportTarget(const QString& folder, const QString& format) const {
     QString base = QFileInfo(_path).fileName();
-    for (const QString& ext : {QStringLiteral(".xlsx"), QStringLiteral(".xls"), QStringLiteral(".csv")})
+    for (const QString& ext :
+         {QStringLiteral(".xlsx"), QStringLiteral(".xls"), QStringLiteral(".csv")})
         base.remove(ext, Qt::CaseInsensitive);
     return QDir(folder).filePath(base + u'.' + format);
 }

@@ -48,7 +48,7 @@ class TstAiTools : public QObject {
     QTemporaryDir _files;
 
     ToolScreenContext context(const QString& key, const QVariantMap& input = {}) {
-        ToolScreenContext c{_rig->client, *_clock, *_shell, key, QStringLiteral("工具"),
+        ToolScreenContext c{_rig->client,          *_clock, *_shell, key, QStringLiteral("工具"),
                             QStringLiteral("说明")};
         c.input = input;
         return c;
@@ -82,11 +82,23 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("prompt");
-        const QString tail = "。只输出翻译结果，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。";
-        QTest::newRow("defaults") << "auto" << "en" << "你是一个翻译专家。将用户输入的文字从自动检测翻译为English" + tail;
-        QTest::newRow("zh to ja") << "zh" << "ja" << "你是一个翻译专家。将用户输入的文字从中文翻译为日本語" + tail;
-        QTest::newRow("unknown codes") << "xx" << "yy" << "你是一个翻译专家。将用户输入的文字从自动检测翻译为中文" + tail;
-        QTest::newRow("arabic") << "ar" << "de" << "你是一个翻译专家。将用户输入的文字从العربية翻译为Deutsch" + tail;
+        const QString tail =
+            "。只输出翻译结果，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。";
+        QTest::newRow("defaults") << "auto"
+                                  << "en"
+                                  << "你是一个翻译专家。将用户输入的文字从自动检测翻译为English" +
+                                         tail;
+        QTest::newRow("zh to ja") << "zh"
+                                  << "ja"
+                                  << "你是一个翻译专家。将用户输入的文字从中文翻译为日本語" + tail;
+        QTest::newRow("unknown codes")
+            << "xx"
+            << "yy"
+            << "你是一个翻译专家。将用户输入的文字从自动检测翻译为中文" + tail;
+        QTest::newRow("arabic") << "ar"
+                                << "de"
+                                << "你是一个翻译专家。将用户输入的文字从العربية翻译为Deutsch" +
+                                       tail;
     }
     void translateRequest() {
         QFETCH(QString, source);
@@ -110,10 +122,18 @@ private slots:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("names");
-        QTest::newRow("defaults") << "professional" << "general" << "风格：专业。类型：通用";
-        QTest::newRow("casual email") << "casual" << "email" << "风格：轻松。类型：邮件";
-        QTest::newRow("academic report") << "academic" << "report" << "风格：学术。类型：报告";
-        QTest::newRow("unknown codes use the first") << "loud" << "poem" << "风格：专业。类型：通用";
+        QTest::newRow("defaults") << "professional"
+                                  << "general"
+                                  << "风格：专业。类型：通用";
+        QTest::newRow("casual email") << "casual"
+                                      << "email"
+                                      << "风格：轻松。类型：邮件";
+        QTest::newRow("academic report") << "academic"
+                                         << "report"
+                                         << "风格：学术。类型：报告";
+        QTest::newRow("unknown codes use the first") << "loud"
+                                                     << "poem"
+                                                     << "风格：专业。类型：通用";
     }
     void writeRequest() {
         QFETCH(QString, style);
@@ -126,19 +146,25 @@ private slots:
         runAndWait(tool);
         const FakeBackend::Request r = chats().last();
         QCOMPARE(r.params.value("tool").toString(), QString("AI写作"));
-        QCOMPARE(systemOf(r), "你是一个专业写作助手。用户会提供写作需求，请根据需求撰写高质量内容。" + names +
-                                  "。只输出写作结果，不要解释。用中文输出。");
+        QCOMPARE(systemOf(r),
+                 "你是一个专业写作助手。用户会提供写作需求，请根据需求撰写高质量内容。" + names +
+                     "。只输出写作结果，不要解释。用中文输出。");
         QCOMPARE(userOf(r), QVariant(QString("写一封项目延期通知邮件给客户")));
     }
 
     void sheetRequest_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("insight") << "insight" << "对数据进行洞察分析，提取关键发现和规律。";
-        QTest::newRow("trend") << "trend" << "分析数据中的趋势和模式，指出变化方向。";
-        QTest::newRow("suggest") << "suggest" << "基于数据给出具体的行动建议。";
-        QTest::newRow("clean") << "clean" << "识别数据中的异常、缺失、重复问题，给出清洗建议。";
-        QTest::newRow("unknown") << "magic" << "对数据进行洞察分析，提取关键发现和规律。";
+        QTest::newRow("insight") << "insight"
+                                 << "对数据进行洞察分析，提取关键发现和规律。";
+        QTest::newRow("trend") << "trend"
+                               << "分析数据中的趋势和模式，指出变化方向。";
+        QTest::newRow("suggest") << "suggest"
+                                 << "基于数据给出具体的行动建议。";
+        QTest::newRow("clean") << "clean"
+                               << "识别数据中的异常、缺失、重复问题，给出清洗建议。";
+        QTest::newRow("unknown") << "magic"
+                                 << "对数据进行洞察分析，提取关键发现和规律。";
     }
     void sheetRequest() {
         QFETCH(QString, mode);
@@ -149,8 +175,8 @@ private slots:
         runAndWait(tool);
         const FakeBackend::Request r = chats().last();
         QCOMPARE(r.params.value("tool").toString(), QString("AI表格分析"));
-        QCOMPARE(systemOf(r), "你是一个数据分析专家。用户会提供表格数据或描述分析需求。" + sentence +
-                                  " 用中文输出，使用Markdown格式。");
+        QCOMPARE(systemOf(r), "你是一个数据分析专家。用户会提供表格数据或描述分析需求。" +
+                                  sentence + " 用中文输出，使用Markdown格式。");
         QCOMPARE(userOf(r), QVariant(QString("月份,销量\n1月,120\n2月,180")));
     }
 
@@ -168,11 +194,16 @@ private slots:
     void summaryShortTextIsOneRequest_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("summary") << "summary" << "对文档内容进行精准摘要，提取关键信息和核心观点。";
-        QTest::newRow("keypoints") << "keypoints" << "提取文档的关键要点，用编号列表输出。";
-        QTest::newRow("action") << "action" << "提取文档中的行动项/待办事项，用编号列表输出。";
-        QTest::newRow("tldr") << "tldr" << "用一句话概括文档核心内容。";
-        QTest::newRow("unknown") << "poem" << "对文档内容进行精准摘要，提取关键信息和核心观点。";
+        QTest::newRow("summary") << "summary"
+                                 << "对文档内容进行精准摘要，提取关键信息和核心观点。";
+        QTest::newRow("keypoints") << "keypoints"
+                                   << "提取文档的关键要点，用编号列表输出。";
+        QTest::newRow("action") << "action"
+                                << "提取文档中的行动项/待办事项，用编号列表输出。";
+        QTest::newRow("tldr") << "tldr"
+                              << "用一句话概括文档核心内容。";
+        QTest::newRow("unknown") << "poem"
+                                 << "对文档内容进行精准摘要，提取关键信息和核心观点。";
     }
     void summaryShortTextIsOneRequest() {
         QFETCH(QString, mode);
@@ -183,7 +214,8 @@ private slots:
         runAndWait(tool);
         const FakeBackend::Request r = chats().last();
         QCOMPARE(r.params.value("tool").toString(), QString("文档总结"));
-        QCOMPARE(systemOf(r), "你是一个文档总结专家。" + sentence + " 用中文输出。只输出总结结果，不要解释。");
+        QCOMPARE(systemOf(r),
+                 "你是一个文档总结专家。" + sentence + " 用中文输出。只输出总结结果，不要解释。");
         QCOMPARE(userOf(r), QVariant(QString("会议纪要：下周一发布。")));
     }
 
@@ -203,12 +235,13 @@ private slots:
         QStringList progress;
         _rig->backend.respondWith("ai.chat", [&](const FakeBackend::Request&) {
             ++n;
-            return std::optional<QVariantMap>(okReply(n <= 3 ? QStringLiteral("摘要%1").arg(n)
-                                                             : QStringLiteral("全文总结")));
+            return std::optional<QVariantMap>(
+                okReply(n <= 3 ? QStringLiteral("摘要%1").arg(n) : QStringLiteral("全文总结")));
         });
         AiDocSummaryTool tool(context("toolDocSummary"));
         connect(&tool, &AiToolBase::stateChanged, this, [&] {
-            if (!tool.progress().isEmpty() && (progress.isEmpty() || progress.last() != tool.progress()))
+            if (!tool.progress().isEmpty() &&
+                (progress.isEmpty() || progress.last() != tool.progress()))
                 progress << tool.progress();
         });
         tool.loadFile(file);
@@ -224,7 +257,8 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(systemOf(sent.at(i)), tool.systemPrompt());
             QCOMPARE(userOf(sent.at(i)).toString(),
-                     QStringLiteral("以下是一份长文档的第 %1/3 段：\n\n").arg(i + 1) + paragraphs.at(i));
+                     QStringLiteral("以下是一份长文档的第 %1/3 段：\n\n").arg(i + 1) +
+                         paragraphs.at(i));
         }
         QCOMPARE(userOf(sent.at(3)).toString(),
                  QString("以下是一份长文档各段的总结，请把它们合并为对整篇文档的一份结果：\n\n"
@@ -236,7 +270,8 @@ private slots:
         _rig->backend.respondWith("ai.chat", [&](const FakeBackend::Request&) {
             ++n;
             return std::optional<QVariantMap>(
-                n == 2 ? QVariantMap{{"ok", false}, {"error", "模型服务返回错误 HTTP 500"}} : okReply("段"));
+                n == 2 ? QVariantMap{{"ok", false}, {"error", "模型服务返回错误 HTTP 500"}}
+                       : okReply("段"));
         });
         AiDocSummaryTool tool(context("toolDocSummary"));
         tool.setInput(QString(AiDocSummaryTool::kChunkChars * 2 + 10, QChar(u'字')));
@@ -266,7 +301,8 @@ private slots:
         QVERIFY(tool.documentInfo().contains("2 页"));
         runAndWait(tool);
         const QString sent = userOf(chats().last()).toString();
-        QVERIFY2(sent.contains("Budget approved for spring") && sent.contains("Launch moves to May"),
+        QVERIFY2(sent.contains("Budget approved for spring") &&
+                     sent.contains("Launch moves to May"),
                  qPrintable(sent));
         QVERIFY(sent.indexOf("Budget") < sent.indexOf("Launch"));
         QCOMPARE(tool.result(), QString("预算通过，五月发布。"));
@@ -327,7 +363,8 @@ private slots:
         runAndWait(tool);
         const FakeBackend::Request r = chats().last();
         QCOMPARE(r.params.value("tool").toString(), QString("AI看图"));
-        QCOMPARE(systemOf(r), QString("你是一个图像理解专家。用户会提供图片并提问，请详细分析图片内容并回答。用中文回答。"));
+        QCOMPARE(systemOf(r), QString("你是一个图像理解专家。用户会提供图片并提问，请详细分析图片内"
+                                      "容并回答。用中文回答。"));
         const QVariant content = userOf(r);
         if (!withImage) {
             QCOMPARE(content, QVariant(text));
@@ -355,7 +392,8 @@ private slots:
         f.close();
         tool.loadImage(notImage);
         QVERIFY(!tool.hasImage());
-        QVERIFY2(tool.error().startsWith("无法读取“notes.png”：不是可读取的图片"), qPrintable(tool.error()));
+        QVERIFY2(tool.error().startsWith("无法读取“notes.png”：不是可读取的图片"),
+                 qPrintable(tool.error()));
         tool.run();
         QCOMPARE(chats().size(), 0);
     }
@@ -363,12 +401,15 @@ private slots:
     // ---- answers and errors --------------------------------------------------------------
 
     void serviceErrorsShowTheBackendsWords() {
-        _rig->backend.respond("ai.chat", {{"ok", false}, {"error", "未配置模型服务。请把设置项 ai_base_url 设为…"}});
+        _rig->backend.respond(
+            "ai.chat", {{"ok", false}, {"error", "未配置模型服务。请把设置项 ai_base_url 设为…"}});
         AiWriteTool write(context("toolAiWrite"));
         write.setInput("写诗");
         runAndWait(write);
         QCOMPARE(write.error(), QString("未配置模型服务。请把设置项 ai_base_url 设为…"));
-        _rig->backend.respond("ai.chat", {{"ok", false}, {"error", QVariantMap{{"message", "模型服务返回错误 HTTP 401"}}}});
+        _rig->backend.respond(
+            "ai.chat",
+            {{"ok", false}, {"error", QVariantMap{{"message", "模型服务返回错误 HTTP 401"}}}});
         runAndWait(write);
         QCOMPARE(write.error(), QString("模型服务返回错误 HTTP 401"));
         _rig->backend.respond("ai.chat", {{"ok", false}});
@@ -439,7 +480,8 @@ private slots:
         QCOMPARE(tool.input(), QString("Hello"));
         QCOMPARE(tool.result(), QString("你好"));
         QCOMPARE(tool.systemPrompt(),
-                 QString("你是一个翻译专家。将用户输入的文字从English翻译为自动检测。只输出翻译结果，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。"));
+                 QString("你是一个翻译专家。将用户输入的文字从English翻译为自动检测。只输出翻译结果"
+                         "，不要解释，不要加前缀。如果输入已经是目标语言，原样返回。"));
     }
 
     void emptyInputClearsTheTranslation() {
@@ -455,7 +497,8 @@ private slots:
     }
 
     void translatorStartsWithTheTextHandedOver() {
-        AiTranslateTool tool(context("toolAiTranslate", {{"text", "青梭本地工作台\nKestrova 2026"}}));
+        AiTranslateTool tool(
+            context("toolAiTranslate", {{"text", "青梭本地工作台\nKestrova 2026"}}));
         QCOMPARE(tool.input(), QString("青梭本地工作台\nKestrova 2026"));
         AiTranslateTool plain(context("toolAiTranslate", {{"text", 42}}));
         QCOMPARE(plain.input(), QString());
@@ -484,10 +527,13 @@ private slots:
         QCOMPARE(first.params.value("stream"), QVariant(true));
         const QString id = first.params.value("request_id").toString();
         QVERIFY(!id.isEmpty());
-        _rig->backend.notify("ai.stream", QVariantMap{{"request_id", id}, {"delta", "Good "}, {"done", false}});
+        _rig->backend.notify("ai.stream",
+                             QVariantMap{{"request_id", id}, {"delta", "Good "}, {"done", false}});
         QTRY_COMPARE(tool.streamText(), QString("Good "));
-        _rig->backend.notify("ai.stream", QVariantMap{{"request_id", "other"}, {"delta", "XX"}, {"done", false}});
-        _rig->backend.notify("ai.stream", QVariantMap{{"request_id", id}, {"delta", "morning"}, {"done", true}});
+        _rig->backend.notify(
+            "ai.stream", QVariantMap{{"request_id", "other"}, {"delta", "XX"}, {"done", false}});
+        _rig->backend.notify("ai.stream",
+                             QVariantMap{{"request_id", id}, {"delta", "morning"}, {"done", true}});
         QTRY_VERIFY(_clock->pendingCount() > 0);
         _clock->advanceTo(_clock->now() + AnswerStream::kFlushMs);
         QTRY_COMPARE(tool.streamText(), QString("Good morning"));
@@ -503,8 +549,10 @@ private slots:
         const FakeBackend::Request second = chats().last();
         const QString id2 = second.params.value("request_id").toString();
         QVERIFY(id2 != id);
-        _rig->backend.notify("ai.stream", QVariantMap{{"request_id", id}, {"delta", "late"}, {"done", false}});
-        _rig->backend.notify("ai.stream", QVariantMap{{"request_id", id2}, {"delta", "Good night"}, {"done", true}});
+        _rig->backend.notify("ai.stream",
+                             QVariantMap{{"request_id", id}, {"delta", "late"}, {"done", false}});
+        _rig->backend.notify(
+            "ai.stream", QVariantMap{{"request_id", id2}, {"delta", "Good night"}, {"done", true}});
         QTRY_COMPARE(tool.streamText(), QString("Good night"));
         // A backend that streamed but answered without text: the parts are the answer.
         _rig->backend.reply(second, {{"ok", true}, {"result", QVariantMap{}}});

@@ -112,7 +112,8 @@ private slots:
         tool.setInput("早上好！");
         QStringList seen;
         connect(&tool, &AiToolBase::streamChanged, this, [&] {
-            if (!tool.streamText().isEmpty() && (seen.isEmpty() || seen.last() != tool.streamText()))
+            if (!tool.streamText().isEmpty() &&
+                (seen.isEmpty() || seen.last() != tool.streamText()))
                 seen << tool.streamText();
         });
         tool.run();
@@ -150,8 +151,8 @@ private slots:
         tool.run();
         QTRY_VERIFY_WITH_TIMEOUT(!tool.busy(), 60000);
         QCOMPARE(tool.error(), QString());
-        QCOMPARE(tool.result(),
-                 QString("1. 预算已在春季会议上获批。\n2. 产品发布推迟到五月。\n3. 下次评审定在发布前一周。"));
+        QCOMPARE(tool.result(), QString("1. 预算已在春季会议上获批。\n2. 产品发布推迟到五月。\n3. "
+                                        "下次评审定在发布前一周。"));
     }
 };
 

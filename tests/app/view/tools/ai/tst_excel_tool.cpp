@@ -17,7 +17,8 @@ using namespace ks;
 namespace {
 
 QString pythonWithOpenpyxl() {
-    for (const QString& candidate : {documents::pythonInterpreter(), QStringLiteral("/usr/bin/python3")}) {
+    for (const QString& candidate :
+         {documents::pythonInterpreter(), QStringLiteral("/usr/bin/python3")}) {
         QProcess p;
         p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
         if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
@@ -30,7 +31,8 @@ QByteArray runPython(const QString& python, const QString& code, const QStringLi
     QProcess p;
     p.start(python, QStringList{QStringLiteral("-c"), code} + args);
     p.waitForFinished(120000);
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray("FAILED: ") + p.readAllStandardError();
+    return p.exitCode() == 0 ? p.readAllStandardOutput()
+                             : QByteArray("FAILED: ") + p.readAllStandardError();
 }
 
 } // namespace
@@ -48,7 +50,8 @@ class TstExcelTool : public QObject {
     QString _python;
 
     ToolScreenContext context() {
-        return ToolScreenContext{_rig->client, _clock, _shell, "toolExcel", "Excel", "Excel 数据处理"};
+        return ToolScreenContext{_rig->client, _clock,  _shell,
+                                 "toolExcel",  "Excel", "Excel 数据处理"};
     }
     QString path(const QString& name) const { return _dir.filePath(name); }
     void write(const QString& name, const QByteArray& bytes) {
@@ -79,7 +82,8 @@ private slots:
         QCOMPARE(tool.sizeText(), QString(" (3行x3列)"));
         QCOMPARE(tool.header(), (QStringList{"姓名", "城市", "备注"}));
         QCOMPARE(tool.body().size(), 2);
-        QCOMPARE(tool.body().at(0).toStringList(), (QStringList{"张三", "北京", "喜欢 \"咖啡\", 茶"}));
+        QCOMPARE(tool.body().at(0).toStringList(),
+                 (QStringList{"张三", "北京", "喜欢 \"咖啡\", 茶"}));
         QCOMPARE(tool.body().at(1).toStringList(), (QStringList{"李四", "上海", ""}));
         tool.setHeaderFirst(false);
         QCOMPARE(tool.header(), (QStringList{"#1", "#2", "#3"}));
@@ -145,7 +149,8 @@ wb.save(sys.argv[1])
         const QByteArray bytes = csv.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const documents::CsvTable back = documents::parseCsv(QString::fromUtf8(bytes.mid(3)));
-        QCOMPARE(back.rows, (QList<QStringList>{{"名称", "说明"}, {"甲", "一, 二"}, {"乙", "多\n行"}}));
+        QCOMPARE(back.rows,
+                 (QList<QStringList>{{"名称", "说明"}, {"甲", "一, 二"}, {"乙", "多\n行"}}));
         // "已导出CSV" goes after two seconds.
         _clock.advanceTo(_clock.now() + ExcelTool::kStatusMs);
         QCOMPARE(book.status(), QString());
