@@ -5,6 +5,7 @@
 #include "app/core/documents/text_decoding.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -52,8 +53,11 @@ DocumentText readAsync(const QString& path) {
     DocumentReader reader;
     std::optional<DocumentText> got;
     reader.read(path, [&](const DocumentText& d) { got = d; });
-    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
-    return got.value_or(DocumentText{});
+    QElapsedTimer waited;
+    waited.start();
+    while (!got && waited.elapsed() < 60000)
+        QTest::qWait(20);
+    return got.value_or(DocumentText{QString(), QString(), QStringLiteral("no answer"), 0});
 }
 
 } // namespace
@@ -196,12 +200,15 @@ private slots:
             QVERIFY(zip.open(QuaZip::mdCreate));
             QuaZipFile part(&zip);
             QVERIFY(part.open(QIODevice::WriteOnly, QuaZipNewInfo("word/document.xml")));
-            part.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>
-<w:p><w:r><w:t>季度报告</w:t></w:r></w:p>
-<w:p><w:r><w:t xml:space="preserve">收入 </w:t></w:r><w:r><w:t>增长</w:t><w:tab/><w:t>12%</w:t></w:r></w:p>
-<w:p><w:r><w:t>第一行</w:t><w:br/><w:t>第二行</w:t></w:r></w:p>
-</w:body></w:document>)");
+            part.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<w:document "
+                       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                       "main\"><w:body>\n"
+                       "<w:p><w:r><w:t>季度报告</w:t></w:r></w:p>\n"
+                       "<w:p><w:r><w:t xml:space=\"preserve\">收入 "
+                       "</w:t></w:r><w:r><w:t>增长</w:t><w:tab/><w:t>12%</w:t></w:r></w:p>\n"
+                       "<w:p><w:r><w:t>第一行</w:t><w:br/><w:t>第二行</w:t></w:r></w:p>\n"
+                       "</w:body></w:document>");
             part.close();
             zip.close();
         }
@@ -269,15 +276,15 @@ private slots:
         if (_python.isEmpty())
             QSKIP("no Python with openpyxl on this machine");
         const QString file = path("big.xlsx");
-        QVERIFY(runPython(_python, QStringLiteral(R"PY(
-import sys, openpyxl
-wb = openpyxl.Workbook(write_only=True)
-ws = wb.create_sheet()
-ws.append(["编号", "名称", "金额"])
-for i in range(1, 100000):
-    ws.append([i, "项目%d" % i, i * 1.5])
-wb.save(sys.argv[1])
-)PY"),
+        QVERIFY(runPython(_python,
+                          QStringLiteral("\n"
+                                         "import sys, openpyxl\n"
+                                         "wb = openpyxl.Workbook(write_only=True)\n"
+                                         "ws = wb.create_sheet()\n"
+                                         "ws.append([\"编号\", \"名称\", \"金额\"])\n"
+                                         "for i in range(1, 100000):\n"
+                                         "    ws.append([i, \"项目%d\" % i, i * 1.5])\n"
+                                         "wb.save(sys.argv[1])\n"),
                           {file}));
         SheetReader reader;
         std::optional<SheetPreview> got;

@@ -48,10 +48,9 @@ class TstAiTools : public QObject {
     QTemporaryDir _files;
 
     ToolScreenContext context(const QString& key, const QVariantMap& input = {}) {
-        ToolScreenContext c{_rig->client,          *_clock, *_shell, key, QStringLiteral("工具"),
-                            QStringLiteral("说明")};
-        c.input = input;
-        return c;
+        return ToolScreenContext{
+            _rig->client,           *_clock, *_shell, key,  QStringLiteral("工具"),
+            QStringLiteral("说明"), {},      {},      input};
     }
     QList<FakeBackend::Request> chats() const { return _rig->backend.requestsFor("ai.chat"); }
     template <class Tool> void runAndWait(Tool& tool) {

@@ -66,7 +66,8 @@ class TstAiToolsBackend : public QObject {
     platform::fake::FakeShell _shell;
 
     ToolScreenContext context(const QString& key) {
-        return ToolScreenContext{*_client, *_timers, _shell, key, QStringLiteral("工具"), {}};
+        return ToolScreenContext{*_client, *_timers, _shell, key, QStringLiteral("工具"),
+                                 {},       {},       {},     {}};
     }
 
 private slots:

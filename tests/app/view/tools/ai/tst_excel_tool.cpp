@@ -50,8 +50,8 @@ class TstExcelTool : public QObject {
     QString _python;
 
     ToolScreenContext context() {
-        return ToolScreenContext{_rig->client, _clock,  _shell,
-                                 "toolExcel",  "Excel", "Excel 数据处理"};
+        return ToolScreenContext{_rig->client,     _clock, _shell, "toolExcel", "Excel",
+                                 "Excel 数据处理", {},     {},     {}};
     }
     QString path(const QString& name) const { return _dir.filePath(name); }
     void write(const QString& name, const QByteArray& bytes) {
@@ -101,16 +101,17 @@ private slots:
     void workbookWrittenByOpenpyxlPreviewsWithTheRightCounts() {
         if (_python.isEmpty())
             QSKIP("no Python with openpyxl on this machine");
-        const QByteArray out = runPython(_python, QStringLiteral(R"PY(
-import sys, openpyxl
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.append(["产品", "一月", "二月", "三月"])
-for i in range(40):
-    ws.append(["产品%d" % i, i, i * 2, None])
-wb.save(sys.argv[1])
-)PY"),
-                                         {path("sales.xlsx")});
+        const QByteArray out =
+            runPython(_python,
+                      QStringLiteral("\n"
+                                     "import sys, openpyxl\n"
+                                     "wb = openpyxl.Workbook()\n"
+                                     "ws = wb.active\n"
+                                     "ws.append([\"产品\", \"一月\", \"二月\", \"三月\"])\n"
+                                     "for i in range(40):\n"
+                                     "    ws.append([\"产品%d\" % i, i, i * 2, None])\n"
+                                     "wb.save(sys.argv[1])\n"),
+                      {path("sales.xlsx")});
         QVERIFY2(out.isEmpty(), out.constData());
         ExcelTool tool(context());
         open(tool, path("sales.xlsx"));
