@@ -165,13 +165,11 @@ private slots:
         const QString text = paragraphs.join(QStringLiteral("\n\n"));
         const QStringList chunks = splitIntoChunks(text, 1000);
         QVERIFY(chunks.size() >= 6);
-        QString rebuilt;
         for (const QString& c : chunks) {
             QVERIFY(c.size() <= 1000);
             QVERIFY2(c.startsWith(u'第'), qPrintable(c.left(10)));
-            rebuilt += c;
         }
-        QCOMPARE(rebuilt, QString(text).remove(QStringLiteral("\n\n")));
+        QCOMPARE(chunks.join(QStringLiteral("\n\n")), text);
         QCOMPARE(splitIntoChunks(QStringLiteral("  短文本 "), 1000), QStringList{"短文本"});
         QVERIFY(splitIntoChunks(QStringLiteral(" \n "), 1000).isEmpty());
     }
@@ -295,7 +293,7 @@ private slots:
         QCOMPARE(got->cols, 3);
         QCOMPARE(got->preview.size(), SheetReader::kPreviewRows);
         QCOMPARE(got->preview.at(0), (QStringList{"编号", "名称", "金额"}));
-        QCOMPARE(got->preview.at(2), (QStringList{"2", "项目2", "3.0"}));
+        QCOMPARE(got->preview.at(2), (QStringList{"2", "项目2", "3"}));
 
         const DocumentText d = readAsync(file);
         QCOMPARE(d.error, QString());

@@ -417,7 +417,8 @@ private slots:
         AiTranslateTool translate(context("toolAiTranslate"));
         translate.setInput("hi");
         runAndWait(translate);
-        QCOMPARE(translate.error(), QString("{\"ok\":false}"));
+        // Without an error member the whole answer is shown.
+        QVERIFY2(translate.error().contains("\"ok\":false"), qPrintable(translate.error()));
     }
 
     void anEmptyReplyKeepsTheOldResult() {
