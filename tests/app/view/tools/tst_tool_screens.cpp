@@ -463,7 +463,12 @@ private slots:
     // ---- registry --------------------------------------------------------------------------
 
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
-        QCOMPARE(tools::builtInScreenKeys(), (QStringList{"entryGenTool", "entryGenPipe"}));
+        QStringList keys = tools::builtInScreenKeys();
+        QCOMPARE(keys.mid(0, 2), (QStringList{"entryGenTool", "entryGenPipe"}));
+        for (const char* key : {"toolAiTranslate", "toolAiWrite", "toolAiSheet", "toolDocSummary",
+                                "toolAiVision", "toolExcel"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+        QCOMPARE(keys.removeDuplicates(), 0);
         QVERIFY(!tools::hasBuiltInScreen("toolOcr"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);

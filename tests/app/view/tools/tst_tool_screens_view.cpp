@@ -177,7 +177,7 @@ private slots:
         const QList<QPair<QString, QString>> expected{
             {"entryGenTool", "GenerateToolScreen.qml"}, {"toolOcr", "AiToolScreen.qml"},
             {"word_count", "CraftToolRunScreen.qml"},   {"dir_stats", "BrowserScreen.qml"},
-            {"batch_rename", "BrowserScreen.qml"},      {"translate", "AiToolScreen.qml"}};
+            {"batch_rename", "BrowserScreen.qml"},      {"translate", "AiTextToolScreen.qml"}};
         for (const auto& [key, qml] : expected) {
             _vm->_openTool(key);
             QVERIFY2(_vm->toolHost()->source().toString().endsWith(qml), qPrintable(key));
