@@ -50,7 +50,7 @@ Item {
                         width: 130
                         model: body.kind === "translate" ? body.vm.languages : []
                         textRole: "name"; valueRole: "code"
-                        currentIndex: body.kind === "translate" ? indexOfValue(body.vm.source) : -1
+                        currentIndex: body.kind === "translate" ? body.vm.languages.findIndex(l => l.code === body.vm.source) : -1
                         onActivated: body.vm.source = currentValue
                     }
                     ToolTextButton {
@@ -63,7 +63,7 @@ Item {
                         width: 130
                         model: body.kind === "translate" ? body.vm.languages : []
                         textRole: "name"; valueRole: "code"
-                        currentIndex: body.kind === "translate" ? indexOfValue(body.vm.target) : -1
+                        currentIndex: body.kind === "translate" ? body.vm.languages.findIndex(l => l.code === body.vm.target) : -1
                         onActivated: body.vm.target = currentValue
                     }
                 }
@@ -130,7 +130,9 @@ Item {
             // ---- input panel
             RowLayout {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 150
+                Layout.fillHeight: false
+                Layout.preferredHeight: 120
+                Layout.maximumHeight: 120
                 Layout.leftMargin: 16; Layout.rightMargin: 16
                 spacing: 10
 
@@ -229,6 +231,7 @@ Item {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.minimumHeight: 140
                 Layout.leftMargin: 16; Layout.rightMargin: 16; Layout.bottomMargin: 12
                 radius: AppTheme.fieldRadius
                 color: AppTheme.surfaceSubtle
