@@ -61,6 +61,18 @@ PLAN_REPLY = """```json
 ```"""
 
 
+# What the AI tool screens get, by the expert their system prompt names.
+TOOL_SCREEN_REPLIES = [
+    ("翻译专家", "Good morning! The Kestrova workbench reads your documents locally."),
+    ("写作助手", "尊敬的客户：\n\n您好！由于关键部件到货延迟，项目交付将顺延两周至 6 月 14 日。"
+                "我们已调整排期并每周同步进展，给您带来不便，敬请谅解。\n\n此致\n敬礼"),
+    ("数据分析专家", "## 数据洞察\n\n| 月份 | 销量 | 环比 |\n|---|---|---|\n| 1月 | 120 | — |\n"
+                  "| 2月 | 180 | +50% |\n| 3月 | 150 | -17% |\n\n- 2 月达到峰值\n- 3 月回落但仍高于 1 月"),
+    ("文档总结专家", "1. 预算已在春季会议上获批。\n2. 产品发布推迟到五月。\n3. 下次评审定在发布前一周。"),
+    ("图像理解专家", "图片是一张蓝色渐变的卡片，中间写着“青梭”两个白色大字，下方有一行小字“Kestrova 2026”。"),
+]
+
+
 def reply_for(body):
     system = ""
     for message in body.get("messages") or []:
@@ -70,6 +82,9 @@ def reply_for(body):
         return TOOL_REPLY
     if "流水线规划器" in system:
         return PLAN_REPLY
+    for expert, reply in TOOL_SCREEN_REPLIES:
+        if expert in system:
+            return reply
     return REPLY
 
 

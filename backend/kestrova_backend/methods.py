@@ -240,7 +240,46 @@ def chat_send(b, params, notify):
     return {"ok": True, "reply": reply, "model": used or ""}
 
 
+MAX_IMAGE_URL = 16 * 1024 * 1024
+_PART_ERROR = ("messages 中 content 的每一部分都需要 type：text（带 text 文本）"
+               "或 image_url（带 image_url.url）")
+
+
+def _content_parts(parts):
+    """A user message's list content: OpenAI-style text and image parts, passed on as they
+    are (an image's data URL or address untouched, so the model endpoint sees the image)."""
+    out = []
+    for part in parts:
+        if not isinstance(part, dict):
+            raise MethodError(_PART_ERROR)
+        kind = part.get("type")
+        if kind == "text" and isinstance(part.get("text"), str):
+            out.append({"type": "text", "text": part["text"][:MAX_MESSAGE]})
+        elif kind == "image_url":
+            image = part.get("image_url")
+            url = image.get("url") if isinstance(image, dict) else None
+            if not isinstance(url, str) or not url:
+                raise MethodError(_PART_ERROR)
+            if len(url) > MAX_IMAGE_URL:
+                raise MethodError("图片过大（编码后最多 %d MB）" % (MAX_IMAGE_URL // (1024 * 1024)))
+            if not (url.startswith("data:image/") or url.startswith("http://")
+                    or url.startswith("https://")):
+                raise MethodError("图片地址必须是 data:image/ 数据或 http(s) 地址")
+            passed = {"url": url}
+            if isinstance(image.get("detail"), str):
+                passed["detail"] = image["detail"][:16]
+            out.append({"type": "image_url", "image_url": passed})
+        else:
+            raise MethodError(_PART_ERROR)
+    if not out:
+        raise MethodError(_PART_ERROR)
+    return out
+
+
 def ai_chat(b, params, notify):
+    """One prompt of a tool screen: its own system prompt and user content (text, or text and
+    image parts), answered in result.text; streamed as ai.stream parts when asked. Neither the
+    content nor the key is ever logged."""
     raw = params.get("messages")
     if not isinstance(raw, list) or not raw:
         raise MethodError("参数 messages 必须是非空列表")
@@ -249,15 +288,30 @@ def ai_chat(b, params, notify):
         if not isinstance(entry, dict) or entry.get("role") not in ("system", "user", "assistant"):
             raise MethodError("messages 中的每一项都需要 role（system、user 或 assistant）和 content")
         content = entry.get("content")
+        if isinstance(content, list) and entry["role"] == "user":
+            messages.append({"role": "user", "content": _content_parts(content)})
+            continue
         if not isinstance(content, str):
-            raise MethodError("messages 中的 content 必须是文本")
+            raise MethodError("messages 中的 content 必须是文本（用户消息也可以是 text/image_url 列表）")
         messages.append({"role": entry["role"], "content": content[:MAX_MESSAGE]})
     _text_param(params, "tool", 200)
+    stream_id = _stream_target(params)
+
+    def part(delta, done=False):
+        if stream_id is not None:
+            notify("ai.stream", {"request_id": stream_id, "delta": delta, "done": done})
+
     base, model, key, local_mode = b.settings.endpoint()
+    if not base:
+        part("", True)
+        return _fail(NOT_CONFIGURED)
     try:
-        reply, used = chat_completion(base, model, key, local_mode, messages)
+        reply, used = chat_completion(base, model, key, local_mode, messages,
+                                      on_delta=part if stream_id is not None else None)
     except LlmError as e:
+        part("", True)
         return _fail(str(e))
+    part("", True)
     return {"ok": True, "result": {"text": reply, "model": used or ""}}
 
 

@@ -1,5 +1,11 @@
 // The tool screens, one line each: tool key, QML file, view model. A new tool adds its line
 // here and its two files (view model in this folder, QML in src/app/qml/tools/).
+#include "ai/ai_doc_summary_tool.h"
+#include "ai/ai_sheet_tool.h"
+#include "ai/ai_translate_tool.h"
+#include "ai/ai_vision_tool.h"
+#include "ai/ai_write_tool.h"
+#include "ai/excel_tool.h"
 #include "ai_tool_placeholder.h"
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
@@ -33,6 +39,12 @@ const QList<ToolScreen>& builtInScreens() {
         screen<WatermarkTool>("toolWatermark", "WatermarkScreen.qml"),
         screen<OcrTool>("toolOcr", "OcrScreen.qml"),
         screen<PdfToWordTool>("toolPdf2word", "PdfToWordScreen.qml"),
+        screen<AiTranslateTool>("toolAiTranslate", "AiTextToolScreen.qml"),
+        screen<AiWriteTool>("toolAiWrite", "AiTextToolScreen.qml"),
+        screen<AiSheetTool>("toolAiSheet", "AiTextToolScreen.qml"),
+        screen<AiDocSummaryTool>("toolDocSummary", "AiTextToolScreen.qml"),
+        screen<AiVisionTool>("toolAiVision", "AiVisionToolScreen.qml"),
+        screen<ExcelTool>("toolExcel", "ExcelToolScreen.qml"),
     };
     return screens;
 }

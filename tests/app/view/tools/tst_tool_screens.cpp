@@ -463,12 +463,14 @@ private slots:
     // ---- registry --------------------------------------------------------------------------
 
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
-        const QStringList keys = tools::builtInScreenKeys();
+        QStringList keys = tools::builtInScreenKeys();
         QCOMPARE(keys.mid(0, 2), (QStringList{"entryGenTool", "entryGenPipe"}));
-        for (const char* tool : {"toolImgCompress", "toolImgCrop", "toolWatermark", "toolOcr",
-                                 "toolPdf2word"})
-            QVERIFY(keys.contains(QLatin1String(tool)));
-        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        for (const char* key :
+             {"toolImgCompress", "toolImgCrop", "toolWatermark", "toolOcr", "toolPdf2word",
+              "toolAiTranslate", "toolAiWrite", "toolAiSheet", "toolDocSummary", "toolAiVision",
+              "toolExcel"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+        QCOMPARE(keys.removeDuplicates(), 0);
         QVERIFY(!tools::hasBuiltInScreen("zip_extract"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);

@@ -181,7 +181,7 @@ private slots:
                                                       {"word_count", "CraftToolRunScreen.qml"},
                                                       {"dir_stats", "BrowserScreen.qml"},
                                                       {"batch_rename", "BrowserScreen.qml"},
-                                                      {"translate", "AiToolScreen.qml"}};
+                                                      {"translate", "AiTextToolScreen.qml"}};
         for (const auto& [key, qml] : expected) {
             _vm->_openTool(key);
             QVERIFY2(_vm->toolHost()->source().toString().endsWith(qml), qPrintable(key));
