@@ -2,8 +2,11 @@
 // here and its two files (view model in this folder, QML in src/app/qml/tools/).
 #include "ai_tool_placeholder.h"
 #include "browser_page.h"
+#include "clipboard_tool.h"
 #include "craft_tool_run_view.h"
 #include "generate_tool_view.h"
+#include "json_formatter_tool.h"
+#include "scheduled_task_tool.h"
 #include "tool_screen_registry.h"
 
 namespace ks::tools {
@@ -23,6 +26,9 @@ const QList<ToolScreen>& builtInScreens() {
     static const QList<ToolScreen> screens{
         generator("entryGenTool", false),
         generator("entryGenPipe", true),
+        screen<JsonFormatterTool>("toolJsonFmt", "JsonFormatterScreen.qml"),
+        screen<ClipboardTool>("toolClipboard", "ClipboardScreen.qml"),
+        screen<ScheduledTaskTool>("toolCron", "ScheduledTaskScreen.qml"),
     };
     return screens;
 }
