@@ -68,12 +68,13 @@ class TstTaskScheduler : public QObject {
     // Moves the clock in 30-second checks from `from` to `to`; the times tasks fired.
     QList<QDateTime> runChecks(TaskScheduler& s, const QDateTime& from, const QDateTime& to) {
         QList<QDateTime> fired;
-        QObject::connect(&s, &TaskScheduler::reminderDue, &s, [&] { fired << _now; });
+        const QMetaObject::Connection c =
+            QObject::connect(&s, &TaskScheduler::reminderDue, &s, [&] { fired << _now; });
         for (qint64 t = from.toSecsSinceEpoch(); t <= to.toSecsSinceEpoch(); t += 30) {
             _now = QDateTime::fromSecsSinceEpoch(t).toLocalTime();
             s.check();
         }
-        QObject::disconnect(&s, &TaskScheduler::reminderDue, &s, nullptr);
+        QObject::disconnect(c);
         return fired;
     }
 
@@ -318,9 +319,10 @@ private slots:
         t.command = QStringLiteral("sleep 30");
         s->updateTask(0, t);
         auto quick = std::make_unique<CommandRun>(t.command, 300);
-        QSignalSpy done(quick.get(), &CommandRun::finished);
+        bool done = false;
+        QObject::connect(quick.get(), &CommandRun::finished, quick.get(), [&done] { done = true; });
         quick->start();
-        QVERIFY(done.wait(10000));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 10000));
         QVERIFY(quick->outcome().timedOut);
     }
 

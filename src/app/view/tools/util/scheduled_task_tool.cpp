@@ -27,6 +27,10 @@ ScheduledTaskTool::ScheduledTaskTool(const ToolScreenContext& context, QObject* 
 
 ScheduledTaskTool::~ScheduledTaskTool() = default;
 
+TaskScheduler& ScheduledTaskTool::scheduler() {
+    return *_scheduler;
+}
+
 QVariantMap ScheduledTaskTool::texts() const {
     return util::texts();
 }

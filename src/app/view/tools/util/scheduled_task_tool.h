@@ -49,7 +49,7 @@ public:
     QVariantMap draft() const { return _draft; }
     QString notice() const;
     QVariantMap texts() const;
-    TaskScheduler& scheduler() { return *_scheduler; }
+    TaskScheduler& scheduler();
 
     Q_INVOKABLE void add();
     Q_INVOKABLE void remove(int index);
