@@ -31,6 +31,9 @@ private slots:
 
     void aServiceShowsTitleAndBody() {
         QProcess service;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        service.setProcessEnvironment(env);
         service.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral(KS_FAKE_NOTIFICATION_SERVICE)});
         QVERIFY(service.waitForStarted(5000));
@@ -39,9 +42,9 @@ private slots:
         auto n = createDesktopNotifications();
         const NotificationResult r = showAndWait(*n, "开会", "三楼会议室（错过）");
         QVERIFY2(r.shown, r.error.c_str());
-        QTRY_VERIFY(service.canReadLine());
-        QCOMPARE(QString::fromUtf8(service.readLine().trimmed()),
-                 QStringLiteral("青梭|开会|三楼会议室（错过）"));
+        QByteArray printed;
+        QTRY_VERIFY((printed += service.readAllStandardOutput()).contains('\n'));
+        QCOMPARE(QString::fromUtf8(printed.trimmed()), QStringLiteral("青梭|开会|三楼会议室（错过）"));
         service.kill();
         service.waitForFinished(3000);
     }

@@ -344,7 +344,7 @@ private slots:
         QDir().mkpath(_dir.filePath(QStringLiteral("Kestrova")));
         QFile f(file());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"([{"name":"n","interval":"daily","lastFiredAt":"garbage"}])");
+        f.write("[{\"name\":\"n\",\"interval\":\"daily\",\"lastFiredAt\":\"garbage\"}]");
         f.close();
         auto s = scheduler();
         s->load();
@@ -357,9 +357,9 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray saved = f.readAll();
         QVERIFY(saved.startsWith(
-            R"([{"name":"n","action":"command","command":"","interval":"daily",)"
-            R"("minuteInterval":30,"time":"09:00","weekday":1,"monthDay":1,"enabled":false,)"
-            R"("lastFiredDate":null,"reminderText":"","appPath":"","lastFiredAt":null,)"));
+            "[{\"name\":\"n\",\"action\":\"command\",\"command\":\"\",\"interval\":\"daily\","
+            "\"minuteInterval\":30,\"time\":\"09:00\",\"weekday\":1,\"monthDay\":1,\"enabled\":false,"
+            "\"lastFiredDate\":null,\"reminderText\":\"\",\"appPath\":\"\",\"lastFiredAt\":null,"));
     }
 
     void unreadableFileIsSetAsideAndTheUserTold() {

@@ -23,7 +23,7 @@ class TstJsonFormatter : public QObject {
 
     ToolScreenContext context() {
         return ToolScreenContext{_rig.client, _clock, _shell, QStringLiteral("toolJsonFmt"),
-                                 {},          {},     {},     {}};
+                                 {},          {},     {},     {}, {}};
     }
 
     static QString run(JsonFormatterTool& tool, bool compact) {
@@ -40,12 +40,12 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("reason");
         QTest::newRow("trailing comma in object")
-            << QByteArray(R"({"a":1,})") << 1 << 8 << QString("此处缺少成员或值（可能多了逗号）");
+            << QByteArray("{\"a\":1,}") << 1 << 8 << QString("此处缺少成员或值（可能多了逗号）");
         QTest::newRow("trailing comma in array") << QByteArray("[1,2,]") << 1 << 6 << QString("此处缺少成员或值（可能多了逗号）");
-        QTest::newRow("missing colon") << QByteArray(R"({"a" 1})") << 1 << 6 << QString("成员名后缺少冒号");
+        QTest::newRow("missing colon") << QByteArray("{\"a\" 1}") << 1 << 6 << QString("成员名后缺少冒号");
         QTest::newRow("missing comma")
             << QByteArray("[1 2]") << 1 << 4 << QString("缺少分隔的逗号");
-        QTest::newRow("bad literal") << QByteArray(R"({"a":tru})") << 1 << 6 << QString("无效的值");
+        QTest::newRow("bad literal") << QByteArray("{\"a\":tru}") << 1 << 6 << QString("无效的值");
         QTest::newRow("missing value on a later line")
             << QByteArray("{\n  \"a\": 1,\n  \"b\": \n}") << 4 << 1 << QString("此处缺少成员或值（可能多了逗号）");
         QTest::newRow("unterminated string")
@@ -54,7 +54,7 @@ private slots:
             << QByteArray("[1,2]]") << 1 << 6 << QString("值之后有多余的内容");
         QTest::newRow("two values") << QByteArray("1 2") << 1 << 3 << QString("值之后有多余的内容");
         QTest::newRow("columns count characters")
-            << QByteArray(R"({"名字": x})") << 1 << 8 << QString("无效的数字");
+            << QByteArray("{\"名字\": x}") << 1 << 8 << QString("无效的数字");
         QTest::newRow("unclosed object")
             << QByteArray("{\"a\": [1]") << 1 << 10 << QString("对象没有正确结束（缺少 } 或多了逗号）");
     }
@@ -75,15 +75,15 @@ private slots:
         QTest::addColumn<QByteArray>("pretty");
         QTest::addColumn<QByteArray>("compact");
         QTest::newRow("order kept, duplicate keeps first place and last value")
-            << QByteArray(R"({"z":1,"a":{"y":[],"x":{}},"z":2})")
+            << QByteArray("{\"z\":1,\"a\":{\"y\":[],\"x\":{}},\"z\":2}")
             << QByteArray("{\n  \"z\": 2,\n  \"a\": {\n    \"y\": [],\n    \"x\": {}\n  }\n}")
-            << QByteArray(R"({"z":2,"a":{"y":[],"x":{}}})");
+            << QByteArray("{\"z\":2,\"a\":{\"y\":[],\"x\":{}}}");
         QTest::newRow("numbers")
             << QByteArray("[10, -0, 1.50, 1e2, 0.1, 123456789012345678901234]")
             << QByteArray("[\n  10,\n  -0,\n  1.5,\n  100,\n  0.1,\n  123456789012345678901234\n]")
             << QByteArray("[10,-0,1.5,100,0.1,123456789012345678901234]");
         QTest::newRow("strings re-escaped")
-            << QByteArray(R"(["\u0041\/\"\\", "\n\t", "中文\ud83d\ude00"])")
+            << QByteArray("[\"\\u0041\\/\\\"\\\\\", \"\\n\\t\", \"中文\\ud83d\\ude00\"]")
             << QByteArray("[\n  \"A/\\\"\\\\\",\n  \"\\n\\t\",\n  \"中文😀\"\n]")
             << QByteArray("[\"A/\\\"\\\\\",\"\\n\\t\",\"中文😀\"]");
         QTest::newRow("lone scalar")
@@ -119,7 +119,7 @@ private slots:
 
     void errorClearsThePreviousResultAndCopyCopiesIt() {
         JsonFormatterTool tool(context());
-        tool.setInput(QStringLiteral(R"({"a":[1,true,null]})"));
+        tool.setInput(QStringLiteral("{\"a\":[1,true,null]}"));
         QCOMPARE(run(tool, false),
                  QStringLiteral("{\n  \"a\": [\n    1,\n    true,\n    null\n  ]\n}"));
         QCOMPARE(tool.lines()->count(), 7);
@@ -140,7 +140,7 @@ private slots:
         // About 10 MB of records.
         QByteArray big = "[";
         const QByteArray record =
-            R"({"id":123456,"name":"a fairly ordinary record name","tags":["x","y","z"],"score":0.25,"ok":true},)";
+            "{\"id\":123456,\"name\":\"a fairly ordinary record name\",\"tags\":[\"x\",\"y\",\"z\"],\"score\":0.25,\"ok\":true},";
         while (big.size() < 10 * 1024 * 1024)
             big += record;
         big.chop(1);
@@ -159,7 +159,7 @@ private slots:
     }
 
     void escapedQuotesStayInsideOneStringToken() {
-        const QString line = QStringLiteral(R"(  "say \"hi\"": "a\\", 12)");
+        const QString line = QStringLiteral("  \"say \\\"hi\\\"\": \"a\\\\\", 12");
         const QList<jsontext::Token> tokens = jsontext::tokenize(line);
         QList<jsontext::TokenType> types;
         for (const jsontext::Token& t : tokens)
@@ -167,7 +167,7 @@ private slots:
         using T = jsontext::TokenType;
         QCOMPARE(types, (QList<T>{T::Whitespace, T::String, T::Punctuation, T::Whitespace,
                                   T::String, T::Punctuation, T::Whitespace, T::Number}));
-        QCOMPARE(line.mid(tokens[1].start, tokens[1].length), QStringLiteral(R"("say \"hi\"")"));
+        QCOMPARE(line.mid(tokens[1].start, tokens[1].length), QStringLiteral("\"say \\\"hi\\\"\""));
         QVERIFY(jsontext::colouredLine(line).contains(QStringLiteral(
             "<span style=\"color:#6A9955\">&quot;say \\&quot;hi\\&quot;&quot;</span>")));
     }

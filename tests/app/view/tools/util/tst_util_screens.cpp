@@ -22,7 +22,7 @@ class TstUtilScreens : public QObject {
     platform::fake::FakeShell _shell;
 
     ToolScreenContext context(const QString& key) {
-        return ToolScreenContext{_rig.client, _clock, _shell, key, {}, {}, {}, {}};
+        return ToolScreenContext{_rig.client, _clock, _shell, key, {}, {}, {}, {}, {}};
     }
 
 private slots:
