@@ -44,7 +44,8 @@ private slots:
         QVERIFY2(r.shown, r.error.c_str());
         QByteArray printed;
         QTRY_VERIFY((printed += service.readAllStandardOutput()).contains('\n'));
-        QCOMPARE(QString::fromUtf8(printed.trimmed()), QStringLiteral("青梭|开会|三楼会议室（错过）"));
+        QCOMPARE(QString::fromUtf8(printed.trimmed()),
+                 QStringLiteral("青梭|开会|三楼会议室（错过）"));
         service.kill();
         service.waitForFinished(3000);
     }

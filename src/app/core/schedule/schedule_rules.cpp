@@ -1,7 +1,7 @@
 #include "schedule_rules.h"
 
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 namespace ks::schedule {
 

@@ -96,56 +96,48 @@ private slots:
         QTest::addColumn<int>("monthDay");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("expected"); // empty: none
-        QTest::newRow("once later today") << QString("once")
-                                          << QString("18:30") << 1 << 1 << QString("2026-12-17 10:00:00")
-                                          << QString("2026-12-17 18:30:00");
-        QTest::newRow("once passed today: tomorrow") << QString("once")
-                                                     << QString("09:00") << 1 << 1 << QString("2026-12-17 10:00:00")
-                                                     << QString("2026-12-18 09:00:00");
-        QTest::newRow("daily across midnight") << QString("daily")
-                                               << QString("00:05") << 1 << 1 << QString("2026-12-31 23:59:30")
-                                               << QString("2027-01-01 00:05:00");
+        QTest::newRow("once later today")
+            << QString("once") << QString("18:30") << 1 << 1 << QString("2026-12-17 10:00:00")
+            << QString("2026-12-17 18:30:00");
+        QTest::newRow("once passed today: tomorrow")
+            << QString("once") << QString("09:00") << 1 << 1 << QString("2026-12-17 10:00:00")
+            << QString("2026-12-18 09:00:00");
+        QTest::newRow("daily across midnight")
+            << QString("daily") << QString("00:05") << 1 << 1 << QString("2026-12-31 23:59:30")
+            << QString("2027-01-01 00:05:00");
         QTest::newRow("daily same minute already past")
-            << QString("daily")
-            << QString("09:00") << 1 << 1 << QString("2026-12-17 09:00:00")
+            << QString("daily") << QString("09:00") << 1 << 1 << QString("2026-12-17 09:00:00")
             << QString("2026-12-18 09:00:00");
         QTest::newRow("weekly on Monday from Thursday")
-            << QString("weekly")
-            << QString("08:00") << 1 << 1 << QString("2026-12-17 10:00:00")
+            << QString("weekly") << QString("08:00") << 1 << 1 << QString("2026-12-17 10:00:00")
             << QString("2026-12-21 08:00:00");
-        QTest::newRow("weekly on Sunday") << QString("weekly")
-                                          << QString("20:00") << 7 << 1 << QString("2026-12-17 10:00:00")
-                                          << QString("2026-12-20 20:00:00");
+        QTest::newRow("weekly on Sunday")
+            << QString("weekly") << QString("20:00") << 7 << 1 << QString("2026-12-17 10:00:00")
+            << QString("2026-12-20 20:00:00");
         QTest::newRow("monthly day 31 skips a 30-day month")
-            << QString("monthly")
-            << QString("09:00") << 1 << 31 << QString("2026-03-31 10:00:00")
+            << QString("monthly") << QString("09:00") << 1 << 31 << QString("2026-03-31 10:00:00")
             << QString("2026-05-31 09:00:00");
         QTest::newRow("monthly day 31 skips February")
-            << QString("monthly")
-            << QString("09:00") << 1 << 31 << QString("2027-01-31 10:00:00")
+            << QString("monthly") << QString("09:00") << 1 << 31 << QString("2027-01-31 10:00:00")
             << QString("2027-03-31 09:00:00");
-        QTest::newRow("single-digit time") << QString("daily")
-                                           << QString("9:5") << 1 << 1 << QString("2026-12-17 08:00:00")
-                                           << QString("2026-12-17 09:05:00");
+        QTest::newRow("single-digit time")
+            << QString("daily") << QString("9:5") << 1 << 1 << QString("2026-12-17 08:00:00")
+            << QString("2026-12-17 09:05:00");
         QTest::newRow("time without colon counts as midnight")
-            << QString("daily")
-            << QString("0930") << 1 << 1 << QString("2026-12-17 08:00:00")
+            << QString("daily") << QString("0930") << 1 << 1 << QString("2026-12-17 08:00:00")
             << QString("2026-12-18 00:00:00");
         QTest::newRow("daily 09:00 on the spring change day")
-            << QString("daily")
-            << QString("09:00") << 1 << 1 << QString("2026-03-28 09:00:00")
+            << QString("daily") << QString("09:00") << 1 << 1 << QString("2026-03-28 09:00:00")
             << QString("2026-03-29 09:00:00");
-        
+
         QTest::newRow("daily 09:00 on the autumn change day")
-            << QString("daily")
-            << QString("09:00") << 1 << 1 << QString("2026-10-24 09:00:00")
+            << QString("daily") << QString("09:00") << 1 << 1 << QString("2026-10-24 09:00:00")
             << QString("2026-10-25 09:00:00");
-        QTest::newRow("unknown interval never") << QString("hourly")
-                                                << QString("09:00") << 1 << 1 << QString("2026-12-17 08:00:00")
-                                                << QString("");
-        QTest::newRow("weekday out of range never") << QString("weekly")
-                                                    << QString("09:00") << 9 << 1 << QString("2026-12-17 08:00:00")
-                                                    << QString("");
+        QTest::newRow("unknown interval never") << QString("hourly") << QString("09:00") << 1 << 1
+                                                << QString("2026-12-17 08:00:00") << QString("");
+        QTest::newRow("weekday out of range never")
+            << QString("weekly") << QString("09:00") << 9 << 1 << QString("2026-12-17 08:00:00")
+            << QString("");
     }
     void nextOccurrenceTable() {
         QFETCH(QString, interval);
@@ -193,10 +185,10 @@ private slots:
     void dailyFiresOncePerDayAcrossClockChanges_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("spring forward") << QString("2026-03-28 00:00:00")
-                                        << QString("2026-03-30 23:59:30");
-        QTest::newRow("fall back") << QString("2026-10-24 00:00:00")
-                                   << QString("2026-10-26 23:59:30");
+        QTest::newRow("spring forward")
+            << QString("2026-03-28 00:00:00") << QString("2026-03-30 23:59:30");
+        QTest::newRow("fall back")
+            << QString("2026-10-24 00:00:00") << QString("2026-10-26 23:59:30");
     }
     void dailyFiresOncePerDayAcrossClockChanges() {
         QFETCH(QString, from);
@@ -358,7 +350,8 @@ private slots:
         const QByteArray saved = f.readAll();
         QVERIFY(saved.startsWith(
             "[{\"name\":\"n\",\"action\":\"command\",\"command\":\"\",\"interval\":\"daily\","
-            "\"minuteInterval\":30,\"time\":\"09:00\",\"weekday\":1,\"monthDay\":1,\"enabled\":false,"
+            "\"minuteInterval\":30,\"time\":\"09:00\",\"weekday\":1,\"monthDay\":1,\"enabled\":"
+            "false,"
             "\"lastFiredDate\":null,\"reminderText\":\"\",\"appPath\":\"\",\"lastFiredAt\":null,"));
     }
 

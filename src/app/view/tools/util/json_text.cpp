@@ -1,11 +1,11 @@
 #include "json_text.h"
 
-#include <algorithm>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,7 +50,8 @@ Reason reasonOf(QJsonParseError::ParseError error) {
     case QJsonParseError::UnterminatedString:
         return {"字符串没有结束（缺少 \"）", "unterminated string"};
     case QJsonParseError::MissingObject:
-        return {"此处缺少成员或值（可能多了逗号）", "a member or value is missing here (an extra comma?)"};
+        return {"此处缺少成员或值（可能多了逗号）",
+                "a member or value is missing here (an extra comma?)"};
     case QJsonParseError::DeepNesting:
         return {"嵌套层数过深", "too deeply nested"};
     case QJsonParseError::DocumentTooLarge:
@@ -343,8 +344,8 @@ void write(const Node& node, bool compact, int depth, QByteArray& out) {
 }
 
 bool isWordChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           c == '.' || c == '+' || c == '-' || c == '_';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '+' || c == '-' || c == '_';
 }
 
 bool isSpaceChar(char c) {

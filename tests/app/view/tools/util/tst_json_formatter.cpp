@@ -22,8 +22,8 @@ class TstJsonFormatter : public QObject {
     platform::fake::FakeShell _shell;
 
     ToolScreenContext context() {
-        return ToolScreenContext{_rig.client, _clock, _shell, QStringLiteral("toolJsonFmt"),
-                                 {},          {},     {},     {}, {}};
+        return ToolScreenContext{_rig.client, _clock, _shell, QStringLiteral("toolJsonFmt"), {}, {},
+                                 {},          {},     {}};
     }
 
     static QString run(JsonFormatterTool& tool, bool compact) {
@@ -41,13 +41,16 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("trailing comma in object")
             << QByteArray("{\"a\":1,}") << 1 << 8 << QString("此处缺少成员或值（可能多了逗号）");
-        QTest::newRow("trailing comma in array") << QByteArray("[1,2,]") << 1 << 6 << QString("此处缺少成员或值（可能多了逗号）");
-        QTest::newRow("missing colon") << QByteArray("{\"a\" 1}") << 1 << 6 << QString("成员名后缺少冒号");
+        QTest::newRow("trailing comma in array")
+            << QByteArray("[1,2,]") << 1 << 6 << QString("此处缺少成员或值（可能多了逗号）");
+        QTest::newRow("missing colon")
+            << QByteArray("{\"a\" 1}") << 1 << 6 << QString("成员名后缺少冒号");
         QTest::newRow("missing comma")
             << QByteArray("[1 2]") << 1 << 4 << QString("缺少分隔的逗号");
         QTest::newRow("bad literal") << QByteArray("{\"a\":tru}") << 1 << 6 << QString("无效的值");
         QTest::newRow("missing value on a later line")
-            << QByteArray("{\n  \"a\": 1,\n  \"b\": \n}") << 4 << 1 << QString("此处缺少成员或值（可能多了逗号）");
+            << QByteArray("{\n  \"a\": 1,\n  \"b\": \n}") << 4 << 1
+            << QString("此处缺少成员或值（可能多了逗号）");
         QTest::newRow("unterminated string")
             << QByteArray("[\"abc") << 1 << 6 << QString("字符串没有结束（缺少 \"）");
         QTest::newRow("content after the value")
@@ -55,8 +58,8 @@ private slots:
         QTest::newRow("two values") << QByteArray("1 2") << 1 << 3 << QString("值之后有多余的内容");
         QTest::newRow("columns count characters")
             << QByteArray("{\"名字\": x}") << 1 << 8 << QString("无效的数字");
-        QTest::newRow("unclosed object")
-            << QByteArray("{\"a\": [1]") << 1 << 10 << QString("对象没有正确结束（缺少 } 或多了逗号）");
+        QTest::newRow("unclosed object") << QByteArray("{\"a\": [1]") << 1 << 10
+                                         << QString("对象没有正确结束（缺少 } 或多了逗号）");
     }
     void brokenInputsSayLineAndColumn() {
         QFETCH(QByteArray, input);
@@ -129,7 +132,9 @@ private slots:
         QVERIFY(tool.copier()->copied());
         tool.setInput(QStringLiteral("{\"a\":1,}"));
         QCOMPARE(run(tool, false), QString());
-        QCOMPARE(tool.error(), QStringLiteral("JSON格式错误：第 1 行，第 8 列：此处缺少成员或值（可能多了逗号）"));
+        QCOMPARE(
+            tool.error(),
+            QStringLiteral("JSON格式错误：第 1 行，第 8 列：此处缺少成员或值（可能多了逗号）"));
         QCOMPARE(tool.lines()->count(), 0);
         tool.clear();
         QCOMPARE(tool.error(), QString());
@@ -140,7 +145,8 @@ private slots:
         // About 10 MB of records.
         QByteArray big = "[";
         const QByteArray record =
-            "{\"id\":123456,\"name\":\"a fairly ordinary record name\",\"tags\":[\"x\",\"y\",\"z\"],\"score\":0.25,\"ok\":true},";
+            "{\"id\":123456,\"name\":\"a fairly ordinary record "
+            "name\",\"tags\":[\"x\",\"y\",\"z\"],\"score\":0.25,\"ok\":true},";
         while (big.size() < 10 * 1024 * 1024)
             big += record;
         big.chop(1);

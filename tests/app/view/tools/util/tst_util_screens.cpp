@@ -110,21 +110,15 @@ private slots:
         QTest::addColumn<QString>("interval");
         QTest::addColumn<QString>("zh");
         QTest::addColumn<QString>("en");
-        QTest::newRow("daily") << QString("daily")
-                               << QString("每天 09:00")
+        QTest::newRow("daily") << QString("daily") << QString("每天 09:00")
                                << QString("Daily at 09:00");
-        QTest::newRow("weekly") << QString("weekly")
-                                << QString("每周日 09:00")
+        QTest::newRow("weekly") << QString("weekly") << QString("每周日 09:00")
                                 << QString("Weekly on Sun at 09:00");
-        QTest::newRow("monthly") << QString("monthly")
-                                 << QString("每月31日 09:00")
+        QTest::newRow("monthly") << QString("monthly") << QString("每月31日 09:00")
                                  << QString("Monthly on day 31 at 09:00");
-        QTest::newRow("minutes") << QString("minutes")
-                                 << QString("每5分钟")
+        QTest::newRow("minutes") << QString("minutes") << QString("每5分钟")
                                  << QString("Every 5 minutes");
-        QTest::newRow("once") << QString("once")
-                              << QString("09:00")
-                              << QString("09:00");
+        QTest::newRow("once") << QString("once") << QString("09:00") << QString("09:00");
     }
     void labels() {
         QFETCH(QString, interval);
