@@ -166,8 +166,7 @@ Item {
                             wrapMode: Text.WrapAnywhere
                             maximumLineCount: card.modelData.expanded ? 100000 : 3
                             elide: Text.ElideRight
-                            font.family: card.modelData.mono ? "Consolas" : AppTheme.fontFamily
-                            font.styleHint: card.modelData.mono ? Font.Monospace : Font.AnyStyle
+                            font.family: card.modelData.mono ? "monospace" : AppTheme.fontFamily
                             font.pixelSize: AppTheme.fontBody
                             color: AppTheme.textPrimary
                         }

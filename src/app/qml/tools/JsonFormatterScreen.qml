@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Kestrova
 
 // The JSON formatter (JsonFormatterTool): buttons, the input, the error box and the result
-// with line numbers and coloured tokens. The input and the result share the height.
+// with line numbers and coloured tokens. The input and the result share the height. Code is
+// set in the desktop's monospace face (Consolas is not found on Linux desktops).
 Item {
     id: page
     property var model: null
@@ -55,7 +56,7 @@ Item {
                         placeholderText: body.t.jsonHint
                         placeholderTextColor: AppTheme.textFaint
                         wrapMode: TextEdit.WrapAnywhere
-                        font.family: "Consolas"; font.styleHint: Font.Monospace; font.pointSize: 13
+                        font.family: "monospace"; font.pointSize: 13
                         color: AppTheme.textPrimary
                         background: Item {}
                         onTextChanged: body.vm.input = text
@@ -115,7 +116,7 @@ Item {
                             width: 34
                             text: parent.number
                             horizontalAlignment: Text.AlignRight
-                            font.family: "Consolas"; font.styleHint: Font.Monospace; font.pointSize: 11
+                            font.family: "monospace"; font.pointSize: 11
                             color: AppTheme.textMuted
                         }
                         Text {
@@ -125,7 +126,7 @@ Item {
                             textFormat: Text.RichText
                             wrapMode: Text.WrapAnywhere
                             lineHeight: 1.5
-                            font.family: "Consolas"; font.styleHint: Font.Monospace; font.pointSize: 13
+                            font.family: "monospace"; font.pointSize: 13
                             color: AppTheme.codeText
                         }
                     }

@@ -159,7 +159,7 @@ Item {
                                     x: 8; y: 6; width: parent.width - 16
                                     text: card.modelData.commandText
                                     elide: Text.ElideRight
-                                    font.family: "Consolas"; font.styleHint: Font.Monospace; font.pixelSize: AppTheme.fontLabel
+                                    font.family: "monospace"; font.pixelSize: AppTheme.fontLabel
                                     color: card.modelData.commandSet ? AppTheme.textPrimary : AppTheme.textFaint
                                 }
                                 MouseArea { anchors.fill: parent; onClicked: body.vm.openEditor(card.modelData.index) }
@@ -185,7 +185,7 @@ Item {
                                 x: 8; y: 6; width: parent.width - 16
                                 text: card.modelData.output
                                 wrapMode: Text.WrapAnywhere
-                                font.family: "Consolas"; font.styleHint: Font.Monospace; font.pixelSize: AppTheme.fontCaption
+                                font.family: "monospace"; font.pixelSize: AppTheme.fontCaption
                                 color: AppTheme.onAccent
                             }
                         }
