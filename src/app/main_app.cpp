@@ -59,7 +59,8 @@ MainApp::MainApp(const AppContext& context)
       _chat(_backend, TimerSource::system(), nullptr, _texts.get()),
       _index(LocalFileIndex::defaultConfig()),
       _search(EverythingSearch::defaultConfig(), EverythingSystem::create()),
-      _smtc(context.channels), _weather(StartupSteps::weatherTexts()) {
+      _smtc(context.channels), _weather(StartupSteps::weatherTexts()),
+      _desk(*TimerSource::system()) {
     _shellServices.hub = context.channels;
     _shellServices.smtc = &_smtc;
     _shellServices.texts = _texts.get();
@@ -69,7 +70,8 @@ MainApp::MainApp(const AppContext& context)
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     // Everything the launcher screens use, handed over once.
     _launcher.reset(MiniWindowServices::forMainProcess(*TimerSource::system(), _backend, _index,
-                                                       _search, _chat, nullptr));
+                                                       _search, _chat, nullptr, &_desk.clipboard(),
+                                                       &_desk.scheduler()));
     QQmlEngine::setObjectOwnership(_launcher.get(), QQmlEngine::CppOwnership);
     _makeWorkbench();
 }
@@ -131,6 +133,7 @@ void MainApp::start() {
     // so music reaches the capsule whatever the root screen holds (a second start is a no-op).
     _showRoot();
     _routeToWorkbench();
+    _desk.start();
     _smtc.start();
     StartupSteps::startCapsuleDataProvider(_weather, &_lifetime, [this] { _afterFirstWeather(); });
 }

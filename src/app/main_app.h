@@ -6,6 +6,7 @@
 #include "app/core/backend/backend_client.h"
 #include "app/core/backend/rpc_connection.h"
 #include "app/core/backend/stream_subscriber.h"
+#include "app/core/desk_services.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/native_window.h"
@@ -89,6 +90,8 @@ private:
     SmtcService _smtc;
     CapsuleShellServices _shellServices;
     CapsuleDataProvider _weather;
+    // The clipboard history and the task scheduler, running from start-up to exit.
+    DeskServices _desk;
     std::unique_ptr<MiniWindowServices> _launcher;
     std::unique_ptr<WorkbenchWindow> _workbench;
     // Parent of what start-up makes along the way (the tray icon) and the guard of its

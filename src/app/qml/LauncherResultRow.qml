@@ -14,7 +14,7 @@ Item {
     signal revealClicked()
 
     readonly property string kind: entry.type
-    readonly property bool isCard: kind === "file" || kind === "app" || kind === "action" || kind === "ai" || kind === "config" || kind === "send"
+    readonly property bool isCard: kind === "file" || kind === "app" || kind === "action" || kind === "ai" || kind === "config" || kind === "send" || kind === "clip"
     readonly property string plainTitle: kind === "file" || kind === "app" ? (entry.name || "") : (entry.title || entry.text || "")
 
     Accessible.role: isCard ? Accessible.ListItem : Accessible.StaticText

@@ -80,7 +80,15 @@ inline QColor whiteAt(float alpha) {
     X(capsuleButtonHover, whiteAt(0.16f))                                               \
     X(capsuleSuccess, rgb(0x22C55E))                                                    \
     X(capsuleError, rgb(0xEF4444))                                                      \
-    X(capsuleSun, rgb(0xFBBF24))
+    X(capsuleSun, rgb(0xFBBF24))                                                        \
+    /* tool screens: the JSON result panel, outcome colours */                          \
+    X(codePanel, rgb(0x1E1E1E))                                                         \
+    X(codePanelEdge, rgb(0x67C23A))                                                     \
+    X(codeText, rgb(0x333333))                                                          \
+    X(successText, rgb(0x67C23A))                                                       \
+    X(warningText, rgb(0xE6A23C))                                                       \
+    X(dangerText, rgb(0xF56C6C))                                                        \
+    X(dangerWash, rgb(0xFEF0F0))
 
 #define KS_THEME_SIZES(X)                                                               \
     /* corner radii; circles take half their width instead */                           \

@@ -3,9 +3,12 @@
 #include "app/core/match/matcher.h"
 #include "app/l10n/strings.h"
 #include "app/theme/app_theme.h"
+#include "app/view/tools/util/util_texts.h"
 #include "launcher_highlight.h"
 #include "mini_records.h"
 #include "mini_tool_views.h"
+
+#include <QDateTime>
 
 namespace ks {
 
@@ -136,6 +139,21 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"index", i}});
         }
     }
+    if (!in.clips.isEmpty()) {
+        row("header", {{"text", util::text("clipHeader")}});
+        for (const QVariant& v : in.clips) {
+            const QVariantMap clip = v.toMap();
+            const QString preview = clip.value("preview").toString();
+            row("clip", {{"title", preview},
+                         {"titleHtml", mini::emphasised(preview, clip.value("positions").toList(),
+                                                        matchColor())},
+                         {"subtitle", QDateTime::fromMSecsSinceEpoch(clip.value("ms").toLongLong())
+                                          .toString(QStringLiteral("MM-dd HH:mm"))},
+                         {"text", clip.value("text")},
+                         {"icon", QStringLiteral("content_paste")},
+                         {"key", QStringLiteral("clip:%1").arg(clip.value("index").toInt())}});
+        }
+    }
     const QList<mini::ActionRecord> records = mini::buildActionRecords(text, catalogue);
     if (!records.isEmpty()) {
         row("header", {{"text", t.launcherActions()}});
@@ -213,11 +231,11 @@ bool LauncherResultsModel::isActionable(int row) const {
     const QString& type = _rows.at(row).type;
     return type == QLatin1String("app") || type == QLatin1String("file") ||
            type == QLatin1String("action") || type == QLatin1String("ai") ||
-           type == QLatin1String("config");
+           type == QLatin1String("config") || type == QLatin1String("clip");
 }
 
 int LauncherResultsModel::defaultCurrent() const {
-    int firstApp = -1, firstFile = -1;
+    int firstApp = -1, firstFile = -1, firstClip = -1;
     for (int r = 0; r < count(); ++r) {
         const Row& row = _rows.at(r);
         // A bare address is meant to be opened; one followed by words is a question about it.
@@ -232,8 +250,10 @@ int LauncherResultsModel::defaultCurrent() const {
             firstApp = r;
         if (row.type == QLatin1String("file") && firstFile < 0)
             firstFile = r;
+        if (row.type == QLatin1String("clip") && firstClip < 0)
+            firstClip = r;
     }
-    return firstApp >= 0 ? firstApp : firstFile;
+    return firstApp >= 0 ? firstApp : firstFile >= 0 ? firstFile : firstClip;
 }
 
 void LauncherResultsModel::setCurrent(int row) {

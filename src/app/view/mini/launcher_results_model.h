@@ -21,6 +21,8 @@ struct ResultInputs {
     QString aiSuggestion;
     // No model service is configured: one row offers its settings.
     bool modelMissing = false;
+    // Clipboard history entries that match the text (clipMatches).
+    QVariantList clips;
 };
 
 // The launcher's result list: spinner, application, file and action rows, headers and the AI
@@ -88,7 +90,7 @@ public:
     // application row also becomes the highlighted one. False without such rows.
     bool moveCurrent(bool forward);
     // The row new results make current: a web address first, else the first application,
-    // else the first file, else none (the send row).
+    // else the first file, else the first clipboard entry, else none (the send row).
     int defaultCurrent() const;
 
 signals:

@@ -1,6 +1,7 @@
 #include "launcher_session.h"
 
 #include "app/core/backend/backend_client.h"
+#include "app/core/clipboard/clip_search.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
@@ -46,8 +47,10 @@ LauncherSession::~LauncherSession() {
 }
 
 ResultInputs LauncherSession::inputs() const {
-    return {_text,       _searching,  _liveScan,     _fileResults,
-            _appResults, _aiThinking, _aiSuggestion, modelMissing()};
+    ResultInputs in{_text,       _searching,  _liveScan,     _fileResults,
+                    _appResults, _aiThinking, _aiSuggestion, modelMissing()};
+    in.clips = _clipResults;
+    return in;
 }
 
 void LauncherSession::_clearResults() {
@@ -66,6 +69,9 @@ void LauncherSession::setText(const QString& text) {
     _aiSuggestion.clear();
     if (_liveSearch)
         _liveSearch->cancel();
+    // The history is in memory and small: matched at once, with no wait.
+    _clipResults =
+        _deps.clipboard ? clipMatches(*_deps.clipboard, text, matchOptions()) : QVariantList();
     if (text.isEmpty()) {
         _clearResults();
         _resultsGeneration = _generation;

@@ -90,6 +90,7 @@ private:
 
     QStringList _fileResults;
     QVariantList _appResults;
+    QVariantList _clipResults;
     bool _searching = false;
     bool _liveScan = false;
     bool _aiThinking = false;

@@ -21,6 +21,8 @@
 #include "mini_window_services.h"
 #include "platform/shell.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -369,12 +371,21 @@ void MiniWindow::activateRow(int row) {
         _openFunc(QStringLiteral("settings"));
         _settingsSection = QStringLiteral("model");
         _publish();
+    } else if (type == QLatin1String("clip")) {
+        _copyClip(r.value("text").toString());
     } else if (type == QLatin1String("action") && key == QLatin1String("__browser__"))
         _openUrl(r.value("title").toString());
     else if (type == QLatin1String("action") && key.startsWith(QLatin1String("entry:")))
         _dispatchEntry(key.mid(6));
     else if ((type == QLatin1String("action") || type == QLatin1String("ai")) && !key.isEmpty())
         _openTool(key);
+}
+
+void MiniWindow::_copyClip(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    CapsuleAPI::success(S::chinese().cardCopied());
+    _close();
 }
 
 void MiniWindow::activateSend() {

@@ -269,6 +269,8 @@ private:
     void _onEnter();
     void _openSelectedOrSubmit();
     void _close();
+    // A clipboard history row: its text goes back on the clipboard and the launcher closes.
+    void _copyClip(const QString& text);
     void _voiceStatus(const QString& text, bool success);
     // A `voice.level` notification: the level to the capsule, or the end of the recording.
     void _onVoiceLevel(const QVariantMap& params);

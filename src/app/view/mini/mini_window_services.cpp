@@ -34,7 +34,8 @@ MiniWindowServices::~MiniWindowServices() = default;
 MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, BackendClient& backend,
                                                        LocalFileIndex& index,
                                                        EverythingSearch& fallback, ChatVm& chat,
-                                                       QObject* parent) {
+                                                       QObject* parent, ClipboardHistory* clipboard,
+                                                       TaskScheduler* scheduler) {
     auto owned = std::make_unique<Owned>();
     owned->frecency.load();
     MiniWindowDeps deps{timers,
@@ -53,6 +54,8 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                         &owned->apps,
                         &owned->frecency};
     deps.chat = &chat;
+    deps.clipboard = clipboard;
+    deps.scheduler = scheduler;
     return new MiniWindowServices(std::move(owned), std::move(deps), parent);
 }
 

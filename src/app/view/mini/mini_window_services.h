@@ -14,6 +14,8 @@ namespace ks {
 
 class BackendClient;
 class ChatVm;
+class ClipboardHistory;
+class TaskScheduler;
 class EverythingSearch;
 class Frecency;
 class LauncherApps;
@@ -41,6 +43,10 @@ struct MiniWindowDeps {
     // The chat view model whose intent matches open tools in the launcher; none in tests
     // that do not route requests.
     ChatVm* chat = nullptr;
+    // The clipboard history the launcher searches and its screen shows; none: not searched.
+    ClipboardHistory* clipboard = nullptr;
+    // The scheduler whose tasks the task screen edits; none: the screen keeps its own.
+    TaskScheduler* scheduler = nullptr;
 };
 
 // The one hand-over of a launcher's dependencies. The start-up code makes one for the process
@@ -60,7 +66,9 @@ public:
     // made here and owned by the result; chat messages go to `chat`.
     static MiniWindowServices* forMainProcess(TimerSource& timers, BackendClient& backend,
                                               LocalFileIndex& index, EverythingSearch& fallback,
-                                              ChatVm& chat, QObject* parent);
+                                              ChatVm& chat, QObject* parent,
+                                              ClipboardHistory* clipboard = nullptr,
+                                              TaskScheduler* scheduler = nullptr);
 
     // The services in the QML context of `object`, or null.
     static MiniWindowServices* find(const QObject* object);

@@ -46,6 +46,8 @@ ToolScreenContext MiniWindow::_toolContext(const QString& key, const QString& ad
                               _catalogue.details().value(key).toMap(),
                               address,
                               _toolInputs.value(key)};
+    context.clipboard = _deps->clipboard;
+    context.scheduler = _deps->scheduler;
     context.reloadCatalogue = [self] {
         if (self)
             self->_loadDynamicTools();

@@ -11,6 +11,8 @@ class Shell;
 namespace ks {
 
 class BackendClient;
+class ClipboardHistory;
+class TaskScheduler;
 class TimerSource;
 
 // What a tool screen gets from the launcher that shows it: the process's services and the
@@ -34,6 +36,9 @@ struct ToolScreenContext {
     std::function<void(const QString& key, const QVariantMap& input)> openToolWith = {};
     // Closes the tab that shows this screen.
     std::function<void()> closeTab = {};
+    // The main process's clipboard history and task scheduler; none: the screen keeps its own.
+    ClipboardHistory* clipboard = nullptr;
+    TaskScheduler* scheduler = nullptr;
 };
 
 } // namespace ks

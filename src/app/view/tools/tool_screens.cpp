@@ -8,6 +8,7 @@
 #include "ai/excel_tool.h"
 #include "ai_tool_placeholder.h"
 #include "browser_page.h"
+#include "clipboard_tool.h"
 #include "craft_tool_run_view.h"
 #include "docs/ocr_tool.h"
 #include "docs/pdf_to_word_tool.h"
@@ -15,6 +16,8 @@
 #include "images/image_compress_tool.h"
 #include "images/image_crop_tool.h"
 #include "images/watermark_tool.h"
+#include "json_formatter_tool.h"
+#include "scheduled_task_tool.h"
 #include "tool_screen_registry.h"
 
 namespace ks::tools {
@@ -45,6 +48,9 @@ const QList<ToolScreen>& builtInScreens() {
         screen<AiDocSummaryTool>("toolDocSummary", "AiTextToolScreen.qml"),
         screen<AiVisionTool>("toolAiVision", "AiVisionToolScreen.qml"),
         screen<ExcelTool>("toolExcel", "ExcelToolScreen.qml"),
+        screen<JsonFormatterTool>("toolJsonFmt", "JsonFormatterScreen.qml"),
+        screen<ClipboardTool>("toolClipboard", "ClipboardScreen.qml"),
+        screen<ScheduledTaskTool>("toolCron", "ScheduledTaskScreen.qml"),
     };
     return screens;
 }
