@@ -30,11 +30,11 @@ ClipboardWatcher::Options ClipboardWatcher::defaultOptions() {
 }
 
 bool ClipboardWatcher::recordingSetting() {
-    return KSSettings::getBool(QLatin1String(kSettingKey), true);
+    return KSSettings::clipboardHistory();
 }
 
 void ClipboardWatcher::setRecordingSetting(bool on) {
-    KSSettings::set(QLatin1String(kSettingKey), on);
+    KSSettings::setClipboardHistory(on);
 }
 
 bool ClipboardWatcher::platformSignalsChanges(const QString& platformName) {

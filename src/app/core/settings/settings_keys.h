@@ -8,6 +8,7 @@
     X(Bool, localSearchEnabled, setLocalSearchEnabled, "local_search_enabled", true)               \
     X(Bool, pinyinSearch, setPinyinSearch, "pinyin_search", true)                                  \
     X(Bool, fuzzySearch, setFuzzySearch, "fuzzy_search", true)                                     \
+    X(Bool, clipboardHistory, setClipboardHistory, "clipboard_history", true)                      \
     X(Bool, searchToolResults, setSearchToolResults, "search_tool_results", true)                  \
     X(Bool, searchFileResults, setSearchFileResults, "search_file_results", true)                  \
     X(Bool, searchAppResults, setSearchAppResults, "search_app_results", true)                     \
