@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/app_entry.h"
+#include "app/capsule/main/capsule_api.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/core/settings/settings.h"
@@ -8,6 +9,7 @@
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
+#include "app/view/tools/sysnet/sysnet_texts.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -70,6 +72,13 @@ MainApp::MainApp(const AppContext& context)
     _launcher.reset(MiniWindowServices::forMainProcess(*TimerSource::system(), _backend, _index,
                                                        _search, _chat, nullptr));
     QQmlEngine::setObjectOwnership(_launcher.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&_downloads, QQmlEngine::CppOwnership);
+    _downloads.onEnded = [](const QString& name, const QString& error) {
+        if (error.isEmpty())
+            CapsuleAPI::success(sysnet::dlDone() + name);
+        else
+            CapsuleAPI::error(sysnet::dlFailed() + name);
+    };
 }
 
 MainApp::~MainApp() {

@@ -9,6 +9,7 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/native_window.h"
+#include "app/core/net/download_service.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
 #include "app/view/mini/mini_window_services.h"
@@ -84,6 +85,9 @@ private:
     SmtcService _smtc;
     CapsuleShellServices _shellServices;
     CapsuleDataProvider _weather;
+    // Downloads outlive the download screen and report on the capsule when they end.
+    DownloadService _downloads;
+    DownloadService::Use _useDownloads{_downloads};
     std::unique_ptr<MiniWindowServices> _launcher;
     // Parent of what start-up makes along the way (the tray icon) and the guard of its
     // later steps: gone with this, before the services above.

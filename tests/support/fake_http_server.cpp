@@ -1,10 +1,26 @@
 #include "support/fake_http_server.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace ks::test {
+
+namespace {
+constexpr int kPaceMs = 25;
+} // namespace
+
+QByteArray FakeHttpServer::Request::header(const QByteArray& name) const {
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
 
 FakeHttpServer::FakeHttpServer() {
     answer(200, {});
@@ -12,6 +28,10 @@ FakeHttpServer::FakeHttpServer() {
         while (QTcpSocket* socket = _server.nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                _buffers.remove(socket);
+                socket->deleteLater();
+            });
         }
     });
 }
@@ -30,6 +50,32 @@ void FakeHttpServer::answer(int status, const QByteArray& body) {
     };
 }
 
+FakeHttpServer::Answer FakeHttpServer::fileAnswer(const Request& request, const QByteArray& whole,
+                                                  bool ranges) {
+    Answer a;
+    a.headers.append({"Content-Type", "application/octet-stream"});
+    static const QRegularExpression rangeRe(QStringLiteral("^bytes=(\\d+)-$"));
+    const auto m = rangeRe.match(QString::fromLatin1(request.header("Range")));
+    if (!ranges || !m.hasMatch()) {
+        a.body = whole;
+        if (ranges)
+            a.headers.append({"Accept-Ranges", "bytes"});
+        return a;
+    }
+    const qint64 from = m.captured(1).toLongLong();
+    if (from >= whole.size()) {
+        a.status = 416;
+        a.headers.append({"Content-Range", "bytes */" + QByteArray::number(whole.size())});
+        return a;
+    }
+    a.status = 206;
+    a.body = whole.mid(from);
+    a.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + "-" +
+                                           QByteArray::number(whole.size() - 1) + "/" +
+                                           QByteArray::number(whole.size())});
+    return a;
+}
+
 void FakeHttpServer::_read(QTcpSocket* socket) {
     QByteArray& buffer = _buffers[socket];
     buffer += socket->readAll();
@@ -41,17 +87,61 @@ void FakeHttpServer::_read(QTcpSocket* socket) {
     const qsizetype length = m.hasMatch() ? m.captured(1).toLongLong() : 0;
     if (buffer.size() < headEnd + 4 + length)
         return;
-    Request request{QString::fromLatin1(buffer.left(buffer.indexOf("\r\n"))),
-                    buffer.mid(headEnd + 4, length)};
+    const qsizetype lineEnd = buffer.indexOf("\r\n");
+    Request request{QString::fromLatin1(buffer.left(lineEnd)), buffer.mid(headEnd + 4, length),
+                    buffer.mid(lineEnd + 2, headEnd - lineEnd - 2)};
     _buffers.remove(socket);
     requests << request.line;
+    heads << request.head;
     const Answer a = _responder(request);
-    QTimer::singleShot(a.delayMs, socket, [socket, a] {
-        socket->write("HTTP/1.1 " + QByteArray::number(a.status) +
-                      " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
-        socket->disconnectFromHost();
+    QPointer<QTcpSocket> guarded(socket);
+    QTimer::singleShot(a.delayMs, this, [this, guarded, a] {
+        if (guarded)
+            _send(guarded, a);
     });
+}
+
+void FakeHttpServer::_send(QTcpSocket* socket, const Answer& a) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
+    bool typed = false;
+    for (const auto& [name, value] : a.headers) {
+        head += name + ": " + value + "\r\n";
+        typed = typed || name.toLower() == "content-type";
+    }
+    if (!typed)
+        head += "Content-Type: application/json\r\n";
+    if (!a.withoutLength)
+        head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (a.bytesPerSecond <= 0) {
+        socket->write(head + a.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // Paced: every kPaceMs whatever the rate makes due by then, so that late timers catch up
+    // instead of slowing the rate down.
+    socket->write(head);
+    auto sent = std::make_shared<qint64>(0);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto* timer = new QTimer(socket);
+    timer->setInterval(kPaceMs);
+    const QByteArray body = a.body;
+    const qint64 rate = a.bytesPerSecond;
+    auto pump = [socket, timer, sent, clock, body, rate] {
+        const qint64 due = qMin<qint64>(body.size(), (clock->elapsed() * rate) / 1000);
+        if (due > *sent) {
+            socket->write(body.constData() + *sent, due - *sent);
+            *sent = due;
+        }
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    };
+    connect(timer, &QTimer::timeout, socket, pump);
+    timer->start();
+    pump();
 }
 
 } // namespace ks::test

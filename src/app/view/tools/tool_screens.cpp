@@ -4,6 +4,7 @@
 #include "browser_page.h"
 #include "craft_tool_run_view.h"
 #include "generate_tool_view.h"
+#include "sysnet/sysnet_screens.h"
 #include "tool_screen_registry.h"
 
 namespace ks::tools {
@@ -23,6 +24,7 @@ const QList<ToolScreen>& builtInScreens() {
     static const QList<ToolScreen> screens{
         generator("entryGenTool", false),
         generator("entryGenPipe", true),
+        SYSNET_TOOL_SCREENS,
     };
     return screens;
 }
