@@ -196,9 +196,14 @@ void DownloadJob::_onFinished() {
         _fail(reply->errorString());
         return;
     }
+    if (status >= 300) { // a redirect that was not followed
+        _fail(QStringLiteral("HTTP %1").arg(status));
+        return;
+    }
     if (!_begun && !_begin()) {
-        if (!_failure.isEmpty() || _reply != reply)
-            return;
+        if (_failure.isEmpty() && _reply == reply)
+            _fail(QStringLiteral("HTTP %1").arg(status));
+        return;
     }
     if (_part.isOpen()) {
         const QByteArray rest = reply->readAll();

@@ -7,16 +7,16 @@ import Kestrova
 Rectangle {
     id: row
     property var vm: null
-    required property int itemId
-    required property string fileName
-    required property string savedPath
-    required property real progress
-    required property string status
-    required property string errorText
-    required property string percentText
-    required property string sizeText
-    required property bool isImage
-    required property string sha256
+    property int itemId: 0
+    property string fileName: ""
+    property string savedPath: ""
+    property real progress: 0
+    property string status: ""
+    property string errorText: ""
+    property string percentText: ""
+    property string sizeText: ""
+    property bool isImage: false
+    property string sha256: ""
     readonly property bool running: status === "downloading"
     height: content.height + 20
     radius: AppTheme.cardRadius
@@ -72,16 +72,16 @@ Rectangle {
                     text: "SHA-256 " + row.sha256
                     font.family: "monospace"; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textBody
                 }
-                ToolTextButton { implicitHeight: 22; text: row.vm.copied ? row.vm.t.ipCopied : row.vm.t.dlCopy; onClicked: row.vm.copySha(row.itemId) }
+                ToolTextButton { implicitHeight: 22; text: row.vm && row.vm.copied ? row.vm.t.ipCopied : (row.vm ? row.vm.t.dlCopy : ""); onClicked: row.vm.copySha(row.itemId) }
             }
         }
         Row {
             id: buttons
             spacing: 6
-            ToolTextButton { visible: row.running; text: row.vm.t.dlCancel; onClicked: row.vm.cancel(row.itemId) }
-            ToolTextButton { visible: row.status === "done"; text: row.vm.t.dlOpen; onClicked: row.vm.open(row.itemId) }
-            ToolTextButton { visible: row.status === "done"; text: row.vm.t.dlFolder; onClicked: row.vm.reveal(row.itemId) }
-            ToolTextButton { visible: row.status === "error"; text: row.vm.t.dlRetry; onClicked: row.vm.retry(row.itemId) }
+            ToolTextButton { visible: row.running; text: row.vm ? row.vm.t.dlCancel : ""; onClicked: row.vm.cancel(row.itemId) }
+            ToolTextButton { visible: row.status === "done"; text: row.vm ? row.vm.t.dlOpen : ""; onClicked: row.vm.open(row.itemId) }
+            ToolTextButton { visible: row.status === "done"; text: row.vm ? row.vm.t.dlFolder : ""; onClicked: row.vm.reveal(row.itemId) }
+            ToolTextButton { visible: row.status === "error"; text: row.vm ? row.vm.t.dlRetry : ""; onClicked: row.vm.retry(row.itemId) }
         }
     }
 }

@@ -67,7 +67,21 @@ Item {
                 clip: true
                 spacing: 8
                 model: body.vm.items
-                delegate: FileDownloadRow { width: list.width; vm: body.vm }
+                delegate: FileDownloadRow {
+                    required property var model
+                    width: list.width
+                    vm: body.vm
+                    itemId: model.itemId
+                    fileName: model.fileName
+                    savedPath: model.savedPath
+                    progress: model.progress
+                    status: model.status
+                    errorText: model.errorText
+                    percentText: model.percentText
+                    sizeText: model.sizeText
+                    isImage: model.isImage
+                    sha256: model.sha256
+                }
             }
         }
     }

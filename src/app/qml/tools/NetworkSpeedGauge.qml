@@ -9,7 +9,7 @@ Rectangle {
     id: gauge
     property string title: ""
     property string valueText: "--"
-    property color tone: "grey"
+    property color tone: AppTheme.textMuted
     property bool hasValue: false
     property bool animated: true
     property real progress: 0

@@ -94,7 +94,7 @@ Item {
                         Rectangle {
                             visible: modelData.canEnd
                             width: 44; height: 22; radius: 6
-                            color: endArea.containsMouse ? "#FDE2E2" : "transparent"
+                            color: endArea.containsMouse ? AppTheme.rowHover : AppTheme.surface
                             border.color: AppTheme.errorIcon
                             Text { anchors.centerIn: parent; text: body.t.procEnd; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.errorIcon }
                             MouseArea { id: endArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: body.vm.askEnd(modelData.pid) }
@@ -107,8 +107,13 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 visible: body.vm.confirming
-                color: "#66000000"
+                color: AppTheme.textPrimary
+                opacity: 0.4
                 MouseArea { anchors.fill: parent }
+            }
+            Item {
+                anchors.fill: parent
+                visible: body.vm.confirming
                 Rectangle {
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 64, 380); height: dialog.height + 32

@@ -85,7 +85,7 @@ Item {
                             Text { text: flick.vm.error !== "" ? flick.t.shotFailedTitle : flick.t.shotTitle; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; font.bold: true; color: flick.vm.error !== "" ? AppTheme.errorIcon : AppTheme.textPrimary }
                             Text { width: parent.width; elide: Text.ElideMiddle; text: flick.vm.shotUrl; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                             Text { visible: flick.vm.output !== ""; width: parent.width; elide: Text.ElideMiddle; text: flick.vm.output; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
-                            Text { visible: flick.vm.output !== ""; text: flick.t.shotDone; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: "#67C23A" }
+                            Text { visible: flick.vm.output !== ""; text: flick.t.shotDone; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.capsuleSuccess }
                             Text { visible: flick.vm.error !== ""; width: parent.width; wrapMode: Text.Wrap; text: flick.vm.error; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.errorIcon }
                             Row {
                                 spacing: 6

@@ -123,6 +123,12 @@ private slots:
     }
 };
 
+// WORKAROUND: the web engine library itself frees memory with a mismatched size, which the
+// sanitizer build would stop the test for as soon as a page renders.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
 int main(int argc, char** argv) {
     // As the program does before its application object exists.
     platform::prepareWebView();

@@ -1,3 +1,5 @@
+#include "app/core/net/download_service.h"
+#include "file_download_tool.h"
 #include "ip_query_tool.h"
 #include "network_speed_tool.h"
 #include "platform/fake/fake_shell.h"
@@ -5,7 +7,10 @@
 #include "support/fake_http_server.h"
 #include "support/manual_timer_source.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
 
@@ -46,6 +51,52 @@ private slots:
             QVERIFY(_latency.listen(QHostAddress::LocalHost));
     }
     void cleanup() { _rig.reset(); }
+
+    // The download screen works on the process's download service: what it starts goes on
+    // after the screen is gone, and the next screen shows it.
+    void downloadScreenUsesTheProcessService() {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.respondWith([](const FakeHttpServer::Request&) {
+            FakeHttpServer::Answer a;
+            a.body = QByteArray(300000, 'd');
+            a.bytesPerSecond = 600000;
+            return a;
+        });
+        _shell.calls.clear();
+        QTemporaryDir dir;
+        DownloadService service;
+        DownloadService::Use use(service);
+        auto screen = std::make_unique<FileDownloadTool>(context());
+        QCOMPARE(screen->folderText(), QString("临时目录"));
+        screen->setFolder(dir.path());
+        screen->setUrl("  ftp://example.org/a.bin ");
+        screen->add();
+        QCOMPARE(screen->url(), QString()); // the field is cleared
+        QCOMPARE(service.count(), 1);
+        screen->setUrl(server.base() + "/dir/");
+        screen->add();
+        QCOMPARE(service.count(), 1); // no file name: nothing added, the field stays
+        QCOMPARE(screen->url(), server.base() + "/dir/");
+        screen->setUrl(server.base() + "/data.bin?x=1");
+        screen->add();
+        QCOMPARE(service.count(), 2);
+        const int id = service.data(service.index(0), DownloadService::IdRole).toInt();
+        screen.reset(); // the screen goes; the download does not
+        QTRY_COMPARE_WITH_TIMEOUT(service.item(id)->status, QString("done"), 10000);
+        QCOMPARE(service.item(id)->fileName, QString("data.bin"));
+        QTRY_VERIFY(!service.item(id)->sha256.isEmpty());
+
+        FileDownloadTool again(context());
+        QCOMPARE(again.items()->rowCount(), 2);
+        again.copySha(id);
+        QCOMPARE(QGuiApplication::clipboard()->text(), service.item(id)->sha256);
+        QVERIFY(again.copied());
+        again.open(id);
+        again.reveal(id);
+        QCOMPARE(_shell.calls.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(_shell.calls[0].path), service.item(id)->savedPath);
+    }
 
     void figuresAndColours_data() {
         QTest::addColumn<double>("value");
