@@ -23,6 +23,7 @@ QByteArray FakeHttpServer::Request::header(const QByteArray& name) const {
 }
 
 FakeHttpServer::FakeHttpServer() {
+    _clock.start();
     answer(200, {});
     connect(&_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = _server.nextPendingConnection()) {
@@ -30,6 +31,7 @@ FakeHttpServer::FakeHttpServer() {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 _buffers.remove(socket);
+                _starts.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -53,30 +55,32 @@ void FakeHttpServer::answer(int status, const QByteArray& body) {
 FakeHttpServer::Answer FakeHttpServer::fileAnswer(const Request& request, const QByteArray& whole,
                                                   bool ranges) {
     Answer a;
-    a.headers.append({"Content-Type", "application/octet-stream"});
+    a.headers.emplaceBack("Content-Type", "application/octet-stream");
     static const QRegularExpression rangeRe(QStringLiteral("^bytes=(\\d+)-$"));
     const auto m = rangeRe.match(QString::fromLatin1(request.header("Range")));
     if (!ranges || !m.hasMatch()) {
         a.body = whole;
         if (ranges)
-            a.headers.append({"Accept-Ranges", "bytes"});
+            a.headers.emplaceBack("Accept-Ranges", "bytes");
         return a;
     }
     const qint64 from = m.captured(1).toLongLong();
     if (from >= whole.size()) {
         a.status = 416;
-        a.headers.append({"Content-Range", "bytes */" + QByteArray::number(whole.size())});
+        a.headers.emplaceBack("Content-Range", "bytes */" + QByteArray::number(whole.size()));
         return a;
     }
     a.status = 206;
     a.body = whole.mid(from);
-    a.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + "-" +
-                                           QByteArray::number(whole.size() - 1) + "/" +
-                                           QByteArray::number(whole.size())});
+    a.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(from) + "-" +
+                                               QByteArray::number(whole.size() - 1) + "/" +
+                                               QByteArray::number(whole.size()));
     return a;
 }
 
 void FakeHttpServer::_read(QTcpSocket* socket) {
+    if (!_starts.contains(socket))
+        _starts.insert(socket, _clock.elapsed());
     QByteArray& buffer = _buffers[socket];
     buffer += socket->readAll();
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -113,8 +117,10 @@ void FakeHttpServer::_send(QTcpSocket* socket, const Answer& a) {
     if (!a.withoutLength)
         head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
+    const qint64 start = _starts.value(socket, _clock.elapsed());
     if (a.bytesPerSecond <= 0) {
         socket->write(head + a.body);
+        servedMs.append(_clock.elapsed() - start);
         socket->disconnectFromHost();
         return;
     }
@@ -128,7 +134,7 @@ void FakeHttpServer::_send(QTcpSocket* socket, const Answer& a) {
     timer->setInterval(kPaceMs);
     const QByteArray body = a.body;
     const qint64 rate = a.bytesPerSecond;
-    auto pump = [socket, timer, sent, clock, body, rate] {
+    auto pump = [this, socket, timer, sent, clock, body, rate, start] {
         const qint64 due = qMin<qint64>(body.size(), (clock->elapsed() * rate) / 1000);
         if (due > *sent) {
             socket->write(body.constData() + *sent, due - *sent);
@@ -136,6 +142,7 @@ void FakeHttpServer::_send(QTcpSocket* socket, const Answer& a) {
         }
         if (*sent >= body.size()) {
             timer->stop();
+            servedMs.append(_clock.elapsed() - start);
             socket->disconnectFromHost();
         }
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -48,12 +49,17 @@ public:
 
     QStringList requests;    // request lines, in arrival order
     QList<QByteArray> heads; // their header lines, in the same order
+    // For each answer sent in full, the milliseconds from the request's first byte to the
+    // answer's last: the time the server really took, whatever the machine's load.
+    QList<qint64> servedMs;
 
 private:
     void _read(QTcpSocket* socket);
     void _send(QTcpSocket* socket, const Answer& a);
 
     QTcpServer _server;
+    QElapsedTimer _clock;
+    QHash<QTcpSocket*, qint64> _starts;
     QHash<QTcpSocket*, QByteArray> _buffers;
     Responder _responder;
 };

@@ -85,10 +85,11 @@ private slots:
         QProcess child;
         child.start("sleep", {"30"});
         QVERIFY(child.waitForStarted());
-        QCOMPARE(real->endProcess(child.processId()), EndResult::Ended);
+        const qint64 pid = child.processId();
+        QCOMPARE(real->endProcess(pid), EndResult::Ended);
         QVERIFY(child.waitForFinished(5000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(real->endProcess(child.processId()), EndResult::Gone);
+        QCOMPARE(real->endProcess(pid), EndResult::Gone);
         QCOMPARE(real->endProcess(1), EndResult::Protected);
         QCOMPARE(real->endProcess(real->selfPid()), EndResult::Protected);
         QCOMPARE(real->endProcess(0), EndResult::Protected);

@@ -127,8 +127,8 @@ bool DownloadJob::_begin() {
         _part.setFileName(downloads::partPath(_folder, _name));
         emit named();
     }
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                     (append ? QIODevice::Append : QIODevice::Truncate);
     if (!_part.open(mode)) {
         _fail(_part.errorString());
         return false;
@@ -233,7 +233,6 @@ void DownloadJob::_onFinished() {
         return;
     }
     _saved = final;
-    _updateProgress(true);
     _done = true;
     emit finished(QString(), false);
 }

@@ -4,6 +4,7 @@
 #include "app/core/net/byte_units.h"
 #include "app/core/net/download_job.h"
 #include "app/core/net/download_names.h"
+#include "app/core/net/future_delivery.h"
 #include "app/core/paths.h"
 
 #include <QCryptographicHash>
@@ -260,15 +261,18 @@ void DownloadService::retry(int id) {
 }
 
 void DownloadService::_hash(int id, const QString& path) {
-    QtConcurrent::run(sha256Of, path).then(this, [this, id, path](const QString& digest) {
-        const int r = _row(id);
-        if (r < 0 || _items.at(r).savedPath != path)
-            return;
-        if (digest.isEmpty())
-            KSLog::w(QStringLiteral("download: cannot read %1 for its checksum").arg(path));
-        _items[r].sha256 = digest;
-        _changed(id);
-    });
+    deliverResult(
+        QtConcurrent::run(sha256Of, path), this,
+        [this, id, path](const QString& digest) {
+            const int r = _row(id);
+            if (r < 0 || _items.at(r).savedPath != path)
+                return;
+            if (digest.isEmpty())
+                KSLog::w(QStringLiteral("download: cannot read %1 for its checksum").arg(path));
+            _items[r].sha256 = digest;
+            _changed(id);
+        },
+        [](const QString& error) { KSLog::w(QStringLiteral("download checksum: %1").arg(error)); });
 }
 
 } // namespace ks

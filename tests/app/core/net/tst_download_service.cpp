@@ -143,8 +143,8 @@ private slots:
         _service->retry(id);
         QTRY_COMPARE_WITH_TIMEOUT(item(id).status, QString("done"), 10000);
         QCOMPARE(_server->heads.size(), 2);
-        QCOMPARE(FakeHttpServer::Request{{}, {}, _server->heads[1]}.header("Range"),
-                 "bytes=" + QByteArray::number(kept) + "-");
+        const FakeHttpServer::Request second{{}, {}, _server->heads[1]};
+        QCOMPARE(second.header("Range"), "bytes=" + QByteArray::number(kept) + "-");
         QCOMPARE(files(), QStringList{"big.iso"});
         QCOMPARE(readAll(item(id).savedPath), whole);
     }
@@ -169,7 +169,7 @@ private slots:
             FakeHttpServer::Answer a;
             a.body = "payload";
             if (!disposition.isEmpty())
-                a.headers.append({"Content-Disposition", disposition});
+                a.headers.emplaceBack("Content-Disposition", disposition);
             return a;
         });
         const int id = _service->add(_server->base() + path, folder());

@@ -37,7 +37,7 @@ private slots:
         _server.respondWith([](const FakeHttpServer::Request&) {
             FakeHttpServer::Answer a;
             a.body = kPage;
-            a.headers.append({"Content-Type", "text/html; charset=utf-8"});
+            a.headers.emplaceBack("Content-Type", "text/html; charset=utf-8");
             return a;
         });
     }

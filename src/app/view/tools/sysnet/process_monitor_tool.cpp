@@ -1,6 +1,7 @@
 #include "process_monitor_tool.h"
 
 #include "app/core/log/ks_log.h"
+#include "app/core/net/future_delivery.h"
 #include "app/core/timer_source.h"
 #include "platform/system_stats.h"
 #include "sysnet_texts.h"
@@ -74,30 +75,31 @@ void ProcessMonitorTool::refresh() {
     _setLoading(true);
     ++_pending;
     std::shared_ptr<platform::SystemStats> stats = _stats;
-    QtConcurrent::run([stats] {
-        return Reading{stats->processes(), stats->selfPid()};
-    })
-        .then(this,
-              [this](const Reading& reading) {
-                  --_pending;
-                  if (_left)
-                      return;
-                  const double elapsed = double(_previousAt.elapsed()) / 1000.0;
-                  const processes::CpuSample now = processes::cpuSample(reading.list);
-                  _rows = processes::rows(reading.list, _previous, now, elapsed);
-                  const QSet<qint64> own = processes::protectedIds(reading.list, reading.self);
-                  for (processes::Row& r : _rows)
-                      r.canEnd = !own.contains(r.pid);
-                  _previous = now;
-                  _previousAt.start();
-                  if (_pending == 0)
-                      _setLoading(false);
-                  emit rowsChanged();
-                  emit refreshed();
-              })
-        .onFailed(this, [this](const std::exception& e) {
+    deliverResult(
+        QtConcurrent::run([stats] {
+            return Reading{stats->processes(), stats->selfPid()};
+        }),
+        this,
+        [this](const Reading& reading) {
             --_pending;
-            KSLog::w(QStringLiteral("process list: %1").arg(QString::fromUtf8(e.what())));
+            if (_left)
+                return;
+            const double elapsed = double(_previousAt.elapsed()) / 1000.0;
+            const processes::CpuSample now = processes::cpuSample(reading.list);
+            _rows = processes::rows(reading.list, _previous, now, elapsed);
+            const QSet<qint64> own = processes::protectedIds(reading.list, reading.self);
+            for (processes::Row& r : _rows)
+                r.canEnd = !own.contains(r.pid);
+            _previous = now;
+            _previousAt.start();
+            if (_pending == 0)
+                _setLoading(false);
+            emit rowsChanged();
+            emit refreshed();
+        },
+        [this](const QString& error) {
+            --_pending;
+            KSLog::w(QStringLiteral("process list: %1").arg(error));
             if (_pending == 0)
                 _setLoading(false);
         });

@@ -1,6 +1,7 @@
 #include "system_monitor_tool.h"
 
 #include "app/core/log/ks_log.h"
+#include "app/core/net/future_delivery.h"
 #include "app/core/timer_source.h"
 #include "sysnet_texts.h"
 #include "tone.h"
@@ -63,25 +64,29 @@ void SystemMonitorTool::refresh() {
     if (_left)
         return;
     std::shared_ptr<platform::SystemStats> stats = _stats;
-    QtConcurrent::run([stats] {
-        return Reading{stats->cpuTimes(), stats->memory(), stats->systemDisk()};
-    }).then(this, [this](const Reading& r) {
-        if (_left)
-            return;
-        if (!r.cpu && !r.memory && !r.disk) {
-            KSLog::w(QStringLiteral("performance: nothing could be read"));
-            return;
-        }
-        // The first reading has only the counters since boot to compare with.
-        double cpu = 0;
-        if (r.cpu)
-            cpu = perf::cpuLoad(_cpuBefore.value_or(platform::CpuTimes{}), *r.cpu);
-        _cpuBefore = r.cpu;
-        _sample = perf::sample(std::round(cpu * 10.0) / 10.0, r.memory, r.disk);
-        perf::push(_cpuHistory, _sample->cpu);
-        perf::push(_memHistory, _sample->memPercent);
-        emit sampled();
-    });
+    deliverResult(
+        QtConcurrent::run([stats] {
+            return Reading{stats->cpuTimes(), stats->memory(), stats->systemDisk()};
+        }),
+        this,
+        [this](const Reading& r) {
+            if (_left)
+                return;
+            if (!r.cpu && !r.memory && !r.disk) {
+                KSLog::w(QStringLiteral("performance: nothing could be read"));
+                return;
+            }
+            // The first reading has only the counters since boot to compare with.
+            double cpu = 0;
+            if (r.cpu)
+                cpu = perf::cpuLoad(_cpuBefore.value_or(platform::CpuTimes{}), *r.cpu);
+            _cpuBefore = r.cpu;
+            _sample = perf::sample(std::round(cpu * 10.0) / 10.0, r.memory, r.disk);
+            perf::push(_cpuHistory, _sample->cpu);
+            perf::push(_memHistory, _sample->memPercent);
+            emit sampled();
+        },
+        [](const QString& error) { KSLog::w(QStringLiteral("performance: %1").arg(error)); });
 }
 
 QString SystemMonitorTool::cpuText() const {

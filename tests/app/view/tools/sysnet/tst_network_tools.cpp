@@ -10,8 +10,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ks;
@@ -40,15 +41,20 @@ class TstNetworkTools : public QObject {
     QTcpServer _latency;
 
     ToolScreenContext context() {
-        return ToolScreenContext{_rig->client, _clock,         _shell, "toolSpeedTest",
-                                 "测速",       "网络速度测试", {},     {}};
+        return ToolScreenContext{
+            _rig->client, _clock, _shell, "toolSpeedTest", "测速", "网络速度测试", {}, {}, {}};
     }
 
 private slots:
     void init() {
         _rig = std::make_unique<test::BackendRig>();
-        if (!_latency.isListening())
+        if (!_latency.isListening()) {
             QVERIFY(_latency.listen(QHostAddress::LocalHost));
+            connect(&_latency, &QTcpServer::newConnection, this, [this] {
+                while (QTcpSocket* s = _latency.nextPendingConnection())
+                    s->deleteLater();
+            });
+        }
     }
     void cleanup() { _rig.reset(); }
 
@@ -119,20 +125,21 @@ private slots:
         QCOMPARE(NetworkSpeedTool::speedText(value), speed);
     }
 
-    // The server sends 2,000,000 bytes at 2,000,000 bytes a second (16 Mbps) and takes a second
-    // over reading the 1,000,000-byte upload (8 Mbps); the figures are within 10 % of that.
+    // The server sends 6,000,000 bytes at 2,000,000 bytes a second (16 Mbps) and takes three
+    // seconds over reading the 1,000,000-byte upload (8 / 3 Mbps); the figures are within 10 % of
+    // that. Three seconds each keep the connection's own time small against the transfer.
     void measuresAThrottledServer() {
         FakeHttpServer server;
         QVERIFY(server.listen());
         const qint64 rate = 2000000;
         server.respondWith([rate](const FakeHttpServer::Request& r) {
             FakeHttpServer::Answer a;
-            if (r.line.startsWith("GET /__down?bytes=2000000")) {
-                a.body = QByteArray(2000000, 'x');
+            if (r.line.startsWith("GET /__down?bytes=6000000")) {
+                a.body = QByteArray(6000000, 'x');
                 a.bytesPerSecond = rate;
             } else if (r.line.startsWith("POST /__up")) {
                 a.body = QByteArray::number(r.body.size());
-                a.delayMs = int(r.body.size() * 1000 / (rate / 2)); // read at half the rate
+                a.delayMs = int(r.body.size() * 3000 / 1000000);
             } else {
                 a.status = 404;
             }
@@ -146,15 +153,22 @@ private slots:
                 buttons << tool.buttonText();
         });
         tool.startWith({"127.0.0.1", _latency.serverPort(),
-                        QUrl(server.base() + "/__down?bytes=2000000"),
+                        QUrl(server.base() + "/__down?bytes=6000000"),
                         QUrl(server.base() + "/__up")});
         QVERIFY(tool.running());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QVERIFY(tool.test().latencyMs() >= 0);
         const double down = tool.test().downloadMbps();
         const double up = tool.test().uploadMbps();
-        QVERIFY2(down > 16 * 0.9 && down < 16 * 1.1, qPrintable(QString::number(down)));
-        QVERIFY2(up > 8 * 0.9 && up < 8 * 1.1, qPrintable(QString::number(up)));
+        // Against what the server really served: a loaded machine stretches its pacing.
+        QCOMPARE(server.servedMs.size(), 2);
+        const double served = 6000000 / 125000.0 / (double(server.servedMs[0]) / 1000);
+        const double taken = 8.0 / (double(server.servedMs[1]) / 1000);
+        QVERIFY2(served > 16 * 0.9, qPrintable(QString::number(served)));
+        QVERIFY2(down > served * 0.9 && down < served * 1.1,
+                 qPrintable(QString("%1 of %2").arg(down).arg(served)));
+        QVERIFY2(up > taken * 0.9 && up < taken * 1.1,
+                 qPrintable(QString("%1 of %2").arg(up).arg(taken)));
         QCOMPARE(tool.error(), QString());
         QCOMPARE(buttons, (QStringList{"测试中 (延迟)...", "测试中 (下载)...", "测试中 (上传)...",
                                        "开始测速"}));
@@ -190,7 +204,7 @@ private slots:
         QCOMPARE(tool.error(), QString("网络测试失败"));
     }
 
-    void noNetworkIsOneSentence() {
+    void speedTestWithoutNetworkIsOneSentence() {
         const QString dead = QString("http://127.0.0.1:%1").arg(closedPort());
         NetworkSpeedTool tool(context());
         QSignalSpy finished(&tool, &NetworkSpeedTool::finished);
@@ -215,7 +229,8 @@ private slots:
         QSignalSpy finished(&tool, &NetworkSpeedTool::finished);
         tool.startWith({"127.0.0.1", _latency.serverPort(), QUrl(server.base() + "/__down"),
                         QUrl(server.base() + "/__up")});
-        QTRY_COMPARE(tool.test().phase(), QString("下载"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 20000);
+        QCOMPARE(tool.test().phase(), QString("下载"));
         tool.leave();
         QVERIFY(!tool.running());
         QTest::qWait(300);
@@ -336,7 +351,7 @@ private slots:
         QCOMPARE(server.requests.size(), 2);
     }
 
-    void noNetworkIsOneSentence() {
+    void lookupWithoutNetworkIsOneSentence() {
         const QString dead = QString("http://127.0.0.1:%1").arg(closedPort());
         IpQueryTool tool(context(), {QUrl(dead + "/echo"), QUrl(dead + "/ip"), dead + "/json"});
         QSignalSpy finished(&tool, &IpQueryTool::finished);

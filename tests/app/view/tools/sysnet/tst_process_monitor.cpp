@@ -68,8 +68,8 @@ class TstProcessMonitor : public QObject {
     platform::fake::FakeShell _shell;
 
     ToolScreenContext context() {
-        return ToolScreenContext{_rig->client, _clock,     _shell, "toolProcess",
-                                 "进程",       "进程管理", {},     {}};
+        return ToolScreenContext{_rig->client, _clock, _shell, "toolProcess", "进程", "进程管理",
+                                 {},           {},     {}};
     }
 
 private slots:
