@@ -24,6 +24,7 @@ namespace {
 
 // The helper window: frameless, never focused, outside every screen so the user never sees
 // it while the page renders.
+// clang-format off
 const char kWindowQml[] = R"qml(
 import QtQuick
 import QtQuick.Window
@@ -37,17 +38,21 @@ Window {
     function measure() {
         view.runJavaScript("Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0)",
                            function(h) { measured(h) })
-}
-WebEngineView {
-id:
-    view anchors.fill : parent settings.showScrollBars : false onLoadingChanged : function(info) {
-        if (info.status == = WebEngineView.LoadSucceededStatus)
-            loaded(true, "") else if (info.status == = WebEngineView.LoadFailedStatus)
+    }
+    WebEngineView {
+        id: view
+        anchors.fill: parent
+        settings.showScrollBars: false
+        onLoadingChanged: function(info) {
+            if (info.status === WebEngineView.LoadSucceededStatus)
+                loaded(true, "")
+            else if (info.status === WebEngineView.LoadFailedStatus)
                 loaded(false, info.errorString)
+        }
     }
 }
-}
 )qml";
+// clang-format on
 
 } // namespace
 
@@ -107,13 +112,26 @@ void WebCapture::capture(const QUrl& url, QSize viewport, bool fullPage, const Q
 
 void WebCapture::_captureWithEngine() {
     _engine = new QQmlEngine(this);
-    QQmlComponent component(_engine);
-    component.setData(QByteArray(kWindowQml), QUrl(QStringLiteral("memory:/WebCapture.qml")));
-    QObject* made = component.create();
+    // Its imports may load on the engine's loader thread: made once it is ready.
+    auto* component = new QQmlComponent(_engine, _engine);
+    component->setData(QByteArray(kWindowQml), QUrl(QStringLiteral("memory:/WebCapture.qml")));
+    if (component->isLoading()) {
+        const int generation = _generation;
+        connect(component, &QQmlComponent::statusChanged, this, [this, component, generation] {
+            if (generation == _generation && _busy && !component->isLoading())
+                _makeWindow(component);
+        });
+        return;
+    }
+    _makeWindow(component);
+}
+
+void WebCapture::_makeWindow(QQmlComponent* component) {
+    QObject* made = component->isReady() ? component->create() : nullptr;
     _window = qobject_cast<QQuickWindow*>(made);
     if (!_window) {
         delete made;
-        const QString why = component.errorString().trimmed();
+        const QString why = component->errorString().trimmed();
         KSLog::w(QStringLiteral("web capture: %1").arg(why));
         const QString browser = findBrowser();
         if (!browser.isEmpty()) {
@@ -193,7 +211,7 @@ void WebCapture::_captureWithBrowser(const QString& browser) {
     // Chromium will not start its sandbox as root.
     if (::geteuid() == 0)
         args << QStringLiteral("--no-sandbox");
-    args << _url.toString();
+    args << QString::fromLatin1(_url.toEncoded());
     const int generation = _generation;
     connect(process, &QProcess::finished, this,
             [this, process, generation](int code, QProcess::ExitStatus status) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 class QProcess;
@@ -49,6 +50,7 @@ private slots:
 
 private:
     void _captureWithEngine();
+    void _makeWindow(QQmlComponent* component);
     void _captureWithBrowser(const QString& browser);
     void _grab();
     void _finish(const QString& error);

@@ -30,7 +30,6 @@ Rectangle {
         width: 96; height: 96
         anchors.horizontalCenter: parent.horizontalCenter
         y: 14
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeWidth: 6; strokeColor: AppTheme.chipBackground; fillColor: "transparent"; capStyle: ShapePath.RoundCap
             PathAngleArc { centerX: 48; centerY: 48; radiusX: 42; radiusY: 42; startAngle: 135; sweepAngle: 270 }

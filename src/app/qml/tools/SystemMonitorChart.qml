@@ -12,7 +12,6 @@ Item {
     Shape {
         anchors.fill: parent
         opacity: 0.1
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeWidth: -1
             fillColor: chart.tone
@@ -22,7 +21,6 @@ Item {
     }
     Shape {
         anchors.fill: parent
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeWidth: 2
             strokeColor: chart.tone

@@ -129,6 +129,12 @@ extern "C" const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
 }
 
+// The web engine library keeps allocations of its own until the process ends (its browser
+// context and render threads); only that library is left alone, never our code.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\n";
+}
+
 int main(int argc, char** argv) {
     // As the program does before its application object exists.
     platform::prepareWebView();

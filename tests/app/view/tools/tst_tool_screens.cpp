@@ -463,7 +463,9 @@ private slots:
     // ---- registry --------------------------------------------------------------------------
 
     void theRegistryServesTheGeneratorsAndTheGeneralPages() {
-        QCOMPARE(tools::builtInScreenKeys(), (QStringList{"entryGenTool", "entryGenPipe"}));
+        QCOMPARE(tools::builtInScreenKeys(),
+                 (QStringList{"entryGenTool", "entryGenPipe", "toolDownload", "toolProcess", "toolPerf",
+                              "toolSpeedTest", "toolIpQuery", "toolWebshot"}));
         QVERIFY(!tools::hasBuiltInScreen("toolOcr"));
         ToolScreenHost host;
         QSignalSpy changed(&host, &ToolScreenHost::screenChanged);
