@@ -148,12 +148,19 @@ void DownloadJob::_onData() {
         _reply->readAll();
         return;
     }
-    const QByteArray data = _reply->readAll();
-    if (_part.write(data) != data.size()) {
-        _fail(_part.errorString());
-        return;
+    // One buffer for the whole transfer: no allocation per arrival.
+    if (_buffer.isEmpty())
+        _buffer.resize(kChunk);
+    for (;;) {
+        const qint64 n = _reply->read(_buffer.data(), kChunk);
+        if (n <= 0)
+            break;
+        if (_part.write(_buffer.constData(), n) != n) {
+            _fail(_part.errorString());
+            return;
+        }
+        _received += n;
     }
-    _received += data.size();
     _updateProgress(false);
 }
 

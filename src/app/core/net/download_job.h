@@ -21,6 +21,7 @@ class DownloadJob : public QObject {
 public:
     static constexpr int kProgressMs = 200;
     static constexpr int kTimeoutMs = 30000;
+    static constexpr qint64 kChunk = 1 << 20;
 
     // `name` is the plain file name from the address; `partial` the partial file of an earlier
     // attempt (empty for a first attempt).
@@ -63,6 +64,7 @@ private:
     QNetworkAccessManager* _net = nullptr;
     QPointer<QNetworkReply> _reply;
     QFile _part;
+    QByteArray _buffer;
     bool _begun = false;
     bool _done = false;
     bool _cancelled = false;

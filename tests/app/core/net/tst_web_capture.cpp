@@ -130,9 +130,10 @@ extern "C" const char* __asan_default_options() {
 }
 
 // The web engine library keeps allocations of its own until the process ends (its browser
-// context and render threads); only that library is left alone, never our code.
+// context and render threads), some of them made for it by Qt's GUI library; only those two
+// libraries are left alone in this test, never our code.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\n";
+    return "leak:libQt6WebEngineCore.so\nleak:libQt6Gui.so\n";
 }
 
 int main(int argc, char** argv) {
