@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "app/capsule/main/capsule_controller.h"
+#include "app/capsule/main/capsule_api.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/core/settings/settings.h"
@@ -9,6 +10,7 @@
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
+#include "app/view/tools/sysnet/sysnet_texts.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -107,6 +109,13 @@ void MainApp::_routeToWorkbench() {
     WorkbenchWindow* workbench = _workbench.get();
     controller->setMainOpener([workbench] { workbench->open(); });
     controller->setButton(QStringLiteral("open_main"), [workbench] { workbench->open(); });
+    QQmlEngine::setObjectOwnership(&_downloads, QQmlEngine::CppOwnership);
+    _downloads.onEnded = [](const QString& name, const QString& error) {
+        if (error.isEmpty())
+            CapsuleAPI::success(sysnet::dlDone() + name);
+        else
+            CapsuleAPI::error(sysnet::dlFailed() + name);
+    };
 }
 
 MainApp::~MainApp() {

@@ -10,6 +10,7 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/native_window.h"
+#include "app/core/net/download_service.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
 #include "app/view/mini/mini_window_services.h"
@@ -92,6 +93,9 @@ private:
     CapsuleDataProvider _weather;
     // The clipboard history and the task scheduler, running from start-up to exit.
     DeskServices _desk;
+    // Downloads outlive the download screen and report on the capsule when they end.
+    DownloadService _downloads;
+    DownloadService::Use _useDownloads{_downloads};
     std::unique_ptr<MiniWindowServices> _launcher;
     std::unique_ptr<WorkbenchWindow> _workbench;
     // Parent of what start-up makes along the way (the tray icon) and the guard of its

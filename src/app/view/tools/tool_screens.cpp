@@ -18,6 +18,7 @@
 #include "images/watermark_tool.h"
 #include "json_formatter_tool.h"
 #include "scheduled_task_tool.h"
+#include "sysnet/sysnet_screens.h"
 #include "tool_screen_registry.h"
 
 namespace ks::tools {
@@ -51,6 +52,7 @@ const QList<ToolScreen>& builtInScreens() {
         screen<JsonFormatterTool>("toolJsonFmt", "JsonFormatterScreen.qml"),
         screen<ClipboardTool>("toolClipboard", "ClipboardScreen.qml"),
         screen<ScheduledTaskTool>("toolCron", "ScheduledTaskScreen.qml"),
+        SYSNET_TOOL_SCREENS,
     };
     return screens;
 }

@@ -468,7 +468,8 @@ private slots:
         for (const char* key :
              {"toolImgCompress", "toolImgCrop", "toolWatermark", "toolOcr", "toolPdf2word",
               "toolAiTranslate", "toolAiWrite", "toolAiSheet", "toolDocSummary", "toolAiVision",
-              "toolExcel"})
+              "toolExcel", "toolJsonFmt", "toolClipboard", "toolCron", "toolDownload",
+              "toolProcess", "toolPerf", "toolSpeedTest", "toolIpQuery", "toolWebshot"})
             QVERIFY2(keys.contains(QLatin1String(key)), key);
         QCOMPARE(keys.removeDuplicates(), 0);
         QVERIFY(!tools::hasBuiltInScreen("zip_extract"));
