@@ -210,11 +210,11 @@ private slots:
                                                  "catImage", "catNetwork", "catSystem"}));
         QCOMPARE(field(_vm->menuTools(), "icon").mid(20, 2),
                  (QStringList{"folder_open", "unarchive_outlined"}));
-        // The tool body for each kind of key: a built-in tool without a screen of its own yet
-        // gets the AI page, a generated tool its page on the backend, an atom the backend
-        // lists without an id (so without a page) the AI page.
+        // The tool body for each kind of key: a built-in tool its own screen, a generated tool
+        // its page on the backend, an atom the backend lists without an id (so without a page)
+        // the AI page.
         const QList<QPair<QString, QString>> views{
-            {"toolWebshot", "aiTool"},  {"entryGenTool", "builtIn"},
+            {"toolWebshot", "builtIn"}, {"entryGenTool", "builtIn"},
             {"dir_list", "runner"},     {"我的工具", "toolPage"},
             {"zip_extract", "aiTool"},  {"entryAllTools", "allTools"},
             {"__browser__", "browser"}, {"entryWorkflow", "workflow"},

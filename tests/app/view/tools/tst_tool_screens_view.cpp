@@ -175,7 +175,7 @@ private slots:
         _vm->_loadDynamicTools();
         QVERIFY(loaded.wait(5000));
         const QList<QPair<QString, QString>> expected{{"entryGenTool", "GenerateToolScreen.qml"},
-                                                      {"toolWebshot", "AiToolScreen.qml"},
+                                                      {"toolWebshot", "WebScreenshotScreen.qml"},
                                                       {"toolOcr", "OcrScreen.qml"},
                                                       {"toolPdf2word", "PdfToWordScreen.qml"},
                                                       {"word_count", "CraftToolRunScreen.qml"},
