@@ -69,21 +69,21 @@ Item {
                 }
                 AiOptionChips {
                     visible: body.kind === "write"
-                    label: "风格:"
+                    label: body.vm.t.style
                     options: body.kind === "write" ? body.vm.styles : []
                     current: body.kind === "write" ? body.vm.style : ""
                     onChosen: function(code) { body.vm.style = code }
                 }
                 AiOptionChips {
                     visible: body.kind === "write"
-                    label: "类型:"
+                    label: body.vm.t.type
                     options: body.kind === "write" ? body.vm.types : []
                     current: body.kind === "write" ? body.vm.type : ""
                     onChosen: function(code) { body.vm.type = code }
                 }
                 AiOptionChips {
                     visible: body.kind === "sheet" || body.kind === "summary"
-                    label: body.kind === "sheet" ? "分析:" : "模式:"
+                    label: body.kind === "sheet" ? body.vm.t.analysis : body.vm.t.mode
                     options: visible ? body.vm.modes : []
                     current: visible ? body.vm.mode : ""
                     onChosen: function(code) { body.vm.mode = code }
@@ -91,7 +91,7 @@ Item {
                 ToolTextButton {
                     objectName: "aiPickFile"
                     visible: body.kind === "sheet" || body.kind === "summary"
-                    text: body.kind === "sheet" ? "读取表格文件" : "选择文档"
+                    text: body.kind === "sheet" ? body.vm.t.readSheet : body.vm.t.pickDocument
                     enabled: visible && !body.vm.loading && !body.vm.busy
                     onClicked: picker.pickFiles(false, body.vm.fileFilter)
                 }
@@ -113,7 +113,7 @@ Item {
                     LauncherIcon { name: "document"; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: body.kind !== "summary" ? "" : (body.vm.loading ? "读取中..." : body.vm.documentName + "  " + body.vm.documentInfo)
+                        text: body.kind !== "summary" ? "" : (body.vm.loading ? body.vm.t.reading : body.vm.documentName + "  " + body.vm.documentInfo)
                         font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
                         color: AppTheme.textBody
                     }
@@ -121,7 +121,7 @@ Item {
                 ToolTextButton {
                     anchors.right: parent.right; anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "移除"
+                    text: body.vm.t.remove
                     visible: body.kind === "summary" && !body.vm.loading
                     onClicked: body.vm.clearDocument()
                 }
@@ -174,7 +174,7 @@ Item {
                         width: 20; height: 20; radius: 10
                         anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 4
                         color: AppTheme.errorIcon
-                        LauncherIcon { anchors.centerIn: parent; width: 12; height: 12; name: "close"; color: "white" }
+                        LauncherIcon { anchors.centerIn: parent; width: 12; height: 12; name: "close"; color: AppTheme.onAccent }
                         MouseArea { anchors.fill: parent; onClicked: body.vm.removeImage() }
                     }
                 }
@@ -248,7 +248,7 @@ Item {
                     objectName: "aiCopy"
                     anchors.right: parent.right; anchors.rightMargin: 8
                     y: 4
-                    text: body.vm.showCopied && body.vm.copier.copied ? "已复制" : "复制"
+                    text: body.vm.showCopied && body.vm.copier.copied ? body.vm.t.copied : body.vm.t.copy
                     onClicked: body.vm.copyResult()
                 }
                 Item {

@@ -35,30 +35,30 @@ Item {
                 spacing: 8
                 ToolBusyButton {
                     objectName: "excelPick"
-                    text: "选择Excel/CSV文件"
+                    text: body.vm.t.excelPick
                     busy: body.vm.loading
                     onClicked: picker.pickFiles(false, body.vm.fileFilter)
                 }
                 ToolTextButton {
                     objectName: "excelExportCsv"
-                    text: "导出CSV"
+                    text: body.vm.t.excelExportCsv
                     enabled: body.vm.fileName !== "" && !body.vm.exporting && !body.vm.loading
                     onClicked: body.vm.chooseFolderAndExport("csv")
                 }
                 ToolTextButton {
                     objectName: "excelExportXlsx"
-                    text: "导出XLSX"
+                    text: body.vm.t.excelExportXlsx
                     enabled: body.vm.fileName !== "" && !body.vm.exporting && !body.vm.loading
                     onClicked: body.vm.chooseFolderAndExport("xlsx")
                 }
                 ToolTextButton {
-                    text: "用Excel打开"
+                    text: body.vm.t.excelOpen
                     enabled: body.vm.fileName !== ""
                     onClicked: body.vm.openExternally()
                 }
                 CheckBox {
                     objectName: "excelHeaderFirst"
-                    text: "首行作表头"
+                    text: body.vm.t.excelHeaderFirst
                     checked: body.vm.headerFirst
                     onToggled: body.vm.headerFirst = checked
                 }
@@ -70,7 +70,7 @@ Item {
                 Layout.leftMargin: 16
                 text: body.vm.status
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
-                color: body.vm.statusGood ? "#16A34A" : AppTheme.errorDetail
+                color: body.vm.statusGood ? AppTheme.successText : AppTheme.errorDetail
             }
             Text {
                 objectName: "excelError"
@@ -83,7 +83,7 @@ Item {
                 color: AppTheme.errorDetail
             }
 
-            ToolSectionLabel { Layout.leftMargin: 16; text: "预览" }
+            ToolSectionLabel { Layout.leftMargin: 16; text: body.vm.t.excelPreview }
 
             Rectangle {
                 Layout.fillWidth: true
@@ -151,7 +151,7 @@ Item {
 
             Text {
                 Layout.leftMargin: 16; Layout.bottomMargin: 10
-                text: "XLSX文件需要Python+openpyxl · CSV直接读取"
+                text: body.vm.t.excelFooter
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption
                 color: AppTheme.textFaint
             }

@@ -21,7 +21,7 @@ Item {
                 x: 16; y: 8
                 width: body.width - 32
                 spacing: 10
-                ToolHeader { icon: "download"; title: "下载"; subtitle: "下载网络文件" }
+                ToolHeader { icon: "download"; title: body.t.dlTitle; subtitle: body.t.dlSubtitle }
                 Row {
                     width: parent.width
                     spacing: 8

@@ -25,7 +25,7 @@ Item {
                 spacing: 10
                 Row {
                     width: parent.width
-                    ToolHeader { width: parent.width - refresh.width; icon: "language"; title: "IP查询"; subtitle: "IP归属地查询" }
+                    ToolHeader { width: parent.width - refresh.width; icon: "language"; title: flick.t.ipTitle; subtitle: flick.t.ipSubtitle }
                     ToolBusyButton { id: refresh; objectName: "ipRefresh"; text: flick.t.ipRefresh; busy: flick.vm.loading; onClicked: flick.vm.refresh() }
                 }
                 Text {

@@ -18,7 +18,7 @@ Item {
                 x: 16; y: 8
                 width: body.width - 32
                 spacing: 12
-                ToolHeader { icon: "speed"; title: "测速"; subtitle: "网络速度测试" }
+                ToolHeader { icon: "speed"; title: body.t.speedTitle; subtitle: body.t.speedSubtitle }
                 Row {
                     width: parent.width
                     spacing: 10

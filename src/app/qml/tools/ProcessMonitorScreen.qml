@@ -21,7 +21,7 @@ Item {
                 x: 16; y: 8
                 width: body.width - 32
                 spacing: 8
-                ToolHeader { icon: "task_alt"; title: "进程"; subtitle: "进程管理" }
+                ToolHeader { icon: "task_alt"; title: body.t.procTitle; subtitle: body.t.procSubtitle }
                 Row {
                     width: parent.width
                     spacing: 6

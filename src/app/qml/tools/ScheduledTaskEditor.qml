@@ -116,7 +116,7 @@ Item {
                     width: parent.width; spacing: 6
                     Repeater {
                         model: 7
-                        Choice { required property int index; label: ["一", "二", "三", "四", "五", "六", "日"][index]; chosen: editor.d.weekday === index + 1; onPicked: editor.vm.setDraft("weekday", index + 1) }
+                        Choice { required property int index; label: editor.t.cronWeekdayNames.split(",")[index]; chosen: editor.d.weekday === index + 1; onPicked: editor.vm.setDraft("weekday", index + 1) }
                     }
                 }
                 Row {

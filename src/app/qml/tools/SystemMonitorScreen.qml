@@ -27,7 +27,7 @@ Item {
                 x: 16; y: 8
                 width: flick.width - 32
                 spacing: 10
-                ToolHeader { icon: "monitor_heart"; title: "性能"; subtitle: "系统性能监控" }
+                ToolHeader { icon: "monitor_heart"; title: flick.t.perfTitle; subtitle: flick.t.perfSubtitle }
                 Repeater {
                     model: [
                         { title: flick.t.perfCpu, text: flick.vm.cpuText, tone: flick.vm.cpuColor, bar: flick.vm.cpuBar, history: flick.vm.cpuHistory },

@@ -22,7 +22,7 @@ Item {
                 x: 16; y: 8
                 width: flick.width - 32
                 spacing: 10
-                ToolHeader { icon: "camera_alt"; title: "网页截图"; subtitle: "截取网页内容" }
+                ToolHeader { icon: "camera_alt"; title: flick.t.shotTitle; subtitle: flick.t.shotSubtitle }
                 Row {
                     width: parent.width
                     spacing: 8

@@ -10,6 +10,10 @@
 
 namespace ks {
 
+QVariantMap AiToolBase::labels() {
+    return ai::texts::screenLabels();
+}
+
 namespace {
 
 const QString kAiStream = QStringLiteral("ai.stream");

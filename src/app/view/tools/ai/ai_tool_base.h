@@ -25,6 +25,7 @@ class AiToolBase : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The launcher makes an AI tool's screen for its tab")
     Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QVariantMap t READ labels CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString description READ description CONSTANT)
     Q_PROPERTY(QString icon READ icon CONSTANT)
@@ -65,6 +66,7 @@ public:
     QString title() const { return _context.title; }
     QString description() const { return _context.description; }
     QString icon() const { return _profile.icon; }
+    static QVariantMap labels();
     QString hint() const { return _profile.hint; }
     QString runText() const { return _profile.runText; }
     QString busyText() const { return _profile.busyText; }

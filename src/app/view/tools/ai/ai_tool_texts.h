@@ -1,9 +1,34 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 // The AI and spreadsheet tools' own texts (Chinese only, as the launcher's).
 namespace ks::ai::texts {
+
+// The screens' fixed labels, by key.
+inline QVariantMap screenLabels() {
+    return {
+        {QStringLiteral("style"), QStringLiteral("风格:")},
+        {QStringLiteral("type"), QStringLiteral("类型:")},
+        {QStringLiteral("analysis"), QStringLiteral("分析:")},
+        {QStringLiteral("mode"), QStringLiteral("模式:")},
+        {QStringLiteral("readSheet"), QStringLiteral("读取表格文件")},
+        {QStringLiteral("pickDocument"), QStringLiteral("选择文档")},
+        {QStringLiteral("reading"), QStringLiteral("读取中...")},
+        {QStringLiteral("remove"), QStringLiteral("移除")},
+        {QStringLiteral("copied"), QStringLiteral("已复制")},
+        {QStringLiteral("copy"), QStringLiteral("复制")},
+        {QStringLiteral("excelPick"), QStringLiteral("选择Excel/CSV文件")},
+        {QStringLiteral("excelExportCsv"), QStringLiteral("导出CSV")},
+        {QStringLiteral("excelExportXlsx"), QStringLiteral("导出XLSX")},
+        {QStringLiteral("excelOpen"), QStringLiteral("用Excel打开")},
+        {QStringLiteral("excelHeaderFirst"), QStringLiteral("首行作表头")},
+        {QStringLiteral("excelPreview"), QStringLiteral("预览")},
+        {QStringLiteral("excelFooter"),
+         QStringLiteral("XLSX文件需要Python+openpyxl · CSV直接读取")},
+    };
+}
 
 inline QString serviceNotReady() {
     return QStringLiteral("服务未就绪");

@@ -1,5 +1,6 @@
 #include "excel_tool.h"
 
+#include "ai_tool_texts.h"
 #include "app/core/documents/csv_table.h"
 #include "app/core/documents/text_decoding.h"
 #include "app/core/documents/xlsx_scripts.h"
@@ -20,6 +21,10 @@
 #include <QUrl>
 
 namespace ks {
+
+QVariantMap ExcelTool::labels() {
+    return ai::texts::screenLabels();
+}
 
 namespace {
 

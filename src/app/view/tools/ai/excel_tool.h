@@ -18,6 +18,7 @@ class ExcelTool : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The launcher makes the Excel screen for its tab")
     Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QVariantMap t READ labels CONSTANT)
     Q_PROPERTY(QString fileFilter READ fileFilter CONSTANT)
     Q_PROPERTY(QString filePath READ filePath NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
@@ -39,6 +40,7 @@ public:
     ExcelTool(const ToolScreenContext& context, QObject* parent = nullptr);
 
     QString title() const { return _context.title; }
+    static QVariantMap labels();
     QString fileFilter() const;
     QString filePath() const { return _path; }
     QString fileName() const;

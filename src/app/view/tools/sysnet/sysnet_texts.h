@@ -8,6 +8,17 @@
 
 // clang-format off
 #define KS_SYSNET_TEXTS(X)                                                            \
+    X(dlTitle, "下载", "Download")                                                     \
+    X(dlSubtitle, "下载网络文件", "Download a file from the web")                       \
+    X(ipTitle, "IP查询", "IP lookup")                                                  \
+    X(ipSubtitle, "IP归属地查询", "Where an address is")                               \
+    X(speedTitle, "测速", "Speed test")                                                \
+    X(speedSubtitle, "网络速度测试", "Network speed test")                              \
+    X(procTitle, "进程", "Processes")                                                  \
+    X(procSubtitle, "进程管理", "Process manager")                                     \
+    X(perfTitle, "性能", "Performance")                                                \
+    X(perfSubtitle, "系统性能监控", "System performance")                              \
+    X(shotSubtitle, "截取网页内容", "Capture a web page")                              \
     X(procSearch, "搜索进程名...", "Search processes...")                              \
     X(procSortMem, "内存", "Memory")                                                   \
     X(procSortCpu, "CPU", "CPU")                                                       \

@@ -56,6 +56,7 @@
     X(cronMinuteUnit, "分钟", " minutes")                                                    \
     X(cronTime, "时间", "Time")                                                              \
     X(cronWeekday, "星期", "Weekday")                                                        \
+    X(cronWeekdayNames, "一,二,三,四,五,六,日", "Mon,Tue,Wed,Thu,Fri,Sat,Sun")                 \
     X(cronMonthly, "每月", "Monthly")                                                        \
     X(cronDayUnit, "日", "")                                                                 \
     X(cronCommandLabel, "Shell 命令", "Shell command")                                       \
