@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QString>
 
 namespace ks {
@@ -11,5 +12,10 @@ namespace ks {
 // caller must not write over the original).
 QString setAsideUnreadableFile(const QString& path,
                                const QDateTime& now = QDateTime::currentDateTime());
+
+// Reads a per-user file that holds one JSON list. On failure `problem` says why (the file
+// cannot be opened, is no JSON, or holds something else than a list of `items`) and the
+// result is empty.
+QJsonArray readJsonListFile(const QString& path, const QString& items, QString& problem);
 
 } // namespace ks

@@ -26,20 +26,7 @@ void ClipboardHistory::load() {
     if (!file.exists())
         return;
     QString problem;
-    QJsonArray array;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        file.close();
-        if (error.error != QJsonParseError::NoError)
-            problem = error.errorString();
-        else if (!doc.isArray())
-            problem = QStringLiteral("not a list of entries");
-        else
-            array = doc.array();
-    }
+    const QJsonArray array = readJsonListFile(_filePath, QStringLiteral("entries"), problem);
     if (!problem.isEmpty()) {
         _lastError = QStringLiteral("clipboard history unreadable: ") + problem;
         KSLog::w(_lastError);

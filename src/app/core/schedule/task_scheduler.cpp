@@ -60,20 +60,7 @@ void TaskScheduler::load() {
         return;
     }
     QString problem;
-    QJsonArray array;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        file.close();
-        if (error.error != QJsonParseError::NoError)
-            problem = error.errorString();
-        else if (!doc.isArray())
-            problem = QStringLiteral("not a list of tasks");
-        else
-            array = doc.array();
-    }
+    const QJsonArray array = readJsonListFile(_deps.filePath, QStringLiteral("tasks"), problem);
     if (!problem.isEmpty()) {
         KSLog::w(QStringLiteral("scheduled tasks unreadable: ") + problem);
         const QString aside = setAsideUnreadableFile(_deps.filePath);
