@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace ks {
 
@@ -74,6 +75,8 @@ void SystemMonitorTool::refresh() {
                 return;
             if (!r.cpu && !r.memory && !r.disk) {
                 KSLog::w(QStringLiteral("performance: nothing could be read"));
+                if (!std::exchange(_unreadable, true))
+                    emit sampled();
                 return;
             }
             // The first reading has only the counters since boot to compare with.

@@ -38,7 +38,8 @@ public:
     ~SystemMonitorTool() override;
 
     QVariantMap texts() const;
-    bool ready() const { return _sample.has_value(); }
+    // A first reading arrived, or reading failed: either way the wait is over.
+    bool ready() const { return _sample.has_value() || _unreadable; }
     const std::optional<perf::Sample>& sample() const { return _sample; }
     QString cpuText() const;
     QString memText() const;
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<platform::SystemStats> _stats;
     std::optional<platform::CpuTimes> _cpuBefore;
     std::optional<perf::Sample> _sample;
+    bool _unreadable = false; // the system gave nothing to read
     QList<double> _cpuHistory;
     QList<double> _memHistory;
     bool _left = false;
