@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures a build folder once and then builds it incrementally.
 #   scripts/build.sh <folder> <build type> [more cmake -D options]
+# KESTROVA_JOBS limits the parallel compile jobs (default: one per core).
 # The folder is configured again only when the options differ from the last run (CMake itself
 # re-runs when a CMakeLists changes).
 set -euo pipefail
@@ -19,4 +20,4 @@ if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$
   cmake -S . -B "$dir" "${args[@]}"
   printf '%s' "${args[*]}" >"$stamp"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${KESTROVA_JOBS:-$(nproc)}"
