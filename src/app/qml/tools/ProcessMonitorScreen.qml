@@ -91,8 +91,10 @@ Item {
                         Text { width: 70; horizontalAlignment: Text.AlignRight; text: modelData.cpuText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: modelData.cpuColor }
                         Text { width: 70; horizontalAlignment: Text.AlignRight; text: modelData.memText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textBody }
                         Item { width: 10; height: 1 }
+                        // Hidden but kept in the row, so that every row's text sits on the same line.
                         Rectangle {
-                            visible: modelData.canEnd
+                            opacity: modelData.canEnd ? 1 : 0
+                            enabled: modelData.canEnd
                             width: 44; height: 22; radius: 6
                             color: endArea.containsMouse ? AppTheme.rowHover : AppTheme.surface
                             border.color: AppTheme.errorIcon
