@@ -1,5 +1,6 @@
 #include "schedule_rules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -19,6 +20,11 @@ int setMinute(const QString& time) {
     const int h = parts.at(0).trimmed().toInt();
     const int m = parts.at(1).trimmed().toInt();
     return std::max(0, h * 60 + m);
+}
+
+bool isClockTime(const QString& time) {
+    static const QRegularExpression re(QStringLiteral("^([01]?\\d|2[0-3]):[0-5]\\d$"));
+    return re.match(time).hasMatch();
 }
 
 QDateTime localAt(const QDate& date, int minuteOfDay) {

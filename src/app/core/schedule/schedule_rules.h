@@ -11,6 +11,9 @@ namespace ks::schedule {
 // hours × 60 + minutes (an unparsable part counts as 0); anything else is 0.
 int setMinute(const QString& time);
 
+// Whether `time` reads as a clock time "H:mm" or "HH:mm" from 00:00 to 23:59.
+bool isClockTime(const QString& time);
+
 // The local date-time of `time` on `date`. A time that the day skips (the clock moved
 // forward) becomes the first minute after the gap.
 QDateTime localAt(const QDate& date, int minuteOfDay);

@@ -55,11 +55,21 @@ Item {
                                     font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontRowTitle; font.bold: true; color: AppTheme.textPrimary
                                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: flick.vm.copy(modelData.address) }
                                 }
-                                Text {
+                                // A drawn icon: no installed font need hold a copy sign.
+                                Item {
+                                    id: copyMark
+                                    readonly property bool copied: flick.vm.copiedAddress === modelData.address
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: flick.vm.copiedAddress === modelData.address ? flick.t.ipCopied : "⧉"
-                                    font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.accent
-                                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: flick.vm.copy(modelData.address) }
+                                    width: copied ? copiedText.implicitWidth : 14; height: 14
+                                    LauncherIcon { visible: !copyMark.copied; anchors.fill: parent; name: "copy_all"; color: AppTheme.accent }
+                                    Text {
+                                        id: copiedText
+                                        visible: copyMark.copied
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: flick.t.ipCopied
+                                        font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.accent
+                                    }
+                                    MouseArea { anchors.fill: parent; anchors.margins: -4; cursorShape: Qt.PointingHandCursor; onClicked: flick.vm.copy(modelData.address) }
                                 }
                             }
                             Text { text: modelData.label; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted }

@@ -86,13 +86,15 @@ Item {
                     width: list.width; height: 28
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { width: 70; text: modelData.pid; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted }
-                        Text { width: list.width - 270; elide: Text.ElideRight; text: modelData.name; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textPrimary }
-                        Text { width: 70; horizontalAlignment: Text.AlignRight; text: modelData.cpuText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: modelData.cpuColor }
-                        Text { width: 70; horizontalAlignment: Text.AlignRight; text: modelData.memText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textBody }
+                        Text { height: 22; verticalAlignment: Text.AlignVCenter; width: 70; text: modelData.pid; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted }
+                        Text { height: 22; verticalAlignment: Text.AlignVCenter; width: list.width - 270; elide: Text.ElideRight; text: modelData.name; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textPrimary }
+                        Text { height: 22; verticalAlignment: Text.AlignVCenter; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.cpuText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: modelData.cpuColor }
+                        Text { height: 22; verticalAlignment: Text.AlignVCenter; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.memText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textBody }
                         Item { width: 10; height: 1 }
+                        // Hidden but kept in the row, so that every row's text sits on the same line.
                         Rectangle {
-                            visible: modelData.canEnd
+                            opacity: modelData.canEnd ? 1 : 0
+                            enabled: modelData.canEnd
                             width: 44; height: 22; radius: 6
                             color: endArea.containsMouse ? AppTheme.rowHover : AppTheme.surface
                             border.color: AppTheme.errorIcon

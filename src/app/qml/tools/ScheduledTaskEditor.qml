@@ -110,6 +110,15 @@ Item {
                         onEdited: function(v) { if (v !== editor.d.time) editor.vm.setDraft("time", v) }
                     }
                 }
+                Text {
+                    objectName: "cronEditError"
+                    visible: (editor.d.error || "") !== ""
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: editor.d.error || ""
+                    font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
+                    color: AppTheme.dangerText
+                }
                 FieldLabel { visible: editor.d.interval === "weekly"; text: editor.t.cronWeekday }
                 Flow {
                     visible: editor.d.interval === "weekly"

@@ -71,16 +71,24 @@ Item {
                         x: 12; y: 12
                         width: parent.width - 24
                         spacing: 10
-                        Image {
-                            width: 56; height: 56
+                        // The top of the page, framed: a white page must not vanish into the card.
+                        Rectangle {
+                            id: preview
+                            width: 128; height: 80
                             visible: flick.vm.output !== ""
-                            source: visible ? "file://" + flick.vm.output : ""
-                            cache: false
-                            fillMode: Image.PreserveAspectCrop
-                            sourceSize.width: 112
+                            color: AppTheme.surface
+                            border.width: 1; border.color: AppTheme.border
+                            Image {
+                                anchors.fill: parent; anchors.margins: 1
+                                source: preview.visible ? "file://" + flick.vm.output : ""
+                                cache: false
+                                fillMode: Image.PreserveAspectCrop
+                                verticalAlignment: Image.AlignTop
+                                sourceSize.width: 252
+                            }
                         }
                         Column {
-                            width: parent.width - 66
+                            width: parent.width - (preview.visible ? preview.width + 10 : 0)
                             spacing: 4
                             Text { text: flick.vm.error !== "" ? flick.t.shotFailedTitle : flick.t.shotTitle; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; font.bold: true; color: flick.vm.error !== "" ? AppTheme.errorIcon : AppTheme.textPrimary }
                             Text { width: parent.width; elide: Text.ElideMiddle; text: flick.vm.shotUrl; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }

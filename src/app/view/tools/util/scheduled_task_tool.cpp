@@ -1,5 +1,6 @@
 #include "scheduled_task_tool.h"
 
+#include "app/core/schedule/schedule_rules.h"
 #include "app/core/schedule/task_scheduler.h"
 #include "app/core/timer_source.h"
 #include "schedule_labels.h"
@@ -132,12 +133,13 @@ void ScheduledTaskTool::openEditor(int index) {
               {QStringLiteral("weekday"), t.weekday},
               {QStringLiteral("monthDay"), t.monthDay},
               {QStringLiteral("reminderText"), t.reminderText},
-              {QStringLiteral("appPath"), t.appPath}};
+              {QStringLiteral("appPath"), t.appPath},
+              {QStringLiteral("error"), QString()}};
     emit draftChanged();
 }
 
 void ScheduledTaskTool::setDraft(const QString& key, const QVariant& value) {
-    if (_editing < 0 || !_draft.contains(key))
+    if (_editing < 0 || !_draft.contains(key) || key == QLatin1String("error"))
         return;
     QVariant v = value;
     if (key == QLatin1String("minuteInterval"))
@@ -147,12 +149,21 @@ void ScheduledTaskTool::setDraft(const QString& key, const QVariant& value) {
     else if (key == QLatin1String("monthDay"))
         v = std::clamp(value.toInt(), 1, 31);
     _draft.insert(key, v);
+    _draft.insert(QStringLiteral("error"), QString());
     emit draftChanged();
 }
 
 void ScheduledTaskTool::saveEditor() {
     if (_editing < 0 || _editing >= count()) {
         closeEditor();
+        return;
+    }
+    const QString time = _draft.value(QStringLiteral("time")).toString().trimmed();
+    if (_draft.value(QStringLiteral("interval")).toString() != QLatin1String("minutes") &&
+        !schedule::isClockTime(time)) {
+        // A typo must not quietly become midnight: the editor stays open and says why.
+        _draft.insert(QStringLiteral("error"), util::text("cronBadTime"));
+        emit draftChanged();
         return;
     }
     ScheduledTask t = _scheduler->tasks().at(_editing);
@@ -163,8 +174,8 @@ void ScheduledTaskTool::saveEditor() {
     t.command = _draft.value(QStringLiteral("command")).toString();
     t.interval = _draft.value(QStringLiteral("interval")).toString();
     t.minuteInterval = _draft.value(QStringLiteral("minuteInterval")).toInt();
-    // As typed: the card shows what the user wrote; an odd text counts as 00:00.
-    t.time = _draft.value(QStringLiteral("time")).toString();
+    if (!time.isEmpty())
+        t.time = time;
     t.weekday = _draft.value(QStringLiteral("weekday")).toInt();
     t.monthDay = _draft.value(QStringLiteral("monthDay")).toInt();
     t.reminderText = _draft.value(QStringLiteral("reminderText")).toString();

@@ -67,6 +67,8 @@
     X(cronAppHint, "输入可执行文件路径", "Enter executable path")                            \
     X(cronCancel, "取消", "Cancel")                                                          \
     X(cronSave, "保存", "Save")                                                              \
+    X(cronBadTime, "时间格式应为 HH:mm（00:00 到 23:59）",                                   \
+      "The time must read HH:mm (00:00 to 23:59)")                                           \
     X(cronReminderDefault, "定时提醒", "Scheduled reminder")                                 \
     X(cronGotIt, "知道了", "Got it")                                                         \
     X(cronMissed, "（错过）", " (missed)")                                                   \

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace ks;
@@ -47,6 +48,26 @@ bool copyTree(const QString& from, const QString& to) {
 bool gone(qint64 pid) {
     QFile f(QString("/proc/%1/stat").arg(pid));
     return !f.open(QIODevice::ReadOnly) || f.readAll().contains(") Z ");
+}
+
+// A process this test did not start directly (its parent has gone), holding ~150 MB so that
+// it is among the largest processes listed; its pid, or 0.
+qint64 startLargeOrphan() {
+    QProcess starter;
+    starter.start(
+        "sh", {"-c", "/usr/bin/python3 -c 'import time; x = b\"k\" * (150 << 20); time.sleep(60)' "
+                     ">/dev/null 2>&1 & echo $!"});
+    if (!starter.waitForFinished(5000))
+        return 0;
+    return starter.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// Listed with its memory, and offered an end button.
+bool endable(const ProcessMonitorTool& tool, qint64 pid) {
+    for (const auto& r : tool.listed())
+        if (r.pid == pid && r.memoryMb > 100)
+            return r.canEnd;
+    return false;
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -203,25 +224,12 @@ private slots:
     // A process this program did not start (its parent has gone) is ended after the
     // confirmation; the list no longer holds it afterwards.
     void endsAProcessAfterConfirmation() {
-        QProcess starter;
-        // Holds ~150 MB so that it is among the largest processes listed.
-        starter.start(
-            "sh",
-            {"-c", "/usr/bin/python3 -c 'import time; x = b\"k\" * (150 << 20); time.sleep(60)' "
-                   ">/dev/null 2>&1 & echo $!"});
-        QVERIFY(starter.waitForFinished(5000));
-        const qint64 pid = starter.readAllStandardOutput().trimmed().toLongLong();
+        const qint64 pid = startLargeOrphan();
         QVERIFY(pid > 1);
         auto cleanup = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
         ProcessMonitorTool tool(context());
         QSignalSpy refreshed(&tool, &ProcessMonitorTool::refreshed);
-        auto listed = [&tool, pid] {
-            for (const auto& r : tool.listed())
-                if (r.pid == pid && r.memoryMb > 100)
-                    return r.canEnd;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT((tool.refresh(), QTest::qWait(300), listed()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((tool.refresh(), QTest::qWait(300), endable(tool, pid)), 15000);
         tool.askEnd(pid);
         QVERIFY(tool.confirming());
         const int before = refreshed.size();
@@ -230,6 +238,30 @@ private slots:
         QCOMPARE(tool.message(), QString());
         QTRY_VERIFY(refreshed.size() > before);
         QTRY_VERIFY_WITH_TIMEOUT(gone(pid), 5000);
+    }
+
+    // A signal the system refuses reads "权限不足" and the process keeps running. The thread
+    // that confirms acts as an unprivileged user for that moment (through the raw system
+    // call, so that only its own credentials change; the saved id stays root so that it can
+    // come back), and the kernel refuses the signal to root's process.
+    void reportsPermissionDeniedWhenTheSignalIsRefused() {
+        if (::geteuid() != 0)
+            QSKIP("acting as another user needs a start as root");
+        const qint64 pid = startLargeOrphan();
+        QVERIFY(pid > 1);
+        auto cleanup = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        ProcessMonitorTool tool(context());
+        QTRY_VERIFY_WITH_TIMEOUT((tool.refresh(), QTest::qWait(300), endable(tool, pid)), 15000);
+        tool.askEnd(pid);
+        QVERIFY(tool.confirming());
+        const uid_t nobody = 65534;
+        QCOMPARE(::syscall(SYS_setresuid, nobody, nobody, 0), 0L);
+        tool.confirmEnd();
+        const long back = ::syscall(SYS_setresuid, 0, 0, 0);
+        QCOMPARE(back, 0L);
+        QCOMPARE(tool.message(), QString("权限不足"));
+        QTest::qWait(300);
+        QVERIFY(!gone(pid));
     }
 
     void performanceFigures() {

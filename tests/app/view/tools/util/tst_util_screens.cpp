@@ -84,6 +84,19 @@ private slots:
         tool.setDraft(QStringLiteral("time"), QStringLiteral("18:30"));
         tool.setDraft(QStringLiteral("action"), QStringLiteral("command"));
         tool.setDraft(QStringLiteral("command"), QStringLiteral("printf done"));
+        // A time that is not a clock time keeps the editor open with the reason, and the
+        // task unchanged; the next edit clears the reason.
+        for (const char* bad : {"18:3x", "24:00", "7:60", "1830", ""}) {
+            tool.setDraft(QStringLiteral("time"), QString::fromLatin1(bad));
+            tool.saveEditor();
+            QVERIFY2(tool.editing(), bad);
+            QCOMPARE(tool.draft().value("error").toString(),
+                     QStringLiteral("时间格式应为 HH:mm（00:00 到 23:59）"));
+            QCOMPARE(tool.tasks().at(0).toMap().value("intervalLabel").toString(),
+                     QStringLiteral("09:00"));
+        }
+        tool.setDraft(QStringLiteral("time"), QStringLiteral("18:30"));
+        QCOMPARE(tool.draft().value("error").toString(), QString());
         tool.saveEditor();
         QVERIFY(!tool.editing());
         card = tool.tasks().at(0).toMap();
