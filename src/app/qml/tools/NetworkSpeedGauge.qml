@@ -39,8 +39,13 @@ Rectangle {
             PathAngleArc { centerX: 48; centerY: 48; radiusX: 42; radiusY: 42; startAngle: 135; sweepAngle: Math.max(0.01, gauge.progress * 270) }
         }
     }
+    // A fast link's figure ("2051.3 Mbps") shrinks to stay inside the ring.
     Text {
         anchors.centerIn: arc
+        width: 72
+        horizontalAlignment: Text.AlignHCenter
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 8
         text: gauge.valueText
         font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody; font.bold: true; color: gauge.tone
     }
