@@ -22,6 +22,16 @@ sheet 78-excel 79-excel-closeup
 
 # Picks one file in the open file dialog by typing its path.
 pick_path() { sleep 2.0; xdotool type --delay 20 "$1"; xdotool key Return mousemove 1500 900; }
+# From home: opens tool $1, chooses file $4 with the button at $2 $3, runs it with the one at $5 $6.
+run_on_file() {
+  home
+  launcher
+  open_tool "$1"
+  xdotool mousemove "$2" "$3" click 1
+  pick_path "$4"
+  sleep 1.5
+  xdotool mousemove "$5" "$6" click 1 mousemove 1500 900
+}
 
 # Writing: a request typed in the input, the email type chosen, "生成".
 home
@@ -35,13 +45,7 @@ shot 4.0 74-ai-write
 sheet 74-ai-write 74-ai-write-closeup
 
 # Sheet analysis: the sales CSV read through "读取表格文件", then "分析" in the default mode.
-home
-launcher
-open_tool 'AI biaoge'
-xdotool mousemove 974 435 click 1
-pick_path "$HOME/Documents/sales.csv"
-sleep 1.5
-xdotool mousemove 645 607 click 1 mousemove 1500 900
+run_on_file 'AI biaoge' 974 435 "$HOME/Documents/sales.csv" 645 607
 shot 4.0 75-ai-sheet
 sheet 75-ai-sheet 75-ai-sheet-closeup
 
@@ -79,12 +83,6 @@ card_png=$HOME/Pictures/qingsuo-card.png
 convert -size 800x500 gradient:'#1E4FA8'-'#4A90D9' -font Noto-Sans-CJK-SC-Bold -fill white \
   -pointsize 150 -gravity center -annotate +0-40 '青梭' -pointsize 40 -annotate +0+110 'Kestrova 2026' \
   "$card_png"
-home
-launcher
-open_tool 'AI shijue'
-xdotool mousemove 701 480 click 1
-pick_path "$card_png"
-sleep 1.0
-xdotool mousemove 645 567 click 1 mousemove 1500 900
+run_on_file 'AI shijue' 701 480 "$card_png" 645 567
 shot 4.0 77-ai-vision
 sheet 77-ai-vision 77-ai-vision-closeup
