@@ -99,3 +99,20 @@ sleep 3.0
 scroll_tool 10
 shot 0.5 89-watermark-result
 sheet 89-watermark-result 89-watermark-result-closeup
+
+# The same two pictures with the logo as an image mark instead of the text.
+scroll_tool -20
+xdotool mousemove 706 574 click 1 mousemove 1500 900
+sleep 0.8
+xdotool mousemove 960 658 click 1
+pick_in_dialog "$pics" logo.png
+shot 1.0 89-watermark-image-mark
+sheet 89-watermark-image-mark 89-watermark-image-mark-closeup
+scroll_tool 20
+shot 1.0 89-watermark-image-preview
+sheet 89-watermark-image-preview 89-watermark-image-preview-closeup
+xdotool mousemove 679 575 click 1 mousemove 1500 900
+sleep 3.0
+scroll_tool 10
+shot 0.5 89-watermark-image-result
+sheet 89-watermark-image-result 89-watermark-image-result-closeup
