@@ -40,7 +40,7 @@ shot 1.5 80-compress-loaded
 sheet 80-compress-loaded 81-compress-loaded-closeup
 scroll_tool 10
 xdotool mousemove 680 445 click 1 mousemove 1500 900
-for _ in $(seq 60); do [ -n "$(ls "$TMPDIR"/kestrova_compress/*_compressed.jpg 2>/dev/null | sed -n 3p)" ] && break; sleep 0.5; done
+for _ in $(seq 60); do [ "$(find "$TMPDIR/kestrova_compress" -name "*_compressed.jpg" 2>/dev/null | wc -l)" -ge 3 ] && break; sleep 0.5; done
 shot 2.0 82-compress-result
 sheet 82-compress-result 83-compress-result-closeup
 home
