@@ -1,13 +1,8 @@
 # Tour block "tools", sourced by scripts/tour; it starts from home (the launcher folded).
 launcher
-# The tool tab without a screen of its own is the tool's AI page: a question gets a Markdown
-# answer with "复制".
-xdotool mousemove 900 758 click 1
-xdotool type --delay 60 'hello'
-xdotool key Return
-xdotool mousemove 1500 900
-shot 2.5 34-tool-ai-page
-sheet 34-tool-ai-page 35-tool-ai-page-closeup
+# Every built-in tool has its own screen and every atom the reference backend serves has a
+# form (the runner) and a page, so none of them shows the AI page; that page is left to a
+# backend's atoms without either, which this backend does not have.
 
 # The generator ("生成工具" in the app panel's sidebar): a sentence becomes a tool that the
 # backend saves and serves; "立即体验" opens it in the browser tab.
@@ -28,11 +23,8 @@ shot 6.0 38-tool-browser-page
 sheet 38-tool-browser-page 39-tool-browser-page-closeup
 
 # A backend tool with a registered form opens the runner: "zishu" finds 字数统计 by its pinyin.
-xdotool mousemove 960 286 click 1
-xdotool type --delay 80 'zishu'
-sleep 1.2
-xdotool mousemove 960 434 click 1 mousemove 1500 900
-shot 1.5 40-tool-runner
+open_tool 'zishu'
+shot 0.5 40-tool-runner
 sheet 40-tool-runner 41-tool-runner-closeup
 
 # A request the backend routes to a tool with confidence opens that tool as a tab (typed in

@@ -114,6 +114,8 @@ Item {
             Text {
                 width: parent.width
                 elide: Text.ElideRight
+                // One line: an AI suggestion can be a whole paragraph.
+                maximumLineCount: 1
                 // Files and applications come with the matched characters already marked.
                 textFormat: row.entry.titleHtml !== undefined ? Text.StyledText : Text.PlainText
                 text: row.entry.titleHtml !== undefined ? row.entry.titleHtml : row.plainTitle

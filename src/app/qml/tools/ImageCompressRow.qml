@@ -23,7 +23,7 @@ Rectangle {
         asynchronous: true
         cache: false
     }
-    LauncherIcon { visible: thumb.status === Image.Error; anchors.centerIn: thumb; name: "image"; color: AppTheme.errorIcon }
+    LauncherIcon { visible: !row.entry.thumb || thumb.status === Image.Error; anchors.centerIn: thumb; name: "image"; color: AppTheme.errorIcon }
     Column {
         anchors.left: thumb.right; anchors.leftMargin: 10
         anchors.right: actions.left; anchors.rightMargin: 8

@@ -57,6 +57,8 @@ Item {
             objectName: "cropMove"
             anchors.fill: parent
             cursorShape: Qt.SizeAllCursor
+            // The screen scrolls in a Flickable, which would take the drag over otherwise.
+            preventStealing: true
             onPressed: function(mouse) { canvas.press(this, mouse) }
             onPositionChanged: function(mouse) { canvas.dragged(this, mouse, "move") }
         }
@@ -78,6 +80,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent; anchors.margins: -4
                     cursorShape: modelData.c
+                    preventStealing: true
                     onPressed: function(mouse) { canvas.press(this, mouse) }
                     onPositionChanged: function(mouse) { canvas.dragged(this, mouse, modelData.h) }
                 }

@@ -2,7 +2,8 @@ import QtQuick
 import Kestrova
 
 // The image pick area of the image tools: "点击选择图片" while empty, else 48×48 thumbnails with
-// name and size, each with a small red cross when `removable`. `images`: PickedFile maps.
+// name and size, each with a small red cross when `removable`. `images`: PickedFile maps with
+// `thumb` (empty for a file that is no readable picture).
 // Files dropped on it arrive as their URLs through `dropped`.
 Rectangle {
     id: area
@@ -54,12 +55,13 @@ Rectangle {
                     Image {
                         id: thumb
                         anchors.fill: parent
-                        source: "file://" + modelData.path
+                        // Empty for a file that is no readable picture.
+                        source: modelData.thumb || ""
                         fillMode: Image.PreserveAspectCrop
                         sourceSize.width: 96; sourceSize.height: 96
                         asynchronous: true
                     }
-                    LauncherIcon { visible: thumb.status === Image.Error; anchors.centerIn: parent; name: "image"; color: AppTheme.errorIcon }
+                    LauncherIcon { visible: !modelData.thumb || thumb.status === Image.Error; anchors.centerIn: parent; name: "image"; color: AppTheme.errorIcon }
                     Rectangle {
                         visible: area.removable
                         width: 16; height: 16; radius: 8

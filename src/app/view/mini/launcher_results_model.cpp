@@ -195,6 +195,7 @@ void LauncherResultsModel::update(const ResultInputs& inputs,
     _fileSelection = file;
     _appSelection = app;
     const QString currentIdentity = identity(_current);
+    _text = inputs.text.trimmed();
     replaceRows(build(inputs, catalogue));
     if (fileMoved)
         emit fileSelectionChanged();
@@ -218,6 +219,10 @@ QString LauncherResultsModel::identity(int row) const {
     if (row < 0 || row >= count())
         return {};
     const Row& r = _rows.at(row);
+    // A file or application is itself, wherever fresh results put it.
+    const QString path = r.fields.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty())
+        return r.type + QLatin1Char(':') + path;
     const QVariant index = r.fields.value(QStringLiteral("index"));
     return r.type + QLatin1Char(':') +
            (index.isValid() ? index.toString()
@@ -346,12 +351,19 @@ void LauncherResultsModel::setAppSelection(int i) {
 }
 
 void LauncherResultsModel::selectFirst() {
+    // Arrow keys pressed while the search for the text still ran chose among rows that stay
+    // (the tools, the entries): the fresh results must not take that choice back.
+    const bool chosen = !_choiceText.isEmpty() && _choiceText == _text && isActionable(_current);
     setFileSelection(_fileCount > 0 ? 0 : -1);
     setAppSelection(_appCount > 0 ? 0 : -1);
-    setCurrent(defaultCurrent());
+    if (chosen)
+        hoverRow(_current);
+    else
+        setCurrent(defaultCurrent());
 }
 
 void LauncherResultsModel::clearSelection() {
+    _choiceText.clear();
     setFileSelection(-1);
     setAppSelection(-1);
     setCurrent(-1);
@@ -367,8 +379,10 @@ void LauncherResultsModel::hoverRow(int row) {
     else if (r.type == QLatin1String("app"))
         setAppSelection(i);
     // What the pointer rests on is what Enter acts on, as the highlight has always said.
-    if (isActionable(row))
+    if (isActionable(row)) {
         setCurrent(row);
+        _choiceText = _text;
+    }
 }
 
 bool LauncherResultsModel::moveFileSelection(bool forward) {
@@ -377,6 +391,7 @@ bool LauncherResultsModel::moveFileSelection(bool forward) {
     const int step = forward ? 1 : _fileCount - 1;
     setFileSelection(((_fileSelection < 0 ? 0 : _fileSelection) + step) % _fileCount);
     setCurrent(rowOf(QStringLiteral("file"), _fileSelection));
+    _choiceText = _text;
     return true;
 }
 

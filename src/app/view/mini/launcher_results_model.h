@@ -66,7 +66,9 @@ public:
 
     // Rebuilds the rows. Selections stay where they are (clamped to the new results).
     void update(const ResultInputs& inputs, const QList<mini::ToolRecord>& catalogue);
-    // New results arrived: the first file and the first application are highlighted.
+    // New results arrived: the first file and the first application are highlighted, and the
+    // default row becomes current, unless the user chose a row (arrow keys, pointer) for this
+    // same text that is still there: Enter then acts on that choice.
     void selectFirst();
     void clearSelection();
 
@@ -119,6 +121,9 @@ private:
     int _appSelection = -1;
     int _current = -1;
     QString _sendTitle;
+    // The text the rows were built for, and the one the user chose the current row for.
+    QString _text;
+    QString _choiceText;
     void setCurrent(int row);
     // What identifies the current row across rebuilds: its type and index or key.
     QString identity(int row) const;

@@ -479,6 +479,54 @@ private slots:
         QCOMPARE(_rig->backend.requestsFor("app.search").size(), 2);
     }
 
+    // Arrows pressed before the text's search has answered choose among the rows already
+    // shown (the tools): the fresh results keep that choice, so Enter opens the tool chosen
+    // rather than sending the text to the assistant. A new text drops the choice.
+    void aRowChosenBeforeTheResultsArriveStaysChosen_data() {
+        QTest::addColumn<bool>("enterFirst");
+        QTest::newRow("enter before the results") << true;
+        QTest::newRow("results before enter") << false;
+    }
+    void aRowChosenBeforeTheResultsArriveStaysChosen() {
+        QFETCH(bool, enterFirst);
+        makeVm(true);
+        _rig->backend.hold("app.search");
+        // Matched by the description only, so the text alone names no tool.
+        _vm->_onInput("压缩图片");
+        const auto onCompress = [this] {
+            return _vm->results()->rowAt(_vm->results()->current()).value("key").toString() ==
+                   QLatin1String("toolImgCompress");
+        };
+        for (int i = 0; i < 20 && !onCompress(); ++i)
+            QVERIFY(_vm->handleKey(Qt::Key_Down));
+        QVERIFY(onCompress());
+        if (enterFirst)
+            QVERIFY(_vm->handleKey(Qt::Key_Return));
+        else
+            _clock->advanceTo(_clock->now() + MiniWindow::kSearchDelayMs);
+        QTRY_COMPARE(_rig->backend.requestsFor("app.search").size(), 1);
+        _rig->backend.reply(_rig->backend.requestsFor("app.search").at(0),
+                            {{"ok", true}, {"apps", QVariantList{}}});
+        if (!enterFirst) {
+            QTRY_VERIFY(!_vm->searching());
+            QVERIFY(onCompress());
+            QVERIFY(_vm->handleKey(Qt::Key_Return));
+        }
+        QTRY_COMPARE(_vm->activeKey(), QString("toolImgCompress"));
+        QVERIFY(_submits.isEmpty());
+        // Back to the search with another text: its results start from the send row again.
+        _vm->handleKey(Qt::Key_Escape);
+        _vm->_onInput("压缩图片体积");
+        QVERIFY(_vm->handleKey(Qt::Key_Down));
+        _vm->_onInput("压缩图片");
+        _clock->advanceTo(_clock->now() + MiniWindow::kSearchDelayMs);
+        QTRY_COMPARE(_rig->backend.requestsFor("app.search").size(), 2);
+        _rig->backend.reply(_rig->backend.requestsFor("app.search").at(1),
+                            {{"ok", true}, {"apps", QVariantList{}}});
+        QTRY_VERIFY(!_vm->searching());
+        QCOMPARE(_vm->results()->current(), -1);
+    }
+
     void enterWithoutFilesSubmitsTheTrimmedText() {
         makeVm(true);
         noApps();

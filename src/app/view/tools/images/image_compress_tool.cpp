@@ -71,7 +71,7 @@ QVariantMap ImageCompressTool::_row(int i) const {
     row.insert(QStringLiteral("state"), state);
     row.insert(QStringLiteral("statusText"), status);
     row.insert(QStringLiteral("statusColor"), color.isValid() ? color : QColor(Qt::transparent));
-    row.insert(QStringLiteral("thumb"), imagetools::fileUrl(thumb));
+    row.insert(QStringLiteral("thumb"), imagetools::thumbUrl(thumb));
     row.insert(QStringLiteral("sizeLine"), sizeLine);
     row.insert(QStringLiteral("hasResult"), bool(e.result) && QFileInfo::exists(e.result->output));
     return row;

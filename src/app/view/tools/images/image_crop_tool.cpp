@@ -34,7 +34,7 @@ ImageCropTool::ImageCropTool(const ToolScreenContext& context, QObject* parent)
 QVariantList ImageCropTool::images() const {
     if (_file.path.isEmpty())
         return {};
-    return {_file.toMap()};
+    return {imagetools::pickRow(_file)};
 }
 
 QString ImageCropTool::source() const {

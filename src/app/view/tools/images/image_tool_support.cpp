@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFuture>
+#include <QImageReader>
 #include <QUrl>
 
 namespace ks::imagetools {
@@ -80,6 +81,20 @@ QString fileUrl(const QString& path, int version) {
     if (version > 0)
         url.setQuery(QStringLiteral("v=%1").arg(version));
     return url.toString();
+}
+
+QString thumbUrl(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    // Only the header is read here, not the picture.
+    QImageReader reader(path);
+    return reader.canRead() ? fileUrl(path) : QString();
+}
+
+QVariantMap pickRow(const PickedFile& file) {
+    QVariantMap row = file.toMap();
+    row.insert(QStringLiteral("thumb"), thumbUrl(file.path));
+    return row;
 }
 
 } // namespace ks::imagetools

@@ -46,6 +46,12 @@ template <class T, class Done> void whenReady(QObject* owner, QFuture<T> future,
 
 // The QML image source for a file (cache-busted by `version` when the same path changes).
 QString fileUrl(const QString& path, int version = 0);
+// The image source of a picture's thumbnail, or empty for a file that is no picture Qt can
+// read (a text file named .png): the view draws its "not an image" mark instead, since an
+// image element that fails to decode reports that as a failure of the whole screen.
+QString thumbUrl(const QString& path);
+// A picked file as the pick area draws it: its PickedFile map with `thumb`.
+QVariantMap pickRow(const PickedFile& file);
 
 } // namespace imagetools
 } // namespace ks

@@ -73,7 +73,7 @@ WatermarkTool::~WatermarkTool() {
 QVariantList WatermarkTool::images() const {
     QVariantList out;
     for (const Entry& e : _entries)
-        out.append(e.file.toMap());
+        out.append(imagetools::pickRow(e.file));
     return out;
 }
 
@@ -188,7 +188,7 @@ void WatermarkTool::setTiled(bool tiled) {
 QVariantList WatermarkTool::markImages() const {
     if (_mark.path.isEmpty())
         return {};
-    return {_mark.toMap()};
+    return {imagetools::pickRow(_mark)};
 }
 
 void WatermarkTool::setImageScale(int percent) {

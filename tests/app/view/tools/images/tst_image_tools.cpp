@@ -139,6 +139,33 @@ private slots:
         QCOMPARE(_shell->calls[1].kind, std::string("reveal"));
     }
 
+    // A file that is no picture is drawn with the "not an image" mark and never handed to an
+    // image element: its failure to decode would replace the whole screen with an error.
+    void aFileThatIsNoPictureGetsNoThumbnail() {
+        const QVariantList files = fiveFiles();
+        auto thumbs = [](const QVariantList& rows) {
+            QStringList out;
+            for (const QVariant& r : rows)
+                out.append(r.toMap().value("thumb").toString());
+            return out;
+        };
+        ImageCompressTool compress(context("toolImgCompress"));
+        compress.addImages(files);
+        WatermarkTool watermark(context("toolWatermark"));
+        watermark.addImages(files);
+        for (const QStringList& t : {thumbs(compress.images()), thumbs(watermark.images())}) {
+            QCOMPARE(t.size(), 5);
+            QCOMPARE(t.at(2), QString());
+            for (int i : {0, 1, 4})
+                QCOMPARE(t.at(i), QUrl::fromLocalFile(files.at(i).toString()).toString());
+        }
+        watermark.setMarkImage({pic("notes.png")});
+        QCOMPARE(thumbs(watermark.markImages()).value(0), QString());
+        watermark.setMarkImage({pic("one.png")});
+        QCOMPARE(thumbs(watermark.markImages()).value(0),
+                 QUrl::fromLocalFile(pic("one.png")).toString());
+    }
+
     void alreadyOptimalAndGrowth() {
         test::saveImage(test::noiseImage(80, 80), pic("small.jpg"), "jpeg", 10);
         test::saveImage(test::noiseImage(80, 80), pic("small2.jpg"), "jpeg", 10);
