@@ -123,18 +123,20 @@ int freePort() {
 
 } // namespace
 
-DeskRun::DeskRun(QString program, QString display, QStringList extra)
+DeskRun::DeskRun(QString program, QString display, QStringList extra, QString folder)
     : _program(QFileInfo(program).absoluteFilePath()), _display(std::move(display)),
-      _extra(std::move(extra)) {}
+      _extra(std::move(extra)), _folder(std::move(folder)) {}
 
 DeskRun::~DeskRun() {
     stop();
 }
 
 bool DeskRun::start() {
-    if (!_dir.isValid())
+    if (_folder.isEmpty() && !_dir.isValid())
         return false;
-    const QString work = _dir.path();
+    const QString work = _folder.isEmpty() ? _dir.path() : _folder;
+    for (const char* log : {"ks_debug.log", "ks_ui_debug.log", "ks_wm.log"})
+        QFile::remove(work + u'/' + QLatin1String(log));
     const QString home = work + QStringLiteral("/home");
     for (const char* sub : {"local", "run", "home/Documents", "home/Desktop", "home/Downloads",
                             "home/.config", "home/.cache", "home/.local/share"})
@@ -185,7 +187,7 @@ bool DeskRun::start() {
 }
 
 void DeskRun::_readLog() {
-    QFile file(_dir.filePath(QStringLiteral("ks_debug.log")));
+    QFile file((_folder.isEmpty() ? _dir.path() : _folder) + QStringLiteral("/ks_debug.log"));
     if (!file.open(QIODevice::ReadOnly) || file.size() <= _logRead)
         return;
     file.seek(_logRead);

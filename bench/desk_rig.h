@@ -58,7 +58,11 @@ private:
 // its log) when this goes.
 class DeskRun {
 public:
-    DeskRun(QString program, QString display, QStringList extraEnvironment = {});
+    // `folder`: where the run keeps its folders; empty for fresh ones of its own. A folder a
+    // run before used is a start as the user knows it (settings, file index and the graphics
+    // driver's shader cache are there); its old logs are removed first.
+    DeskRun(QString program, QString display, QStringList extraEnvironment = {},
+            QString folder = {});
     ~DeskRun();
     DeskRun(const DeskRun&) = delete;
     DeskRun& operator=(const DeskRun&) = delete;
@@ -80,6 +84,7 @@ private:
     QString _display;
     QStringList _extra;
     QTemporaryDir _dir;
+    QString _folder;
     QProcess _process;
     double _startedAt = 0;
     QByteArray _log;

@@ -13,14 +13,17 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace ks;
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kWarmUp = 200;
 constexpr int kRounds = 3000;
+constexpr int kBlock = 100;
 
 struct Stats {
     double p50 = 0;
@@ -168,9 +172,23 @@ int main(int argc, char** argv) {
     rawRun(kWarmUp);
     callRun(kWarmUp);
     callRpcRun(kWarmUp);
-    const Stats rawStats = stats(rawRun(kRounds));
-    const Stats callStats = stats(callRun(kRounds));
-    const Stats callRpcStats = stats(callRpcRun(kRounds));
+    // The three paths take turns in short blocks, so a change in the machine's load during the
+    // run (other builds, other tests) weighs on each of them alike.
+    std::vector<qint64> rawNs, callNs, callRpcNs;
+    for (int done = 0; done < kRounds; done += kBlock) {
+        const int n = std::min(kBlock, kRounds - done);
+        using Run = std::function<std::vector<qint64>(int)>;
+        for (const auto& [run, into] :
+             {std::pair<Run, std::vector<qint64>*>{rawRun, &rawNs},
+              std::pair<Run, std::vector<qint64>*>{callRun, &callNs},
+              std::pair<Run, std::vector<qint64>*>{callRpcRun, &callRpcNs}}) {
+            const std::vector<qint64> block = run(n);
+            into->insert(into->end(), block.begin(), block.end());
+        }
+    }
+    const Stats rawStats = stats(std::move(rawNs));
+    const Stats callStats = stats(std::move(callNs));
+    const Stats callRpcStats = stats(std::move(callRpcNs));
 
     std::printf("round trip of a %lld-byte line, %d rounds each\n", qlonglong(line.size()),
                 kRounds);
@@ -184,6 +202,18 @@ int main(int argc, char** argv) {
                 "in %d calls)\n",
                 portStats.p50, searchStats.p50, client.portSearches(), kWarmUp + kRounds);
     std::printf("  of which UI debug log line p50 %8.1f us\n", logStats.p50);
+    // As on most desktops: no variable names a temporary folder, so the log goes to the
+    // user's runtime folder.
+    env.unset("TEMP");
+    env.unset("TMP");
+    env.unset("TMPDIR");
+    QDir().mkpath(dir.filePath("runtime"));
+    QFile::setPermissions(dir.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.set("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+    const Stats fallbackLogStats =
+        timeStep([] { UiDebugLog::append(QStringLiteral("[bench] line")); });
+    std::printf("  the same, log in the runtime folder p50 %8.1f us\n", fallbackLogStats.p50);
     std::printf("callRpc / raw at p50: %.2fx (goal: within 2x)\n", callRpcStats.p50 / rawStats.p50);
     return 0;
 }

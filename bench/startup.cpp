@@ -1,11 +1,13 @@
 // Cold start: from exec of the program to (a) its Ctrl+Space hotkey grabbed (its log line),
 // (b) the capsule's line painted on the screen and (c) Ctrl+Space answered by the launcher,
 // painted and holding the keyboard focus. Ten starts, each in fresh folders under a virtual
-// display of its own; the median of each is printed next to its goal.
+// display of its own; the median of each is printed next to its goal. Ten more starts reuse
+// one set of folders, as a user's everyday start does.
 // Usage: startup [path/to/kestrova_desk] [runs]
 #include "desk_rig.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 
@@ -25,14 +27,15 @@ struct Times {
 // The watch over one start: every step is looked at in one loop, so no step waits for
 // another (Ctrl+Space goes out as soon as the hotkey is held, whether or not the capsule has
 // painted yet).
-std::optional<Times> coldStart(const QString& program, const QString& display) {
+std::optional<Times> coldStart(const QString& program, const QString& display,
+                               const QString& folder = {}) {
     ScreenWatch x;
     if (!x.open(display)) {
         std::fprintf(stderr, "cannot watch display %s (XTest, DAMAGE)\n", qPrintable(display));
         return std::nullopt;
     }
     x.damage(0); // nothing from earlier runs
-    DeskRun run(program, display);
+    DeskRun run(program, display, {}, folder);
     if (!run.start()) {
         std::fprintf(stderr, "%s did not start\n", qPrintable(program));
         return std::nullopt;
@@ -114,23 +117,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no virtual display (Xvfb, openbox)\n");
         return 1;
     }
-    std::vector<double> hotkey, capsule, launcher;
-    for (int i = 0; i < runs; ++i) {
-        const std::optional<Times> t = coldStart(program, display.name());
-        if (!t)
+    // First the first start on an account (nothing kept from before), then the start a user
+    // makes every day: the same folders as the run before, with what the program and the
+    // graphics driver keep there.
+    QTemporaryDir kept;
+    for (const bool again : {false, true}) {
+        std::vector<double> hotkey, capsule, launcher;
+        if (again && !coldStart(program, display.name(), kept.path()))
             return 1;
-        std::printf("start %2d: hotkey %6.0f ms   capsule painted %6.0f ms   launcher %6.0f ms\n",
-                    i + 1, t->hotkey, t->capsule, t->launcher);
-        std::fflush(stdout);
-        hotkey.push_back(t->hotkey);
-        capsule.push_back(t->capsule);
-        launcher.push_back(t->launcher);
-        QThread::msleep(500);
+        for (int i = 0; i < runs; ++i) {
+            const std::optional<Times> t =
+                coldStart(program, display.name(), again ? kept.path() : QString());
+            if (!t)
+                return 1;
+            std::printf("%s %2d: hotkey %6.0f ms   capsule painted %6.0f ms   launcher %6.0f ms\n",
+                        again ? "again" : "first", i + 1, t->hotkey, t->capsule, t->launcher);
+            std::fflush(stdout);
+            hotkey.push_back(t->hotkey);
+            capsule.push_back(t->capsule);
+            launcher.push_back(t->launcher);
+            QThread::msleep(500);
+        }
+        std::printf("\nmedian of %d cold starts of %s, %s\n", runs, qPrintable(program),
+                    again ? "in the folders of an earlier run" : "each in fresh folders");
+        std::printf("%-40s %9.1f ms\n", "exec -> hotkey grabbed", summarize(hotkey).median);
+        std::printf("%-40s %9.1f ms\n", "exec -> capsule line painted", summarize(capsule).median);
+        printFigure("exec -> Ctrl+Space answered (usable)", summarize(launcher).median,
+                    kUsableGoalMs, "ms");
+        std::printf("\n");
     }
-    std::printf("\nmedian of %d cold starts of %s\n", runs, qPrintable(program));
-    std::printf("%-40s %9.1f ms\n", "exec -> hotkey grabbed", summarize(hotkey).median);
-    std::printf("%-40s %9.1f ms\n", "exec -> capsule line painted", summarize(capsule).median);
-    printFigure("exec -> Ctrl+Space answered (usable)", summarize(launcher).median, kUsableGoalMs,
-                "ms");
     return 0;
 }

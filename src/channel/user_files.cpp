@@ -26,6 +26,15 @@ QString logFolder() {
     return QDir::fromNativeSeparators(QString::fromStdString(platform::fallbackLogFolder()));
 }
 
+QByteArray logFolderKey() {
+    QByteArray key;
+    for (const char* name : {"TEMP", "TMP", "TMPDIR", "XDG_RUNTIME_DIR", "HOME", "USERPROFILE"}) {
+        key += qgetenv(name);
+        key += '\0';
+    }
+    return key;
+}
+
 bool ensurePrivateFolder(const QString& path) {
     return platform::ensurePrivateFolder(QDir::toNativeSeparators(path).toStdString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdio>
 
@@ -13,6 +14,9 @@ namespace UserFiles {
 // $XDG_RUNTIME_DIR/kestrova, else ~/.cache/kestrova, made private to the user. Never the
 // shared system temporary folder unless a variable names it.
 QString logFolder();
+// The variables logFolder() is worked out from, as one value: while it stays the same, so does
+// the folder (as long as the folder itself is there). Cheap enough for every log line.
+QByteArray logFolderKey();
 
 // Makes `path` a folder of this user that nobody else can enter: creates it with mode 0700,
 // tightens the mode of one the user already owns, and refuses a symbolic link, another user's

@@ -15,16 +15,21 @@
 namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
+    const ProcessRole role = currentProcessRole();
     // The embedded web view of the tool pages shares the windows' OpenGL contexts and may need
-    // its sandbox settled; both must be done before the application object exists.
-    platform::prepareWebView();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // its sandbox settled; both must be done before the application object exists. Only the
+    // main process shows web views: the shared context is made as the application object comes
+    // up and loads the OpenGL driver, which in the capsule process (software scene graph) would
+    // be most of its memory for nothing.
+    if (role == ProcessRole::Main) {
+        platform::prepareWebView();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Kestrova"));
     app.setQuitOnLastWindowClosed(false);
 
-    const ProcessRole role = currentProcessRole();
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
     // The capsule is a small bar of flat shapes and text: Qt Quick's software renderer draws
     // it alike and spares its process a graphics context (with a software OpenGL driver, most

@@ -4,7 +4,10 @@
 // typed) and the folder of the capsule link's socket. Paths are UTF-8. A refusal is reported
 // on stderr once per path, so that a log refused on every line does not flood the terminal.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace ks::platform {
@@ -25,6 +28,26 @@ int openPrivateAppend(const std::string& path);
 void closeDescriptor(int fd);
 // The same as a stdio stream; null on failure.
 std::FILE* openPrivateAppendStream(const std::string& path);
+
+// Which file an open descriptor or a path names, so that a log kept open can tell whether it
+// is still the file at its path (not removed, moved away or replaced). Linux: device and inode.
+// Windows: the volume only (the C runtime has no file number), so there it tells no more than
+// whether something is at the path.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(int fd);
+// `path` is UTF-8 and NUL-terminated; nothing when nothing is there.
+std::optional<FileIdentity> identityAt(const char* path);
+
+// Writes the bytes to `fd` in one call (repeated only for what a short write left over), so a
+// log line written before a crash is whole in the file. Returns whether every byte went out.
+bool writeAll(int fd, const char* data, std::size_t size);
+
+// The process's current folder, UTF-8; empty when it cannot be told.
+std::string currentFolder();
 
 // Where the diagnostic logs go when no variable (TEMP, TMP, TMPDIR) names a folder. Linux: a
 // private "kestrova" folder in the user's runtime folder, else ~/.cache/kestrova, never the

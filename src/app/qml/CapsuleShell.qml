@@ -20,8 +20,11 @@ Item {
         anchors.fill: parent
         visible: shellState.launcherShown
 
-        // Rounded clipping needs a shader; the software renderer keeps the square clip.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && shellState.launcherShown
+        // Rounded clipping needs a shader; the software renderer keeps the square clip. The
+        // layer stays on while folded (the frame is hidden then, and draws nothing): turned on
+        // with every open, its buffers and effect were made anew each time, most of the time
+        // from the hotkey to a painted launcher.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: frame.width

@@ -98,6 +98,48 @@ std::FILE* openPrivateAppendStream(const std::string& path) {
     return f;
 }
 
+std::optional<FileIdentity> identityOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+std::optional<FileIdentity> identityAt(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+std::string currentFolder() {
+    // Most folders fit the first buffer; a deeper one gets a bigger one.
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(std::char_traits<char>::length(buffer.data()));
+            return buffer;
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 std::string fallbackLogFolder() {
     // The system temporary folder is shared by every user of the machine.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

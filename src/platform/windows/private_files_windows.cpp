@@ -63,6 +63,44 @@ std::FILE* openPrivateAppendStream(const std::string& path) {
     return f;
 }
 
+std::optional<FileIdentity> identityOf(int fd) {
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), 0};
+}
+
+std::optional<FileIdentity> identityAt(const char* path) {
+    struct _stat64 st {};
+    if (::_wstat64(widen(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), 0};
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const unsigned chunk = size > 0x40000000u ? 0x40000000u : unsigned(size);
+        const int written = ::_write(fd, data, chunk);
+        if (written < 0)
+            return false;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+std::string currentFolder() {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0)
+        return {};
+    std::wstring buffer(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, buffer.data());
+    if (written == 0 || written >= length)
+        return {};
+    buffer.resize(written);
+    return narrow(buffer);
+}
+
 std::string fallbackLogFolder() {
     wchar_t buffer[MAX_PATH + 2] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);

@@ -1,6 +1,7 @@
 #include "app/core/backend/cached_bridge_port.h"
 
 #include "app/core/backend/bridge_port.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,10 +21,14 @@ CachedBridgePort::CachedBridgePort(QString exeDir, QObject* parent)
 }
 
 int CachedBridgePort::port() {
+    // Compared as the system gives them: a decoded folder name per call would cost more than
+    // the rest of the check.
     const QByteArray env = qgetenv(kBridgeDirVariable);
-    const QString cwd = QDir::currentPath();
-    if (!_valid || env != _env || cwd != _cwd)
-        _search(env, cwd);
+    std::string cwd = platform::currentFolder();
+    if (!_valid || env != _env || cwd != _cwd) {
+        _cwd = std::move(cwd);
+        _search(env, QDir::fromNativeSeparators(QString::fromStdString(_cwd)));
+    }
     return _fromFile ? *_fromFile : BridgePort::portFromSetting();
 }
 
@@ -37,7 +42,6 @@ void CachedBridgePort::_search(const QByteArray& env, const QString& cwd) {
     if (!watched.isEmpty())
         _watcher.removePaths(watched);
     _env = env;
-    _cwd = cwd;
     // The watches go on before each file is read, so a change made while this runs is
     // reported afterwards and only costs one more search.
     _valid = true;

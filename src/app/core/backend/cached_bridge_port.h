@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace ks {
 
@@ -38,7 +39,7 @@ private:
     bool _valid = false;
     std::optional<int> _fromFile;
     QByteArray _env;
-    QString _cwd;
+    std::string _cwd;
     int _searches = 0;
 };
 

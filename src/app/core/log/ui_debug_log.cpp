@@ -3,15 +3,14 @@
 #include "app/core/log/local_clock_text.h"
 #include "app/core/paths.h"
 #include "channel/user_files.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <optional>
+#include <utility>
 
 namespace ks {
 
@@ -19,17 +18,19 @@ namespace {
 
 // The file stays open between lines: every backend call writes one, and opening the file
 // each time cost more than the call itself. A changed folder, a file that is no longer the
-// one at the path (removed or moved away) or a failed write reopens it.
+// one at the path (removed or moved away) or a failed write reopens it. Each line is one
+// write to the descriptor, with no buffer of ours in between, so a line logged just before a
+// crash is in the file.
 struct OpenLog {
     QMutex mutex;
-    QFile file;
-    QString folder; // the log folder `path` was made from
+    int fd = -1;
+    // What the log folder was worked out from, and the folder `path` was made from.
+    QByteArray folderKey;
+    QString folder;
     QString path;
+    QByteArray nativePath;
     qint64 size = 0;
-#ifdef Q_OS_UNIX
-    dev_t device = 0;
-    ino_t inode = 0;
-#endif
+    std::optional<platform::FileIdentity> identity;
     LocalClockText clock;
 };
 
@@ -38,39 +39,28 @@ OpenLog& openLog() {
     return log;
 }
 
+void closeLog(OpenLog& log) {
+    UserFiles::closeDescriptor(std::exchange(log.fd, -1));
+    log.identity.reset();
+}
+
 bool openAt(OpenLog& log, const QString& path) {
-    log.file.close();
+    closeLog(log);
     log.path = path;
+    log.nativePath = QFile::encodeName(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const int fd = UserFiles::openPrivateAppend(path);
     if (fd < 0)
         return false;
-    if (!log.file.open(fd, QIODevice::WriteOnly | QIODevice::Append,
-                       QFileDevice::AutoCloseHandle)) {
-        UserFiles::closeDescriptor(fd);
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        log.device = st.st_dev;
-        log.inode = st.st_ino;
-    }
-#endif
-    log.size = log.file.size();
+    log.fd = fd;
+    log.identity = platform::identityOf(fd);
+    log.size = QFileInfo(path).size();
     return true;
 }
 
 // Whether the open file is still the one the path names: one stat, not a file-info object.
 bool stillAtPath(const OpenLog& log) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(log.path);
-    return ::stat(native.constData(), &st) == 0 && st.st_dev == log.device &&
-           st.st_ino == log.inode;
-#else
-    return QFile::exists(log.path);
-#endif
+    return log.identity && platform::identityAt(log.nativePath.constData()) == log.identity;
 }
 
 } // namespace
@@ -84,7 +74,9 @@ void UiDebugLog::append(const QString& text) {
 }
 
 void UiDebugLog::appendUtf8(const QByteArray& text) {
-    const QString folder = UserFiles::logFolder();
+    // The folder is worked out again only when a variable it comes from changed or the file
+    // has to be opened anew (the fallback folder is checked to be private then, not per line).
+    const QByteArray folderKey = UserFiles::logFolderKey();
     OpenLog& log = openLog();
     QMutexLocker lock(&log.mutex);
     QByteArray line = log.clock.now();
@@ -93,22 +85,26 @@ void UiDebugLog::appendUtf8(const QByteArray& text) {
     line += text;
     line += '\n';
     // Diagnostics only: a failure to write is deliberately ignored.
-    if (log.folder != folder || !log.file.isOpen() || !stillAtPath(log)) {
-        log.folder = folder;
-        if (!openAt(log, Paths::joinFile(folder, QStringLiteral("ks_ui_debug.log"))))
-            return;
+    if (log.folderKey != folderKey || log.fd < 0 || !stillAtPath(log)) {
+        const QString folder = UserFiles::logFolder();
+        log.folderKey = folderKey;
+        if (log.folder != folder || log.fd < 0 || !stillAtPath(log)) {
+            log.folder = folder;
+            if (!openAt(log, Paths::joinFile(folder, QStringLiteral("ks_ui_debug.log"))))
+                return;
+        }
     }
     // Every keystroke lands here: one older copy is kept, never more.
     if (log.size > 0 && log.size + line.size() > kRotateBytes) {
-        log.file.close();
+        closeLog(log);
         const QString old = log.path + QStringLiteral(".1");
         QFile::remove(old);
         QFile::rename(log.path, old);
         if (!openAt(log, log.path))
             return;
     }
-    if (log.file.write(line) != line.size() || !log.file.flush()) {
-        log.file.close();
+    if (!platform::writeAll(log.fd, line.constData(), size_t(line.size()))) {
+        closeLog(log);
         return;
     }
     log.size += line.size();

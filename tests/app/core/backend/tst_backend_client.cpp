@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -243,6 +244,7 @@ private slots:
         QTest::newRow("port file replaced by a rename") << "rename";
         QTest::newRow("KESTROVA_BRIDGE_DIR names another folder") << "env";
         QTest::newRow("a bridge folder that did not exist appears") << "appear";
+        QTest::newRow("the working folder becomes one with a bridge folder") << "cwd";
     }
     void theNextCallGoesToTheNewPort() {
         QFETCH(QString, how);
@@ -251,7 +253,8 @@ private slots:
         other.respond("m", {{"from", "other"}});
         _rig->backend.respond("m", {{"from", "first"}});
         const QString late = _rig->dir.filePath("late/bridge");
-        if (how == "appear") {
+        const auto restoreCwd = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
+        if (how == "appear" || how == "cwd") {
             // No port file anywhere yet: the setting names the first backend.
             _rig->env.set("KESTROVA_BRIDGE_DIR", late);
             KSSettings::setBridgeHttpPort(_rig->backend.port());
@@ -273,11 +276,17 @@ private slots:
                                     .constData()) == 0);
         } else if (how == "env") {
             _rig->env.set("KESTROVA_BRIDGE_DIR", other.bridgeDir());
+        } else if (how == "cwd") {
+            const QString work = _rig->dir.filePath("work");
+            QVERIFY(QDir().mkpath(work + "/bridge"));
+            QVERIFY(writeFile(work + "/bridge/tcp_port.txt", newPort));
+            QVERIFY(QDir::setCurrent(work));
         } else {
             QVERIFY(QDir().mkpath(late));
             QVERIFY(writeFile(late + "/tcp_port.txt", newPort));
         }
-        // The change is heard from the event loop (an environment change at once).
+        // The change is heard from the event loop (an environment or working folder change at
+        // once).
         QTRY_COMPARE(client()._getPort(), int(other.port()));
         QCOMPARE(fromOf(answerOf("m")), QString("other"));
         QTRY_VERIFY(waiting->done);

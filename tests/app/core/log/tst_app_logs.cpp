@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -88,6 +89,37 @@ private slots:
         UiDebugLog::append("after removal");
         QVERIFY(kIsoStamp.match(readAll(dir.filePath("ks_ui_debug.log"))).hasMatch());
         QVERIFY(readAll(dir.filePath("ks_ui_debug.log")).endsWith(" after removal\n"));
+    }
+
+    // With no variable naming a folder the log goes to a private folder in the runtime folder.
+    // The folder is not worked out again for every line, yet one removed under the log comes
+    // back private with the next line, and a variable set later is followed at once.
+    void uiDebugLogInRuntimeFolder() {
+        QTemporaryDir dir;
+        test::ScopedEnv env;
+        for (const char* name : {"TEMP", "TMP", "TMPDIR"})
+            env.unset(name);
+        const QString runtime = dir.filePath("run");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
+        env.set("XDG_RUNTIME_DIR", runtime);
+        const QString folder = runtime + "/kestrova";
+        const QString log = folder + "/ks_ui_debug.log";
+        UiDebugLog::append("first");
+        QVERIFY(readAll(log).endsWith(" first\n"));
+        QVERIFY(QDir(folder).removeRecursively());
+        UiDebugLog::append("second");
+        QCOMPARE(readAll(log).count(u'\n'), 1);
+        QVERIFY(readAll(log).endsWith(" second\n"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        env.set("TEMP", dir.path());
+        UiDebugLog::append("third");
+        QVERIFY(readAll(dir.filePath("ks_ui_debug.log")).endsWith(" third\n"));
+        QVERIFY(!readAll(log).contains("third"));
     }
 
     // The log's cheap clock writes what QDateTime writes for local time, around daylight-saving
