@@ -9,6 +9,7 @@
 #include "workflow_recording.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -150,227 +151,223 @@ private slots:
 
     void theListLoadsOnceAndShowsItsCards() {
         const double earlier = QDateTime(QDate(2026, 3, 9), QTime(8, 0)).toSecsSinceEpoch();
+        const QVariantMap first{{"id", "w1"}, {"step_count", 4}, {"updatedAt", earlier}};
         _rig->backend.respond("workflow.list",
-                              {
-            {"ok", true}, {
-                "items", QVariantList {
-                    QVariantMap{{"id", "w1"}, {"step_count", 4}, {"updatedAt", earlier}},
-                        "not a map"
-                }
-            }}
-    });
-    auto p = page();
-    QVERIFY(p->loading());
-    p->ensureLoaded();
-    p->ensureLoaded();
-    QTRY_VERIFY(!p->loading());
-    QCOMPARE(calls("workflow.list"), 1);
-    QCOMPARE(p->cards().size(), 1);
-    QCOMPARE(p->cards().first().toMap().value("name").toString(), QStringLiteral("未命名"));
-    QCOMPARE(p->cards().first().toMap().value("meta").toString(), QStringLiteral("4 步 · 3/9"));
-    // A failed reload ends loading too and keeps nothing it did not get.
-    _rig->backend.respond("workflow.list", {{"ok", false}, {"error", "坏了"}});
-    p->loadWorkflows();
-    QTRY_COMPARE(calls("workflow.list"), 2);
-    QVERIFY(!p->loading());
-}
+                              {{"ok", true}, {"items", QVariantList{first, "not a map"}}});
+        auto p = page();
+        QVERIFY(p->loading());
+        p->ensureLoaded();
+        p->ensureLoaded();
+        QTRY_VERIFY(!p->loading());
+        QCOMPARE(calls("workflow.list"), 1);
+        QCOMPARE(p->cards().size(), 1);
+        QCOMPARE(p->cards().first().toMap().value("name").toString(), QStringLiteral("未命名"));
+        QCOMPARE(p->cards().first().toMap().value("meta").toString(), QStringLiteral("4 步 · 3/9"));
+        // A failed reload keeps the list it had, with no indicator.
+        _rig->backend.respond("workflow.list", {{"ok", false}, {"error", "坏了"}});
+        QSignalSpy changed(p.get(), &AutomationPage::listChanged);
+        p->loadWorkflows();
+        QTRY_COMPARE(changed.size(), 1);
+        QVERIFY(!p->loading());
+        QCOMPARE(p->cards().size(), 1);
+    }
 
     void aRecordingShowsItsCountOnThePageAndTheCapsuleAndStopsFromThePage() {
-    _rig->backend.respond("workflow.record_start", {{"ok", true}});
-    _rig->backend.respond("workflow.record_status", {{"recording", true}, {"step_count", 3}});
-    _rig->backend.respond("workflow.record_stop",
-                          {{"ok", true}, {"step_count", 3}, {"workflow_id", "w1"}});
-    _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
-    threeSteps();
-    auto p = page();
-    p->startRecording();
-    QTRY_VERIFY(p->recording());
-    QCOMPARE(lastParams("workflow.record_start").value("name").toString(),
-             QStringLiteral("Workflow 113_125"));
-    QCOMPARE(capsuleTexts(), QStringList{"recording:录制中 · 0 步"});
-    QVERIFY(_buttons.contains(WorkflowRecording::stopButtonId()));
-    QCOMPARE(calls("workflow.record_status"), 0);
-    _clock->advanceTo(WorkflowRecording::kPollMs);
-    QTRY_COMPARE(p->recordedSteps(), 3);
-    QCOMPARE(p->recordingLine(), QStringLiteral("正在录制 3 步操作…"));
-    QCOMPARE(capsuleTexts().last(), QStringLiteral("recording:录制中 · 3 步"));
-    // One poll loop: the next comes two seconds after the answer.
-    _clock->advanceTo(2 * WorkflowRecording::kPollMs);
-    QTRY_COMPARE(calls("workflow.record_status"), 2);
-
-    p->stopRecording();
-    QTRY_VERIFY(!p->recording());
-    QTRY_VERIFY(p->editorOpen());
-    QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 3 步"));
-    QCOMPARE(lastParams("workflow.get").value("workflow_id").toString(), QStringLiteral("w1"));
-    QTRY_COMPARE(calls("workflow.list"), 1);
-    QVERIFY(!_buttons.contains(WorkflowRecording::stopButtonId()));
-    QCOMPARE(capsuleTexts().mid(2), (QStringList{"recording:", "status:录制完成，共 3 步"}));
-    // No poll after the end.
-    const int polls = calls("workflow.record_status");
-    _clock->advanceTo(10 * WorkflowRecording::kPollMs);
-    QTest::qWait(50);
-    QCOMPARE(calls("workflow.record_status"), polls);
-}
-
-void theCapsuleButtonStopsItAndAPageMadeLaterShowsTheRecording() {
-    _rig->backend.respond("workflow.record_start", {{"ok", true}});
-    _rig->backend.respond("workflow.record_stop",
-                          {{"ok", true}, {"step_count", 1}, {"workflow_id", "w1"}});
-    _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
-    threeSteps();
-    {
-        auto first = page();
-        first->startRecording();
-        QTRY_VERIFY(first->recording());
-    }
-    // The workbench was closed and opened again: the new page sees the recording.
-    auto p = page();
-    QVERIFY(p->recording());
-    _buttons.value(WorkflowRecording::stopButtonId())();
-    QTRY_VERIFY(!p->recording());
-    QCOMPARE(calls("workflow.record_stop"), 1);
-    QTRY_VERIFY(p->editorOpen());
-    QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 1 步"));
-}
-
-void aRecordingEndedByTheHotkeyOpensWhatItBecame() {
-    _rig->backend.respond("workflow.record_start", {{"ok", true}});
-    _rig->backend.respond("workflow.record_status", {{"ok", true},
-                                                     {"recording", false},
-                                                     {"step_count", 2},
-                                                     {"workflow_id", "w1"},
-                                                     {"stopped_by_hotkey", true}});
-    _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
-    threeSteps();
-    auto p = page();
-    p->startRecording();
-    QTRY_VERIFY(p->recording());
-    _clock->advanceTo(WorkflowRecording::kPollMs);
-    QTRY_VERIFY(!p->recording());
-    QTRY_VERIFY(p->editorOpen());
-    QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 2 步"));
-    QCOMPARE(calls("workflow.record_stop"), 0);
-    QCOMPARE(capsuleTexts().last(), QStringLiteral("status:录制完成，共 2 步"));
-}
-
-void failuresBecomeNotices_data() {
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QVariantMap>("answer");
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("start, with the reason")
-        << "workflow.record_start" << QVariantMap{{"ok", false}, {"error", "未设置 DISPLAY"}}
-        << "未设置 DISPLAY";
-    QTest::newRow("start, without one")
-        << "workflow.record_start" << QVariantMap{{"ok", false}} << "Start failed";
-    QTest::newRow("play, failed") << "workflow.play" << QVariantMap{{"ok", false}} << "Play failed";
-    QTest::newRow("play, two failures")
-        << "workflow.play"
-        << QVariantMap{{"ok", true}, {"replayed", 1}, {"errors", QVariantList{"a", "b"}}}
-        << "执行完成，2 项失败";
-    QTest::newRow("play, done") << "workflow.play"
-                                << QVariantMap{{"ok", true},
-                                               {"replayed", 3},
-                                               {"errors", QVariantList{}}}
-                                << "执行完成，共 3 步";
-}
-void failuresBecomeNotices() {
-    QFETCH(QString, method);
-    QFETCH(QVariantMap, answer);
-    QFETCH(QString, notice);
-    _rig->backend.respond(method, answer, 30);
-    auto p = page();
-    if (method == QLatin1String("workflow.play")) {
-        p->playWorkflow("w1");
-        QVERIFY(p->playing());
-        p->playWorkflow("w1"); // hidden while playing: nothing more
-        QTRY_VERIFY(!p->playing());
-        QCOMPARE(calls(method), 1);
-        QCOMPARE(lastParams(method).value("workflow_id").toString(), QStringLiteral("w1"));
-    } else {
+        _rig->backend.respond("workflow.record_start", {{"ok", true}});
+        _rig->backend.respond("workflow.record_status", {{"recording", true}, {"step_count", 3}});
+        _rig->backend.respond("workflow.record_stop",
+                              {{"ok", true}, {"step_count", 3}, {"workflow_id", "w1"}});
+        _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
+        threeSteps();
+        auto p = page();
         p->startRecording();
-        QTRY_VERIFY(p->snack().visible());
-        QVERIFY(!p->recording());
+        QTRY_VERIFY(p->recording());
+        QCOMPARE(lastParams("workflow.record_start").value("name").toString(),
+                 QStringLiteral("Workflow 113_125"));
+        QCOMPARE(capsuleTexts(), QStringList{"recording:录制中 · 0 步"});
+        QVERIFY(_buttons.contains(WorkflowRecording::stopButtonId()));
+        QCOMPARE(calls("workflow.record_status"), 0);
+        _clock->advanceTo(WorkflowRecording::kPollMs);
+        QTRY_COMPARE(p->recordedSteps(), 3);
+        QCOMPARE(p->recordingLine(), QStringLiteral("正在录制 3 步操作…"));
+        QCOMPARE(capsuleTexts().last(), QStringLiteral("recording:录制中 · 3 步"));
+        // One poll loop: the next comes two seconds after the answer.
+        _clock->advanceTo(2 * WorkflowRecording::kPollMs);
+        QTRY_COMPARE(calls("workflow.record_status"), 2);
+
+        p->stopRecording();
+        QTRY_VERIFY(!p->recording());
+        QTRY_VERIFY(p->editorOpen());
+        QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 3 步"));
+        QCOMPARE(lastParams("workflow.get").value("workflow_id").toString(), QStringLiteral("w1"));
+        QTRY_COMPARE(calls("workflow.list"), 1);
+        QVERIFY(!_buttons.contains(WorkflowRecording::stopButtonId()));
+        QCOMPARE(capsuleTexts().mid(2), (QStringList{"recording:", "status:录制完成，共 3 步"}));
+        // No poll after the end.
+        const int polls = calls("workflow.record_status");
+        _clock->advanceTo(10 * WorkflowRecording::kPollMs);
+        QTest::qWait(50);
+        QCOMPARE(calls("workflow.record_status"), polls);
     }
-    QTRY_COMPARE(p->snack().text(), notice);
-    // Notices stay two seconds.
-    _clock->advanceTo(_clock->now() + AutomationPage::kSnackMs - 1);
-    QVERIFY(p->snack().visible());
-    _clock->advanceTo(_clock->now() + 1);
-    QVERIFY(!p->snack().visible());
-}
 
-void theEditorLoadsEachScreenshotOnce() {
-    threeSteps();
-    _rig->backend.respondWith("workflow.screenshot", [](const FakeBackend::Request& r) {
-        if (r.params.value("path") == QLatin1String("/a.png"))
-            return std::optional<QVariantMap>({{"ok", true}, {"image_base64", kPng}});
-        return std::optional<QVariantMap>({{"ok", false}, {"error", "截图不存在"}});
-    });
-    auto p = page();
-    p->openEditor("w1");
-    QTRY_COMPARE(p->screenshots().size(), 2);
-    QCOMPARE(calls("workflow.screenshot"), 2);
-    QCOMPARE(p->editorName(), QStringLiteral("Workflow 1218_1"));
-    QCOMPARE(p->enabledLine(), QStringLiteral("已启用 3/3 步"));
-    const QVariantList cards = p->stepCards();
-    QCOMPARE(cards.at(0).toMap().value("number").toString(), QStringLiteral("第 1 步"));
-    QCOMPARE(cards.at(0).toMap().value("label").toString(), QStringLiteral("点击"));
-    const QString file = QUrl(cards.at(0).toMap().value("screenshot").toString()).toLocalFile();
-    QFile shot(file);
-    QVERIFY(shot.open(QIODevice::ReadOnly));
-    QVERIFY(shot.readAll().startsWith("\x89PNG"));
-    QCOMPARE(cards.at(2).toMap().value("screenshot").toString(), QString());
-    // Going back empties the editor; opening again asks anew.
-    p->closeEditor();
-    QVERIFY(!p->editorOpen());
-    QVERIFY(p->screenshots().isEmpty());
-    QVERIFY(p->steps().isEmpty());
-}
+    void theCapsuleButtonStopsItAndAPageMadeLaterShowsTheRecording() {
+        _rig->backend.respond("workflow.record_start", {{"ok", true}});
+        _rig->backend.respond("workflow.record_stop",
+                              {{"ok", true}, {"step_count", 1}, {"workflow_id", "w1"}});
+        _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
+        threeSteps();
+        {
+            auto first = page();
+            first->startRecording();
+            QTRY_VERIFY(first->recording());
+        }
+        // The workbench was closed and opened again: the new page sees the recording.
+        auto p = page();
+        QVERIFY(p->recording());
+        _buttons.value(WorkflowRecording::stopButtonId())();
+        QTRY_VERIFY(!p->recording());
+        QCOMPARE(calls("workflow.record_stop"), 1);
+        QTRY_VERIFY(p->editorOpen());
+        QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 1 步"));
+    }
 
-void editingChangesWhatTheBackendKeeps() {
-    threeSteps();
-    _rig->backend.respond("workflow.screenshot", {{"ok", false}});
-    for (const char* m :
-         {"workflow.save", "workflow.step_update", "workflow.step_delete", "workflow.delete"})
-        _rig->backend.respond(m, {{"ok", true}});
-    _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
-    auto p = page();
-    p->openEditor("w1");
-    QTRY_COMPARE(p->steps().size(), 3);
+    void aRecordingEndedByTheHotkeyOpensWhatItBecame() {
+        _rig->backend.respond("workflow.record_start", {{"ok", true}});
+        _rig->backend.respond("workflow.record_status", {{"ok", true},
+                                                         {"recording", false},
+                                                         {"step_count", 2},
+                                                         {"workflow_id", "w1"},
+                                                         {"stopped_by_hotkey", true}});
+        _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
+        threeSteps();
+        auto p = page();
+        p->startRecording();
+        QTRY_VERIFY(p->recording());
+        _clock->advanceTo(WorkflowRecording::kPollMs);
+        QTRY_VERIFY(!p->recording());
+        QTRY_VERIFY(p->editorOpen());
+        QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 2 步"));
+        QCOMPARE(calls("workflow.record_stop"), 0);
+        QCOMPARE(capsuleTexts().last(), QStringLiteral("status:录制完成，共 2 步"));
+    }
 
-    // Step 1 below step 3 (old 0, new 3) lands at position 2; the whole list is sent.
-    p->moveStep(0, 3);
-    QCOMPARE(ids(p->steps()), (QStringList{"s2", "s3", "s1"}));
-    QTRY_COMPARE(calls("workflow.save"), 1);
-    QCOMPARE(ids(lastParams("workflow.save").value("updates").toMap().value("steps").toList()),
-             (QStringList{"s2", "s3", "s1"}));
-    p->moveStep(2, 0);
-    QCOMPARE(ids(p->steps()), (QStringList{"s1", "s2", "s3"}));
+    void failuresBecomeNotices_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("start, with the reason")
+            << "workflow.record_start" << QVariantMap{{"ok", false}, {"error", "未设置 DISPLAY"}}
+            << "未设置 DISPLAY";
+        QTest::newRow("start, without one")
+            << "workflow.record_start" << QVariantMap{{"ok", false}} << "Start failed";
+        QTest::newRow("play, failed")
+            << "workflow.play" << QVariantMap{{"ok", false}} << "Play failed";
+        QTest::newRow("play, two failures")
+            << "workflow.play"
+            << QVariantMap{{"ok", true}, {"replayed", 1}, {"errors", QVariantList{"a", "b"}}}
+            << "执行完成，2 项失败";
+        QTest::newRow("play, done")
+            << "workflow.play"
+            << QVariantMap{{"ok", true}, {"replayed", 3}, {"errors", QVariantList{}}}
+            << "执行完成，共 3 步";
+    }
+    void failuresBecomeNotices() {
+        QFETCH(QString, method);
+        QFETCH(QVariantMap, answer);
+        QFETCH(QString, notice);
+        _rig->backend.respond(method, answer, 30);
+        auto p = page();
+        if (method == QLatin1String("workflow.play")) {
+            p->playWorkflow("w1");
+            QVERIFY(p->playing());
+            p->playWorkflow("w1"); // hidden while playing: nothing more
+            QTRY_VERIFY(!p->playing());
+            QCOMPARE(calls(method), 1);
+            QCOMPARE(lastParams(method).value("workflow_id").toString(), QStringLiteral("w1"));
+        } else {
+            p->startRecording();
+            QTRY_VERIFY(p->snack().visible());
+            QVERIFY(!p->recording());
+        }
+        QTRY_COMPARE(p->snack().text(), notice);
+        // Notices stay two seconds.
+        _clock->advanceTo(_clock->now() + AutomationPage::kSnackMs - 1);
+        QVERIFY(p->snack().visible());
+        _clock->advanceTo(_clock->now() + 1);
+        QVERIFY(!p->snack().visible());
+    }
 
-    p->save();
-    QCOMPARE(p->snack().text(), QStringLiteral("已保存"));
-    QTRY_COMPARE(calls("workflow.save"), 3);
+    void theEditorLoadsEachScreenshotOnce() {
+        threeSteps();
+        _rig->backend.respondWith("workflow.screenshot", [](const FakeBackend::Request& r) {
+            if (r.params.value("path") == QLatin1String("/a.png"))
+                return std::optional<QVariantMap>({{"ok", true}, {"image_base64", kPng}});
+            return std::optional<QVariantMap>({{"ok", false}, {"error", "截图不存在"}});
+        });
+        auto p = page();
+        p->openEditor("w1");
+        QTRY_COMPARE(p->screenshots().size(), 2);
+        QCOMPARE(calls("workflow.screenshot"), 2);
+        QCOMPARE(p->editorName(), QStringLiteral("Workflow 1218_1"));
+        QCOMPARE(p->enabledLine(), QStringLiteral("已启用 3/3 步"));
+        const QVariantList cards = p->stepCards();
+        QCOMPARE(cards.at(0).toMap().value("number").toString(), QStringLiteral("第 1 步"));
+        QCOMPARE(cards.at(0).toMap().value("label").toString(), QStringLiteral("点击"));
+        const QString file = QUrl(cards.at(0).toMap().value("screenshot").toString()).toLocalFile();
+        QFile shot(file);
+        QVERIFY(shot.open(QIODevice::ReadOnly));
+        QVERIFY(shot.readAll().startsWith("\x89PNG"));
+        QCOMPARE(cards.at(2).toMap().value("screenshot").toString(), QString());
+        // Going back empties the editor; opening again asks anew.
+        p->closeEditor();
+        QVERIFY(!p->editorOpen());
+        QVERIFY(p->screenshots().isEmpty());
+        QVERIFY(p->steps().isEmpty());
+    }
 
-    p->toggleStep("s2", false);
-    QTRY_COMPARE(p->enabledLine(), QStringLiteral("已启用 2/3 步"));
-    QCOMPARE(lastParams("workflow.step_update"),
-             (QVariantMap{{"workflow_id", "w1"},
-                          {"step_id", "s2"},
-                          {"updates", QVariantMap{{"enabled", false}}}}));
-    QCOMPARE(p->stepCards().at(1).toMap().value("enabled"), QVariant(false));
+    void editingChangesWhatTheBackendKeeps() {
+        threeSteps();
+        _rig->backend.respond("workflow.screenshot", {{"ok", false}});
+        for (const char* m :
+             {"workflow.save", "workflow.step_update", "workflow.step_delete", "workflow.delete"})
+            _rig->backend.respond(m, {{"ok", true}});
+        _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
+        auto p = page();
+        p->openEditor("w1");
+        QTRY_COMPARE(p->steps().size(), 3);
 
-    p->deleteStep("s3");
-    QTRY_COMPARE(ids(p->steps()), (QStringList{"s1", "s2"}));
-    QCOMPARE(lastParams("workflow.step_delete").value("step_id").toString(), QStringLiteral("s3"));
+        // Step 1 below step 3 (old 0, new 3) lands at position 2; the whole list is sent.
+        p->moveStep(0, 3);
+        QCOMPARE(ids(p->steps()), (QStringList{"s2", "s3", "s1"}));
+        QTRY_COMPARE(calls("workflow.save"), 1);
+        QCOMPARE(ids(lastParams("workflow.save").value("updates").toMap().value("steps").toList()),
+                 (QStringList{"s2", "s3", "s1"}));
+        p->moveStep(2, 0);
+        QCOMPARE(ids(p->steps()), (QStringList{"s1", "s2", "s3"}));
 
-    // Deleting the open workflow closes the editor and reloads the list.
-    p->deleteWorkflow("w1");
-    QTRY_VERIFY(!p->editorOpen());
-    QTRY_COMPARE(calls("workflow.list"), 1);
-}
-}
-;
+        p->save();
+        QCOMPARE(p->snack().text(), QStringLiteral("已保存"));
+        QTRY_COMPARE(calls("workflow.save"), 3);
+
+        p->toggleStep("s2", false);
+        QTRY_COMPARE(p->enabledLine(), QStringLiteral("已启用 2/3 步"));
+        QCOMPARE(lastParams("workflow.step_update"),
+                 (QVariantMap{{"workflow_id", "w1"},
+                              {"step_id", "s2"},
+                              {"updates", QVariantMap{{"enabled", false}}}}));
+        QCOMPARE(p->stepCards().at(1).toMap().value("enabled"), QVariant(false));
+
+        p->deleteStep("s3");
+        QTRY_COMPARE(ids(p->steps()), (QStringList{"s1", "s2"}));
+        QCOMPARE(lastParams("workflow.step_delete").value("step_id").toString(),
+                 QStringLiteral("s3"));
+
+        // Deleting the open workflow closes the editor and reloads the list.
+        p->deleteWorkflow("w1");
+        QTRY_VERIFY(!p->editorOpen());
+        QTRY_COMPARE(calls("workflow.list"), 1);
+    }
+};
 
 QTEST_MAIN(TstAutomationPage)
 #include "tst_automation_page.moc"
