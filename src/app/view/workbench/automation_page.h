@@ -62,7 +62,7 @@ public:
     // Path → image file the view shows, or empty for "none" (asked, not available).
     const QHash<QString, QString>& screenshots() const { return _shots; }
     FlashTips& snack() { return *_snack; }
-    QString text(const QString& key) const { return _texts.text(key); }
+    Q_INVOKABLE QString text(const QString& key) const { return _texts.text(key); }
 
     // The page is drawn: the list loads the first time.
     Q_INVOKABLE void ensureLoaded();

@@ -1,0 +1,53 @@
+# Tour block "automation", sourced by scripts/tour; it starts from home (the launcher folded).
+# The workbench's automation page records a workflow for real: with the recording running, the
+# tour clicks the button of a small test window and types a word into it (the capsule shows
+# "录制中 · n 步" the whole time), stops from the capsule's button, looks at the step editor
+# with its screenshots, then replays the workflow into a fresh copy of the window elsewhere.
+at_form() { xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
+form_window() {
+  /usr/bin/python3 backend/tests/fixtures/click_window.py "Tour form" "$1" "$2" "$work/form-$1-$2.jsonl" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q ready "$work/form-$1-$2.jsonl" 2>/dev/null && break; sleep 0.1; done
+  sleep 0.5
+  xdotool search --onlyvisible --name '^Tour form$' | tail -1
+}
+# The workbench, from the launcher's app panel ("工作台"); it opens on the automation page.
+launcher
+xdotool mousemove 960 286 click 1 key Escape
+sleep 0.5
+xdotool mousemove 1290 286 click 1
+sleep 2.5
+xdotool mousemove 666 675 click 1 mousemove 1500 1000
+sleep 3
+wb=$(xdotool search --onlyvisible --name '^青梭$' | tail -1)
+eval "$(xdotool getwindowgeometry --shell "$wb")"
+wbx=$X wby=$Y wbw=$WIDTH
+shot 0.5 120-automation-empty
+# The start button sits at the right end of the recording bar.
+form=$(form_window 1560 640)
+xdotool mousemove $(( wbx + wbw - 80 )) $(( wby + 44 + 50 )) click 1
+sleep 1.5
+at_form "$form" 80 40
+sleep 0.6
+at_form "$form" 150 105
+sleep 0.4
+xdotool type --delay 120 "hello"
+sleep 0.5
+xdotool key Tab
+shot 3.0 121-automation-recording
+crop 121-automation-recording 122-automation-recording-pill
+echo "recording pill: $(xprop -id "$wb" WM_CLASS 2>/dev/null)"
+# The capsule's stop button (the right end of the pill): the editor opens on the new workflow.
+xdotool mousemove 1102 28 click 1 mousemove 1500 1000
+shot 4.0 123-automation-editor
+# Back to the list: one card; then a replay into a fresh copy of the form somewhere else.
+xdotool mousemove $(( wbx + 220 + 32 )) $(( wby + 44 + 34 )) click 1 mousemove 1500 1000
+shot 1.5 124-automation-list
+xdotool search --onlyvisible --name '^Tour form$' | while read -r w; do xdotool windowkill "$w"; done
+sleep 0.5
+fresh=$(form_window 1560 200)
+# The first card's play button.
+xdotool mousemove $(( wbx + wbw - 120 )) $(( wby + 44 + 124 )) click 1
+sleep 6
+shot 1.0 125-automation-replayed
+echo "fresh window saw: $(tr '\n' ' ' < "$work/form-1560-200.jsonl")"
