@@ -13,16 +13,19 @@ form_window() {
 }
 # The workbench, from the launcher's app panel ("工作台"); it opens on the automation page.
 launcher
-xdotool mousemove 960 286 click 1 key Escape
-sleep 0.5
 xdotool mousemove 1290 286 click 1
 sleep 2.5
 xdotool mousemove 666 675 click 1 mousemove 1500 1000
-sleep 3
-wb=$(xdotool search --onlyvisible --name '^青梭$' | tail -1)
+shot 3.0 120-automation-empty
+wb=""
+for _ in $(seq 50); do
+  wb=$(xdotool search --onlyvisible --name '^青梭$' 2>/dev/null | tail -1 || true)
+  [ -n "$wb" ] && break
+  sleep 0.2
+done
 eval "$(xdotool getwindowgeometry --shell "$wb")"
 wbx=$X wby=$Y wbw=$WIDTH
-shot 0.5 120-automation-empty
+echo "workbench window $wb at $wbx,$wby width $wbw"
 # The start button sits at the right end of the recording bar.
 form=$(form_window 1560 640)
 xdotool mousemove $(( wbx + wbw - 80 )) $(( wby + 44 + 50 )) click 1
@@ -48,6 +51,7 @@ sleep 0.5
 fresh=$(form_window 1560 200)
 # The first card's play button.
 xdotool mousemove $(( wbx + wbw - 120 )) $(( wby + 44 + 124 )) click 1
-sleep 6
-shot 1.0 125-automation-replayed
+# The notice stays two seconds: shoot as soon as the fresh window has the word.
+for _ in $(seq 150); do grep -q '"hello"' "$work/form-1560-200.jsonl" 2>/dev/null && break; sleep 0.1; done
+shot 0.4 125-automation-replayed
 echo "fresh window saw: $(tr '\n' ' ' < "$work/form-1560-200.jsonl")"

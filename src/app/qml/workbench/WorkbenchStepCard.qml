@@ -10,6 +10,8 @@ Rectangle {
     objectName: "workbenchStepCard"
     required property var modelData
     required property int index
+    // Drawn alone (no list), it has no step: an empty one.
+    readonly property var step: modelData || ({})
     property var page: null
     property var list: null
     property real dragOffset: 0
@@ -19,7 +21,7 @@ Rectangle {
     radius: AppTheme.cardRadius
     color: AppTheme.surface
     border.color: handleArea.pressed ? AppTheme.focusRing : AppTheme.border
-    opacity: modelData.enabled ? 1 : 0.55
+    opacity: step.enabled === false ? 0.55 : 1
     z: handleArea.pressed ? 5 : 0
     transform: Translate { y: card.dragOffset }
 
@@ -63,8 +65,8 @@ Rectangle {
                 x: handle.width + 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32; height: 32; radius: 16
-                color: AppTheme[card.modelData.colorRole]
-                LauncherIcon { anchors.centerIn: parent; name: card.modelData.icon; color: AppTheme.onAccent; width: 16; height: 16 }
+                color: AppTheme[card.step.colorRole || "stepOther"]
+                LauncherIcon { anchors.centerIn: parent; name: card.step.icon || "code"; color: AppTheme.onAccent; width: 16; height: 16 }
             }
             Column {
                 anchors.left: kindMark.right; anchors.leftMargin: 10
@@ -74,7 +76,7 @@ Rectangle {
                 Row {
                     spacing: 8
                     Text {
-                        text: card.modelData.number
+                        text: card.step.number || ""
                         font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontRowTitle; font.bold: true
                         color: AppTheme.textPrimary
                     }
@@ -82,15 +84,15 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         height: 18; width: kindLabel.implicitWidth + 12; radius: 9
                         color: AppTheme.chipBackground
-                        Text { id: kindLabel; anchors.centerIn: parent; text: card.modelData.label; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme[card.modelData.colorRole] }
+                        Text { id: kindLabel; anchors.centerIn: parent; text: card.step.label || ""; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme[card.step.colorRole || "stepOther"] }
                     }
                     Text {
-                        visible: card.modelData.windowTitle !== ""
+                        visible: (card.step.windowTitle || "") !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 260)
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        text: card.modelData.windowTitle
+                        text: card.step.windowTitle || ""
                         font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
                         color: AppTheme.textMuted
                     }
@@ -104,10 +106,10 @@ Rectangle {
                 Switch {
                     objectName: "workbenchStepSwitch"
                     anchors.verticalCenter: parent.verticalCenter
-                    checked: card.modelData.enabled
+                    checked: card.step.enabled === true
                     onToggled: {
-                        card.page.toggleStep(card.modelData.id, checked)
-                        checked = Qt.binding(() => card.modelData.enabled)
+                        card.page.toggleStep(card.step.id, checked)
+                        checked = Qt.binding(() => card.step.enabled === true)
                     }
                 }
                 ToolTextButton {
@@ -115,8 +117,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "×"
                     ToolTip.visible: hovered
-                    ToolTip.text: card.page.text("close")
-                    onClicked: card.page.deleteStep(card.modelData.id)
+                    ToolTip.text: card.page ? card.page.text("close") : ""
+                    onClicked: card.page.deleteStep(card.step.id)
                 }
             }
         }
@@ -126,7 +128,7 @@ Rectangle {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            text: card.modelData.description
+            text: card.step.description || ""
             font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
             color: AppTheme.textBody
         }
@@ -136,16 +138,16 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.italic: true
-            text: card.modelData.ocrText
+            text: card.step.ocrText || ""
             font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
             color: AppTheme.textMuted
         }
         Image {
             objectName: "workbenchStepShot"
-            visible: card.modelData.screenshot !== ""
+            visible: (card.step.screenshot || "") !== ""
             width: parent.width
             height: visible ? 80 : 0
-            source: card.modelData.screenshot
+            source: card.step.screenshot || ""
             fillMode: Image.PreserveAspectCrop
             clip: true
             asynchronous: true
