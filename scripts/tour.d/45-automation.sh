@@ -55,3 +55,5 @@ xdotool mousemove $(( wbx + wbw - 120 )) $(( wby + 44 + 124 )) click 1
 for _ in $(seq 150); do grep -q '"hello"' "$work/form-1560-200.jsonl" 2>/dev/null && break; sleep 0.1; done
 shot 0.4 125-automation-replayed
 echo "fresh window saw: $(tr '\n' ' ' < "$work/form-1560-200.jsonl")"
+# The last step replays and the page says how it went.
+shot 1.2 126-automation-replay-done
