@@ -43,9 +43,17 @@ echo "recording pill: $(xprop -id "$wb" WM_CLASS 2>/dev/null)"
 # The capsule's stop button (the right end of the pill): the editor opens on the new workflow.
 xdotool mousemove 1102 28 click 1 mousemove 1500 1000
 shot 4.0 123-automation-editor
+# The editor changes what replays: step 1 (the button's click) is dragged below step 2 by its
+# handle, then switched off.
+xdotool mousemove $(( wbx + 261 )) $(( wby + 140 )) mousedown 1
+for dy in 40 80 120 160 185; do xdotool mousemove $(( wbx + 261 )) $(( wby + 140 + dy )); sleep 0.05; done
+xdotool mouseup 1
+sleep 0.8
+xdotool mousemove $(( wbx + 1404 - 410 )) $(( wby + 325 )) click 1 mousemove 1500 1000
+shot 1.2 124-automation-editor-reordered
 # Back to the list: one card; then a replay into a fresh copy of the form somewhere else.
 xdotool mousemove $(( wbx + 220 + 32 )) $(( wby + 44 + 34 )) click 1 mousemove 1500 1000
-shot 1.5 124-automation-list
+shot 1.5 125-automation-list
 xdotool search --onlyvisible --name '^Tour form$' | while read -r w; do xdotool windowkill "$w"; done
 sleep 0.5
 fresh=$(form_window 1560 200)
@@ -53,7 +61,8 @@ fresh=$(form_window 1560 200)
 xdotool mousemove $(( wbx + wbw - 120 )) $(( wby + 44 + 124 )) click 1
 # The notice stays two seconds: shoot as soon as the fresh window has the word.
 for _ in $(seq 150); do grep -q '"hello"' "$work/form-1560-200.jsonl" 2>/dev/null && break; sleep 0.1; done
-shot 0.4 125-automation-replayed
+# (The button's click was switched off: the fresh window gets the word, not the click.)
+shot 0.4 126-automation-replayed
 echo "fresh window saw: $(tr '\n' ' ' < "$work/form-1560-200.jsonl")"
 # The last step replays and the page says how it went.
-shot 1.2 126-automation-replay-done
+shot 1.2 127-automation-replay-done

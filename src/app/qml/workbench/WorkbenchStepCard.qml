@@ -46,6 +46,8 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: -6
                     cursorShape: Qt.SizeVerCursor
+                    // The list would take the drag for a flick.
+                    preventStealing: true
                     property real startY: 0
                     onPressed: (mouse) => startY = mapToItem(card.list.contentItem, mouse.x, mouse.y).y
                     onPositionChanged: (mouse) => card.dragOffset = mapToItem(card.list.contentItem, mouse.x, mouse.y).y - startY
