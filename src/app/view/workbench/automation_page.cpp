@@ -86,6 +86,15 @@ void AutomationPage::ensureLoaded() {
         return;
     _loaded = true;
     loadWorkflows();
+    // A recording this program did not start (or lost track of when it restarted) still runs
+    // in the backend: it is shown, and can be stopped, like one started here.
+    if (recording())
+        return;
+    _rpc(QStringLiteral("workflow.record_status"), {}, [this](const QVariantMap& status) {
+        if (status.value(QStringLiteral("recording")) == QVariant(true) && _recording &&
+            !_recording->recording())
+            _recording->begin(status.value(QStringLiteral("step_count")).toInt());
+    });
 }
 
 void AutomationPage::loadWorkflows() {

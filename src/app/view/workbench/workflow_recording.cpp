@@ -54,10 +54,10 @@ void WorkflowRecording::call(BackendClient& backend, const QString& method,
         });
 }
 
-void WorkflowRecording::begin() {
+void WorkflowRecording::begin(int steps) {
     _recording = true;
     _stopping = false;
-    _steps = 0;
+    _steps = steps;
     const int generation = ++_generation;
     QPointer<WorkflowRecording> self(this);
     _button(stopButtonId(), [self] {

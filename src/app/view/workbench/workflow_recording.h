@@ -37,8 +37,8 @@ public:
     bool recording() const { return _recording; }
     int stepCount() const { return _steps; }
 
-    // The backend started recording: follow it.
-    void begin();
+    // The backend started recording (or was found recording, with `steps` so far): follow it.
+    void begin(int steps = 0);
     // Asks the backend to stop; `done` gets the answer ({ok:false, error} when it failed).
     // Also when the capsule's button stops it: `stopped` then carries the answer.
     Q_INVOKABLE void stop(Result done = {});

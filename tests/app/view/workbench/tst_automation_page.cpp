@@ -231,6 +231,22 @@ private slots:
         QCOMPARE(p->snack().text(), QStringLiteral("录制完成，共 1 步"));
     }
 
+    void aRecordingAlreadyRunningInTheBackendIsFollowed() {
+        _rig->backend.respond("workflow.list", {{"ok", true}, {"items", QVariantList{}}});
+        _rig->backend.respond("workflow.record_status", {{"recording", true}, {"step_count", 5}});
+        auto p = page();
+        p->ensureLoaded();
+        QTRY_VERIFY(p->recording());
+        QCOMPARE(p->recordedSteps(), 5);
+        QCOMPARE(capsuleTexts(), QStringList{"recording:录制中 · 5 步"});
+        QVERIFY(_buttons.contains(WorkflowRecording::stopButtonId()));
+        // Not asked again while it is followed.
+        auto again = page();
+        again->ensureLoaded();
+        QTRY_COMPARE(calls("workflow.list"), 2);
+        QCOMPARE(calls("workflow.record_status"), 1);
+    }
+
     void aRecordingEndedByTheHotkeyOpensWhatItBecame() {
         _rig->backend.respond("workflow.record_start", {{"ok", true}});
         _rig->backend.respond("workflow.record_status", {{"ok", true},
