@@ -219,7 +219,8 @@ def main(argv):
         _say({"ready": False, "error": "cannot record on %s: %s" % (os.environ.get("DISPLAY"), e)})
         return 3
 
-    builder = workflow_steps.StepBuilder(desk.shot)
+    geo = desk.root.get_geometry()
+    builder = workflow_steps.StepBuilder(desk.shot, (geo.width, geo.height))
     state = {"hotkey": False, "sent": None}
     stopped = threading.Event()
 

@@ -63,8 +63,11 @@ class StepBuilder:
     ""). `clock` values are seconds (any origin, increasing).
     """
 
-    def __init__(self, shot=lambda: ""):
+    def __init__(self, shot=lambda: "", screen=None):
         self._shot = shot
+        # (width, height) of the screen the screenshots show, so a view can find the step's
+        # point in them.
+        self._screen = screen
         self.steps = []
         self._press = None       # the button press waiting for its release
         self._text = None        # the input_text step being typed
@@ -221,6 +224,8 @@ class StepBuilder:
         if self.full():
             return
         step["id"] = "s%d" % (len(self.steps) + 1)
+        if self._screen:
+            step["screenWidth"], step["screenHeight"] = self._screen
         step["enabled"] = True
         if step.get("delay") is None:
             step["delay"] = 0

@@ -185,6 +185,7 @@ class WorkflowOnTheDesktop(unittest.TestCase):
         self.assertEqual(wf["steps"][2]["text"], "hello")
         self.assertEqual(wf["steps"][0]["windowTitle"], "Kestrova test form")
         self.assertAlmostEqual(wf["steps"][0]["relX"], 80 / 320, delta=0.02)
+        self.assertEqual((wf["steps"][0]["screenWidth"], wf["steps"][0]["screenHeight"]), (1024, 768))
         # Every step has the screenshot taken before it, readable through the backend.
         for step in wf["steps"]:
             shot = self.client.call("workflow.screenshot", {"path": step["screenshotBefore"]})

@@ -151,6 +151,9 @@ Rectangle {
             height: visible ? 80 : 0
             source: card.step.screenshot || ""
             fillMode: Image.PreserveAspectCrop
+            // The band of the screen where the step happened.
+            verticalAlignment: card.step.shotAlign === "top" ? Image.AlignTop
+                             : card.step.shotAlign === "bottom" ? Image.AlignBottom : Image.AlignVCenter
             clip: true
             asynchronous: true
         }

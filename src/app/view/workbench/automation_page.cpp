@@ -369,6 +369,18 @@ QString AutomationPage::stepDescription(const QVariantMap& step) const {
     return {};
 }
 
+QString AutomationPage::shotAlign(const QVariantMap& step) {
+    const double height = step.value(QStringLiteral("screenHeight")).toDouble();
+    bool hasY = false;
+    const double y = step.value(QStringLiteral("y")).toDouble(&hasY);
+    if (!hasY || !(height > 0))
+        return QStringLiteral("center");
+    const double at = y / height;
+    if (at < 1.0 / 3)
+        return QStringLiteral("top");
+    return at > 2.0 / 3 ? QStringLiteral("bottom") : QStringLiteral("center");
+}
+
 QVariantList AutomationPage::stepCards() const {
     QVariantList out;
     for (int i = 0; i < _steps.size(); ++i) {
@@ -384,6 +396,7 @@ QVariantList AutomationPage::stepCards() const {
         card.insert(QStringLiteral("description"), stepDescription(step));
         card.insert(QStringLiteral("ocrText"), step.value(QStringLiteral("ocrText")).toString());
         card.insert(QStringLiteral("screenshot"), _shots.value(shot));
+        card.insert(QStringLiteral("shotAlign"), shotAlign(step));
         out << card;
     }
     return out;

@@ -85,6 +85,9 @@ public:
     // Hours and minutes for today, else month/day; empty for a missing or non-positive time.
     static QString formatTimestamp(const QVariant& updatedAt, const QDateTime& now);
     QString stepDescription(const QVariantMap& step) const;
+    // Which band of the screenshot a thumbnail shows: "top", "center" or "bottom", whichever
+    // holds the step's point (the centre when the step has none).
+    static QString shotAlign(const QVariantMap& step);
     // {label, icon, colorRole} of a step kind.
     QVariantMap kindOf(const QString& type) const;
 

@@ -143,6 +143,15 @@ private slots:
         };
         for (const auto& [s, text] : cases)
             QCOMPARE(p->stepDescription(s), text);
+        const QList<std::pair<QVariantMap, QString>> bands{
+            {step("1", "click", {{"y", 100}, {"screenHeight", 1080}}), "top"},
+            {step("2", "click", {{"y", 540}, {"screenHeight", 1080}}), "center"},
+            {step("3", "click", {{"y", 1000}, {"screenHeight", 1080}}), "bottom"},
+            {step("4", "click", {{"y", 1000}}), "center"},
+            {step("5", "input_text", {{"screenHeight", 1080}}), "center"},
+        };
+        for (const auto& [s, band] : bands)
+            QCOMPARE(AutomationPage::shotAlign(s), band);
         QCOMPARE(p->kindOf("").value("label").toString(), QStringLiteral("点击"));
         QCOMPARE(p->kindOf("scroll").value("colorRole").toString(), QStringLiteral("stepScroll"));
         QCOMPARE(p->kindOf("teleport").value("label").toString(), QStringLiteral("teleport"));
