@@ -144,18 +144,23 @@ Rectangle {
             font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
             color: AppTheme.textMuted
         }
-        Image {
+        // The screenshot cropped to fill 80 units, on the band around the step's point.
+        Item {
             objectName: "workbenchStepShot"
             visible: (card.step.screenshot || "") !== ""
             width: parent.width
             height: visible ? 80 : 0
-            source: card.step.screenshot || ""
-            fillMode: Image.PreserveAspectCrop
-            // The band of the screen where the step happened.
-            verticalAlignment: card.step.shotAlign === "top" ? Image.AlignTop
-                             : card.step.shotAlign === "bottom" ? Image.AlignBottom : Image.AlignVCenter
             clip: true
-            asynchronous: true
+            Image {
+                readonly property real fullHeight: parent.width * (card.step.shotAspect || 0.5625)
+                width: parent.width
+                height: fullHeight
+                y: Math.max(parent.height - fullHeight,
+                            Math.min(0, parent.height / 2 - fullHeight * (card.step.shotFocus === undefined ? 0.5 : card.step.shotFocus)))
+                source: card.step.screenshot || ""
+                fillMode: Image.Stretch
+                asynchronous: true
+            }
         }
     }
 }

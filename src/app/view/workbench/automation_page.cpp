@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace ks {
@@ -369,16 +370,21 @@ QString AutomationPage::stepDescription(const QVariantMap& step) const {
     return {};
 }
 
-QString AutomationPage::shotAlign(const QVariantMap& step) {
+double AutomationPage::shotFocus(const QVariantMap& step) {
     const double height = step.value(QStringLiteral("screenHeight")).toDouble();
     bool hasY = false;
     const double y = step.value(QStringLiteral("y")).toDouble(&hasY);
-    if (!hasY || !(height > 0))
-        return QStringLiteral("center");
-    const double at = y / height;
-    if (at < 1.0 / 3)
-        return QStringLiteral("top");
-    return at > 2.0 / 3 ? QStringLiteral("bottom") : QStringLiteral("center");
+    if (!hasY || !(height > 0) || !std::isfinite(y))
+        return 0.5;
+    return std::clamp(y / height, 0.0, 1.0);
+}
+
+double AutomationPage::shotAspect(const QVariantMap& step) {
+    const double width = step.value(QStringLiteral("screenWidth")).toDouble();
+    const double height = step.value(QStringLiteral("screenHeight")).toDouble();
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+        return 9.0 / 16.0;
+    return std::clamp(height / width, 0.1, 10.0);
 }
 
 QVariantList AutomationPage::stepCards() const {
@@ -396,7 +402,8 @@ QVariantList AutomationPage::stepCards() const {
         card.insert(QStringLiteral("description"), stepDescription(step));
         card.insert(QStringLiteral("ocrText"), step.value(QStringLiteral("ocrText")).toString());
         card.insert(QStringLiteral("screenshot"), _shots.value(shot));
-        card.insert(QStringLiteral("shotAlign"), shotAlign(step));
+        card.insert(QStringLiteral("shotFocus"), shotFocus(step));
+        card.insert(QStringLiteral("shotAspect"), shotAspect(step));
         out << card;
     }
     return out;

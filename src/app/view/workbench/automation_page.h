@@ -85,9 +85,10 @@ public:
     // Hours and minutes for today, else month/day; empty for a missing or non-positive time.
     static QString formatTimestamp(const QVariant& updatedAt, const QDateTime& now);
     QString stepDescription(const QVariantMap& step) const;
-    // Which band of the screenshot a thumbnail shows: "top", "center" or "bottom", whichever
-    // holds the step's point (the centre when the step has none).
-    static QString shotAlign(const QVariantMap& step);
+    // Where the step's point lies down the screenshot (0 top, 1 bottom; 0.5 when the step has
+    // none), and the screenshot's height over its width: a thumbnail shows the band around it.
+    static double shotFocus(const QVariantMap& step);
+    static double shotAspect(const QVariantMap& step);
     // {label, icon, colorRole} of a step kind.
     QVariantMap kindOf(const QString& type) const;
 

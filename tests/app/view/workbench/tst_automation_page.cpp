@@ -143,15 +143,18 @@ private slots:
         };
         for (const auto& [s, text] : cases)
             QCOMPARE(p->stepDescription(s), text);
-        const QList<std::pair<QVariantMap, QString>> bands{
-            {step("1", "click", {{"y", 100}, {"screenHeight", 1080}}), "top"},
-            {step("2", "click", {{"y", 540}, {"screenHeight", 1080}}), "center"},
-            {step("3", "click", {{"y", 1000}, {"screenHeight", 1080}}), "bottom"},
-            {step("4", "click", {{"y", 1000}}), "center"},
-            {step("5", "input_text", {{"screenHeight", 1080}}), "center"},
+        const QList<std::pair<QVariantMap, double>> focus{
+            {step("1", "click", {{"y", 270}, {"screenHeight", 1080}}), 0.25},
+            {step("2", "click", {{"y", 5000}, {"screenHeight", 1080}}), 1.0},
+            {step("3", "click", {{"y", 1000}}), 0.5},
+            {step("4", "input_text", {{"screenHeight", 1080}}), 0.5},
         };
-        for (const auto& [s, band] : bands)
-            QCOMPARE(AutomationPage::shotAlign(s), band);
+        for (const auto& [s, at] : focus)
+            QCOMPARE(AutomationPage::shotFocus(s), at);
+        QCOMPARE(AutomationPage::shotAspect(
+                     step("5", "click", {{"screenWidth", 1024}, {"screenHeight", 768}})),
+                 0.75);
+        QCOMPARE(AutomationPage::shotAspect(step("6", "click")), 9.0 / 16.0);
         QCOMPARE(p->kindOf("").value("label").toString(), QStringLiteral("点击"));
         QCOMPARE(p->kindOf("scroll").value("colorRole").toString(), QStringLiteral("stepScroll"));
         QCOMPARE(p->kindOf("teleport").value("label").toString(), QStringLiteral("teleport"));
