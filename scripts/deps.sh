@@ -32,6 +32,8 @@ PACKAGES=(
   qt6-image-formats-plugins ffmpeg  # WebP for the image tools; ffmpeg's compression path
   xclip xsel  # other X clients that own the clipboard in the clipboard tests
   poppler-utils  # pdftotext: the backend reads PDF documents added to the knowledge base
+  python3-xlib python3-pil  # the backend records desktop workflows (X RECORD) with scaled screenshots
+  python3-tk  # the small window the workflow recording tests click and type into
 )
 
 missing=()

@@ -5,6 +5,7 @@ Success carries ok: true; a failure the user should read carries ok: false and a
 Chinese `error` text. Handlers never pretend: what this backend cannot do yet says so.
 """
 
+import base64
 import copy
 import os
 import re
@@ -18,6 +19,8 @@ from .llm import NOT_CONFIGURED, LlmError, chat_completion
 from .settings import Settings, SettingsError
 from .storage import JsonStore
 from .voice import VoiceRecognizer
+from .workflow_player import Player
+from .workflow_recording import Recorder, RecorderError
 
 MAX_TITLE = 200
 MAX_CONTENT = 100000
@@ -75,6 +78,9 @@ class Backend:
         self.pipelines = JsonStore(os.path.join(data_dir, "pipelines.json"), list)
         self.devices = JsonStore(os.path.join(data_dir, "devices.json"), list)
         self.workflows = JsonStore(os.path.join(data_dir, "workflows.json"), list)
+        self.workflow_shots = os.path.join(data_dir, "workflow_shots")
+        self.recorder = Recorder(self.workflow_shots, self._store_recording)
+        self.player = Player()
         self.auto_tools = JsonStore(os.path.join(data_dir, "auto_tools.json"), list)
         self.tool_errors = JsonStore(os.path.join(data_dir, "auto_tool_errors.json"), list)
         self.dags = JsonStore(os.path.join(data_dir, "dags.json"), list)
@@ -88,7 +94,14 @@ class Backend:
     def close(self):
         """Ends work that waits on outside programs, so the process can exit promptly."""
         self.voice.close()
+        self.recorder.close()
         self.knowledge_index.close()
+
+    def _store_recording(self, workflow):
+        def save(d):
+            d[:] = [w for w in d if not (isinstance(w, dict) and w.get("id") == workflow["id"])]
+            d.append(workflow)
+        self.workflows.update(save)
 
     # ------------------------------------------------------------ model access
 
@@ -592,8 +605,7 @@ def pipeline_rerun(b, params, notify):
 
 # ---------------------------------------------------------------- workflows
 
-RECORDING_UNSUPPORTED = "本后端暂不支持录制工作流：缺少桌面操作录制（键鼠钩子与截图）模块。"
-REPLAY_UNSUPPORTED = "本后端暂不支持回放工作流：缺少桌面自动化执行模块。"
+MAX_SHOT_BYTES = 8 * 1024 * 1024
 
 
 def _workflow_id(params):
@@ -633,6 +645,7 @@ def workflow_get(b, params, notify):
 def workflow_delete(b, params, notify):
     wid = _workflow_id(params)
     b.workflows.update(_with_workflow(wid, lambda w, d: d.remove(w)))
+    b.recorder.remove_shots(wid)
     return {"ok": True}
 
 
@@ -695,23 +708,53 @@ def workflow_step_delete(b, params, notify):
 
 
 def workflow_record_start(b, params, notify):
-    return _fail(RECORDING_UNSUPPORTED)
+    name = _text_param(params, "name", MAX_TITLE).strip() or "Workflow"
+    try:
+        rec = b.recorder.start(name)
+    except RecorderError as e:
+        return _fail(str(e))
+    return {"ok": True, "recording": True, "workflow_id": rec.workflow_id}
 
 
 def workflow_record_status(b, params, notify):
-    return {"ok": True, "recording": False, "step_count": 0}
+    return b.recorder.status()
 
 
 def workflow_record_stop(b, params, notify):
-    return _fail("当前没有正在进行的录制。" + RECORDING_UNSUPPORTED, step_count=0)
+    last = b.recorder.stop()
+    if last is None:
+        return _fail("当前没有正在进行的录制。", step_count=0)
+    out = {"ok": True, "step_count": last["step_count"], "workflow_id": last["workflow_id"]}
+    if last.get("crashed"):
+        out["warning"] = "录制程序意外退出，已保存此前录下的步骤。"
+    return out
 
 
 def workflow_play(b, params, notify):
-    return _fail(REPLAY_UNSUPPORTED, replayed=0, errors=[])
+    wid = _workflow_id(params)
+    if b.recorder.status().get("recording"):
+        return _fail("正在录制，录制结束后才能回放。", replayed=0, errors=[])
+    wf = b.workflows.read(lambda d: next((copy.deepcopy(w) for w in d if isinstance(w, dict) and w.get("id") == wid), None))
+    if wf is None:
+        return _fail("未找到工作流：%s" % wid, replayed=0, errors=[])
+    return b.player.play(wf)
 
 
 def workflow_screenshot(b, params, notify):
-    return _fail("本后端不保存工作流截图：缺少桌面操作录制模块。")
+    path = _text_param(params, "path", 4096, required=True, label="path")
+    root = os.path.realpath(b.workflow_shots)
+    real = os.path.realpath(path)
+    # Only the recorder's own screenshots: no other file of the user's can be read this way.
+    if not real.startswith(root + os.sep) or not real.endswith(".png"):
+        return _fail("不是工作流截图：%s" % path)
+    try:
+        with open(real, "rb") as f:
+            data = f.read(MAX_SHOT_BYTES + 1)
+    except OSError:
+        return _fail("截图不存在：%s" % path)
+    if len(data) > MAX_SHOT_BYTES:
+        return _fail("截图过大：%s" % path)
+    return {"ok": True, "image_base64": base64.b64encode(data).decode("ascii")}
 
 
 def voice_recognize(b, params, notify):

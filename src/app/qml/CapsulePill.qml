@@ -106,6 +106,7 @@ Item {
                         case "status": return statusContent
                         case "playing": return playingContent
                         case "voice": return voiceContent
+                        case "recording": return recordingContent
                         case "notification": return notificationContent
                         default: return overviewContent
                         }
@@ -137,6 +138,10 @@ Item {
     Component {
         id: voiceContent
         CapsulePillVoice { shell: pill.shell; breath: pill.breath }
+    }
+    Component {
+        id: recordingContent
+        CapsulePillRecording { shell: pill.shell; breath: pill.breath }
     }
     Component {
         id: notificationContent

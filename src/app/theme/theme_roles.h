@@ -81,6 +81,15 @@ inline QColor whiteAt(float alpha) {
     X(capsuleSuccess, rgb(0x22C55E))                                                    \
     X(capsuleError, rgb(0xEF4444))                                                      \
     X(capsuleSun, rgb(0xFBBF24))                                                        \
+    /* automation: the recording mark and the step kinds */                             \
+    X(recordingRed, rgb(0xE53935))                                                      \
+    X(stepClick, argb(0xFF4A90D9))                                                      \
+    X(stepRightClick, argb(0xFF60A5FA))                                                 \
+    X(stepInput, argb(0xFF0984E3))                                                      \
+    X(stepKey, argb(0xFF636E72))                                                        \
+    X(stepScroll, argb(0xFF00B894))                                                     \
+    X(stepDrag, argb(0xFFE17055))                                                       \
+    X(stepOther, argb(0xFF9A9AA5))                                                      \
     /* tool screens: the JSON result panel, outcome colours */                          \
     X(codePanel, rgb(0x1E1E1E))                                                         \
     X(codePanelEdge, rgb(0x67C23A))                                                     \

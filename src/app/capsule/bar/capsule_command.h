@@ -55,6 +55,13 @@ struct VoiceLevel {
     double level = 0;
     bool operator==(const VoiceLevel&) const = default;
 };
+// "render" of type "recording": a desktop recording runs (with its live text and a stop button),
+// or it ended.
+struct Recording {
+    QString text;
+    bool active = false;
+    bool operator==(const Recording&) const = default;
+};
 // "render" of type "executing" or "progress".
 struct Executing {
     std::optional<QString> text;
@@ -122,6 +129,6 @@ using CapsuleCommand =
                  capsule_cmd::UpdateMusic, capsule_cmd::UpdateData, capsule_cmd::Voice,
                  capsule_cmd::Executing, capsule_cmd::Outcome, capsule_cmd::Status,
                  capsule_cmd::Notify, capsule_cmd::Music, capsule_cmd::Answer, capsule_cmd::Confirm,
-                 capsule_cmd::ConfirmClosed, capsule_cmd::VoiceLevel>;
+                 capsule_cmd::ConfirmClosed, capsule_cmd::VoiceLevel, capsule_cmd::Recording>;
 
 } // namespace ks

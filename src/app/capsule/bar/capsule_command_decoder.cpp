@@ -109,6 +109,8 @@ std::optional<CapsuleCommand> renderCommand(const FieldReader& f, const QString&
         return ShowPill{};
     if (type == QLatin1String("listening") || type == QLatin1String("voice"))
         return Voice{text.value_or(QString()), f.boolean("listening").value_or(false)};
+    if (type == QLatin1String("recording"))
+        return Recording{text.value_or(QString()), f.boolean("recording").value_or(false)};
     if (type == QLatin1String("executing") || type == QLatin1String("progress"))
         return Executing{text};
     if (type == QLatin1String("result") || type == QLatin1String("error"))

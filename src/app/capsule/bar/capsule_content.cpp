@@ -73,6 +73,19 @@ void CapsuleContent::apply(const VoiceLevel& c) {
     _announcer.announce();
 }
 
+void CapsuleContent::apply(const Recording& c) {
+    _recordingActive = c.active;
+    _recordingText = c.text;
+    if (!c.active)
+        _recordStopSent = false;
+    _announcer.announce();
+}
+
+void CapsuleContent::recordStopRequested() {
+    _recordStopSent = true;
+    _announcer.announce();
+}
+
 void CapsuleContent::voiceStopRequested() {
     _voiceListening = false;
     _announcer.announce();
@@ -173,6 +186,9 @@ void CapsuleContent::foldOutcome() {
 }
 
 QString CapsuleContent::pillContent() const {
+    // The user is being recorded: that stays in sight above everything else.
+    if (_recordingActive)
+        return QStringLiteral("recording");
     if (_executing)
         return QStringLiteral("executing");
     // The user is speaking and waits to see that they are heard, music or not.

@@ -34,6 +34,10 @@ class CapsuleContent : public QObject {
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceTextChanged)
     // A recording runs: the voice pill shows its level and a stop button.
     Q_PROPERTY(bool voiceListening READ voiceListening NOTIFY voiceListeningChanged)
+    // A desktop recording runs: the pill shows its live text and a stop button.
+    Q_PROPERTY(bool recordingActive READ recordingActive NOTIFY recordingActiveChanged)
+    Q_PROPERTY(QString recordingText READ recordingText NOTIFY recordingTextChanged)
+    Q_PROPERTY(bool recordStopSent READ recordStopSent NOTIFY recordStopSentChanged)
     // The recording's loudness, 0..1; 0 while nothing records.
     Q_PROPERTY(double voiceLevel READ voiceLevel NOTIFY voiceLevelChanged)
     Q_PROPERTY(QString notifyTitle READ notifyTitle NOTIFY notifyTitleChanged)
@@ -77,6 +81,10 @@ public:
     void apply(const capsule_cmd::Music& command);
     void apply(const capsule_cmd::Answer& command);
     void apply(const capsule_cmd::VoiceLevel& command);
+    void apply(const capsule_cmd::Recording& command);
+    // The user stopped the desktop recording on the capsule: the button goes until it ends.
+    void recordStopRequested();
+    bool recordStopSent() const { return _recordStopSent; }
     // The user asked the capsule to end the recording: it no longer offers to.
     void voiceStopRequested();
     // The user opened the reply in the card and closed it again: the pill no longer offers it.
@@ -102,6 +110,8 @@ public:
     bool playing() const { return _playing; }
     QString voiceText() const { return _voiceText; }
     bool voiceListening() const { return _voiceListening; }
+    bool recordingActive() const { return _recordingActive; }
+    QString recordingText() const { return _recordingText; }
     double voiceLevel() const { return _voiceListening ? _voiceLevel : 0.0; }
     QString notifyTitle() const { return _notifyTitle; }
     QString notifyText() const { return _notifyText; }
@@ -135,6 +145,9 @@ signals:
     void playingChanged();
     void voiceTextChanged();
     void voiceListeningChanged();
+    void recordingActiveChanged();
+    void recordingTextChanged();
+    void recordStopSentChanged();
     void voiceLevelChanged();
     void notifyTitleChanged();
     void notifyTextChanged();
@@ -172,6 +185,9 @@ private:
     QString _notifyText;
     QString _voiceText;
     bool _voiceListening = false;
+    bool _recordingActive = false;
+    bool _recordStopSent = false;
+    QString _recordingText;
     double _voiceLevel = 0;
     // A reply stays on offer, also after the pill folds, until it was read or something else
     // takes its place.

@@ -89,7 +89,8 @@ bool CapsuleProcessShellModel::_cardHolds(const CapsuleCommand& command) const {
     // What only updates content never changes the shape anyway.
     if (std::holds_alternative<UpdateProgress>(command) ||
         std::holds_alternative<UpdateMusic>(command) ||
-        std::holds_alternative<UpdateData>(command) || std::holds_alternative<VoiceLevel>(command))
+        std::holds_alternative<UpdateData>(command) ||
+        std::holds_alternative<VoiceLevel>(command) || std::holds_alternative<Recording>(command))
         return false;
     switch (_card->kind()) {
     case CapsuleCard::Kind::confirm:
@@ -156,48 +157,54 @@ void CapsuleProcessShellModel::apply(const CapsuleCommand& command) {
         return;
     }
     // Content first: the pill's animations depend on what it is about to show.
-    std::visit(Overloaded{
-                   [&](const ShowLine&) { _shapes._setShape(line); },
-                   [&](const ShowPill&) { _shapes._setShape(pill); },
-                   [&](const UpdateProgress& c) { _content.apply(c); },
-                   [&](const UpdateMusic& c) { _content.apply(c); },
-                   [&](const UpdateData& c) { _content.apply(c); },
-                   [&](const VoiceLevel& c) { _content.apply(c); },
-                   [&](const Voice& c) {
-                       _content.apply(c);
-                       _shapes._setShape(pill);
-                   },
-                   [&](const Executing& c) {
-                       _content.apply(c);
-                       _shapes._setShape(pill);
-                   },
-                   [&](const Outcome& c) {
-                       _content.apply(c);
-                       _shapes._setShape(pill);
-                       _shapes._autoRevert(5);
-                   },
-                   [&](const Status& c) {
-                       _content.apply(c);
-                       _shapes._setShape(pill);
-                       _shapes._autoRevert(c.durationSeconds);
-                   },
-                   [&](const Notify& c) {
-                       _content.apply(c);
-                       _shapes._setShape(pill);
-                       _shapes._autoRevert(c.durationSeconds);
-                   },
-                   // Music opens the pill only from the line; an open pill just shows it.
-                   [&](const Music& c) {
-                       _content.apply(c);
-                       if (_shapes.displayedShape() == line)
-                           _shapes._setShape(pill);
-                   },
-                   // Without a card the bar has nowhere to show these.
-                   [&](const Answer&) {},
-                   [&](const Confirm&) {},
-                   [&](const ConfirmClosed&) {},
-               },
-               command);
+    std::visit(
+        Overloaded{
+            // A recording stays in sight until it ends.
+            [&](const ShowLine&) { _shapes._setShape(_content.recordingActive() ? pill : line); },
+            [&](const ShowPill&) { _shapes._setShape(pill); },
+            [&](const UpdateProgress& c) { _content.apply(c); },
+            [&](const UpdateMusic& c) { _content.apply(c); },
+            [&](const UpdateData& c) { _content.apply(c); },
+            [&](const VoiceLevel& c) { _content.apply(c); },
+            [&](const Recording& c) {
+                _content.apply(c);
+                _shapes._setShape(c.active ? pill : line);
+            },
+            [&](const Voice& c) {
+                _content.apply(c);
+                _shapes._setShape(pill);
+            },
+            [&](const Executing& c) {
+                _content.apply(c);
+                _shapes._setShape(pill);
+            },
+            [&](const Outcome& c) {
+                _content.apply(c);
+                _shapes._setShape(pill);
+                _shapes._autoRevert(5);
+            },
+            [&](const Status& c) {
+                _content.apply(c);
+                _shapes._setShape(pill);
+                _shapes._autoRevert(c.durationSeconds);
+            },
+            [&](const Notify& c) {
+                _content.apply(c);
+                _shapes._setShape(pill);
+                _shapes._autoRevert(c.durationSeconds);
+            },
+            // Music opens the pill only from the line; an open pill just shows it.
+            [&](const Music& c) {
+                _content.apply(c);
+                if (_shapes.displayedShape() == line)
+                    _shapes._setShape(pill);
+            },
+            // Without a card the bar has nowhere to show these.
+            [&](const Answer&) {},
+            [&](const Confirm&) {},
+            [&](const ConfirmClosed&) {},
+        },
+        command);
 }
 
 void CapsuleProcessShellModel::pointerEntered() {
@@ -216,7 +223,17 @@ void CapsuleProcessShellModel::pressedOnPill() {
         emit activateWindowRequested();
         return;
     }
+    // The recording pill holds: it is how the user sees that they are being recorded.
+    if (_content.recordingActive())
+        return;
     _shapes.pressedOnPill();
+}
+
+void CapsuleProcessShellModel::recordStop() {
+    if (!_content.recordingActive() || _content.recordStopSent())
+        return;
+    _content.recordStopRequested();
+    _sendClick(recordStopId());
 }
 
 void CapsuleProcessShellModel::voiceStop() {

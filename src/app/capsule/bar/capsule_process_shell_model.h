@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void temperatureClicked();
     // The voice pill's stop button: the recording in progress ends early.
     Q_INVOKABLE void voiceStop();
+    // The recording pill's stop button: the desktop recording ends.
+    Q_INVOKABLE void recordStop();
     // "prev", "play_pause" or "next"; anything else is not a control.
     Q_INVOKABLE void musicButton(const QString& id);
 
@@ -69,6 +71,7 @@ public:
     // Ids of the card buttons' clicks sent to the main process.
     static QString followUpId() { return QStringLiteral("answer_followup"); }
     static QString voiceStopId() { return QStringLiteral("voice_stop"); }
+    static QString recordStopId() { return QStringLiteral("record_stop"); }
     static QString confirmButtonId(bool allow, const QString& confirmId);
 
     CapsuleContent* content() const { return &_content; }

@@ -106,7 +106,8 @@ void CapsuleShapeMachine::_autoRevert(int seconds) {
 void CapsuleShapeMachine::_startRevert(int ms) {
     auto timer = std::make_unique<CancellableTimer>(&_timers, this);
     timer->start(ms, [this] {
-        if (_displayed != CapsuleShape::pill)
+        // A running recording keeps its pill whatever was shown over it.
+        if (_displayed != CapsuleShape::pill || _content.recordingActive())
             return;
         if (_hovered)
             _revertHeld = true;

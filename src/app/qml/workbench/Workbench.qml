@@ -93,6 +93,7 @@ Item {
                     sourceComponent: {
                         const i = root.frame.pageIndex
                         if (i === 0) return toolboxPage
+                        if (i === 1) return automationPage
                         if (i === 2 || i === 3 || i === 4) return listPage
                         return unavailablePage
                     }
@@ -101,6 +102,10 @@ Item {
                 Component {
                     id: toolboxPage
                     WorkbenchToolbox { frame: root.frame; page: root.frame.toolbox }
+                }
+                Component {
+                    id: automationPage
+                    WorkbenchAutomation { page: root.frame.automation }
                 }
                 Component {
                     id: listPage

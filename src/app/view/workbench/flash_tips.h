@@ -19,6 +19,8 @@ public:
     static constexpr int kShowMs = 1200;
 
     explicit FlashTips(TimerSource& timers, QObject* parent = nullptr);
+    // Notices that stay `showMs` each (the automation page's stay longer).
+    FlashTips(TimerSource& timers, int showMs, QObject* parent = nullptr);
 
     Q_INVOKABLE void show(const QString& text);
     QString text() const { return _text; }
@@ -31,6 +33,7 @@ signals:
 
 private:
     TimerSource& _timers;
+    int _showMs = kShowMs;
     QString _text;
     bool _visible = false;
     int _serial = 0;

@@ -12,6 +12,7 @@ namespace ks {
 class BackendClient;
 class ChatVm;
 class TimerSource;
+class WorkflowRecording;
 
 // What the workbench window does to itself, made by its owner (a real window) or by a test.
 struct WorkbenchWindowOps {
@@ -34,6 +35,8 @@ struct WorkbenchDeps {
     // Whose intent matches open tool pages; none: the workbench opens none by itself.
     ChatVm* chat = nullptr;
     WorkbenchWindowOps window = {};
+    // The desktop recording, which outlives the screen; none: the automation page keeps its own.
+    WorkflowRecording* recording = nullptr;
     // Whether an intent match is the workbench's to open now (its window shows and the
     // launcher, where the request was typed, does not); none: always.
     std::function<bool()> acceptsIntents = {};

@@ -3,6 +3,7 @@
 #include "app/core/backend/backend_client.h"
 #include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
+#include "automation_page.h"
 #include "backend_list_page.h"
 #include "browser_page.h"
 #include "flash_tips.h"
@@ -58,6 +59,8 @@ WorkbenchFrame::WorkbenchFrame(WorkbenchDeps deps, bool zh, QObject* parent)
         openKnowledge();
     };
     _toolbox = new ToolboxPage(_deps.backend, _deps.timers, _texts, std::move(actions), this);
+    _automation =
+        new AutomationPage(_deps.backend, _deps.timers, _texts, _deps.recording, {}, this);
     _pipelines =
         new BackendListPage(BackendListPage::Kind::Pipelines, _deps.backend, _texts, flash, this);
     _skills =
@@ -101,7 +104,8 @@ QVariantList WorkbenchFrame::navEntries() const {
 }
 
 bool WorkbenchFrame::pageAvailable(int index) const {
-    return index == Toolbox || index == Pipelines || index == Skills || index == Devices;
+    return index == Toolbox || index == Automation || index == Pipelines || index == Skills ||
+           index == Devices;
 }
 
 void WorkbenchFrame::toggleSidebar() {
@@ -310,6 +314,9 @@ QObject* WorkbenchFrame::flashObject() const {
 }
 QObject* WorkbenchFrame::toolboxObject() const {
     return _toolbox;
+}
+QObject* WorkbenchFrame::automationObject() const {
+    return _automation;
 }
 QObject* WorkbenchFrame::pipelinesObject() const {
     return _pipelines;

@@ -13,6 +13,7 @@
 
 namespace ks {
 
+class AutomationPage;
 class BackendListPage;
 class BrowserPage;
 class FlashTips;
@@ -35,6 +36,7 @@ class WorkbenchFrame : public QObject {
     Q_PROPERTY(int httpPort READ httpPort NOTIFY toolPageChanged)
     Q_PROPERTY(QObject* flash READ flashObject CONSTANT)
     Q_PROPERTY(QObject* toolbox READ toolboxObject CONSTANT)
+    Q_PROPERTY(QObject* automation READ automationObject CONSTANT)
     Q_PROPERTY(QObject* pipelines READ pipelinesObject CONSTANT)
     Q_PROPERTY(QObject* skills READ skillsObject CONSTANT)
     Q_PROPERTY(QObject* devices READ devicesObject CONSTANT)
@@ -102,6 +104,7 @@ public:
     KnowledgeDialog* knowledge() const;
 
     ToolboxPage& toolbox() { return *_toolbox; }
+    AutomationPage& automation() { return *_automation; }
     BackendListPage& pipelines() { return *_pipelines; }
     BackendListPage& skills() { return *_skills; }
     BackendListPage& devices() { return *_devices; }
@@ -126,6 +129,7 @@ private:
     void _readHttpPort();
     QObject* flashObject() const;
     QObject* toolboxObject() const;
+    QObject* automationObject() const;
     QObject* pipelinesObject() const;
     QObject* skillsObject() const;
     QObject* devicesObject() const;
@@ -136,6 +140,7 @@ private:
     WorkbenchTexts _texts;
     FlashTips* _flash;
     ToolboxPage* _toolbox;
+    AutomationPage* _automation;
     BackendListPage* _pipelines;
     BackendListPage* _skills;
     BackendListPage* _devices;

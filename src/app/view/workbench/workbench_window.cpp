@@ -4,6 +4,7 @@
 #include "app/core/log/ui_error_hub.h"
 #include "workbench_frame.h"
 #include "workbench_geometry.h"
+#include "workflow_recording.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -56,6 +57,11 @@ WorkbenchWindow::WorkbenchWindow(QQmlEngine* engine, WorkbenchDeps deps, Hooks h
         close();
     };
     _deps.window.quit = _hooks.quit;
+    if (!_deps.recording) {
+        _recording =
+            new WorkflowRecording(_deps.backend, _deps.timers, WorkbenchTexts(true), {}, {}, this);
+        _deps.recording = _recording;
+    }
     _deps.acceptsIntents = [this] {
         return isOpen() && !(_hooks.launcherShown && _hooks.launcherShown());
     };

@@ -14,6 +14,7 @@ class QQuickWindow;
 namespace ks {
 
 class WorkbenchFrame;
+class WorkflowRecording;
 
 // The workbench: the main process's second surface beside the launcher. Unlike the launcher
 // card it is an ordinary top-level window (frameless, with its own title bar, resizable,
@@ -73,6 +74,8 @@ private:
     // Owned; made at the first opening, gone with this.
     QQuickWindow* _window = nullptr;
     QPointer<WorkbenchFrame> _frame;
+    // A recording goes on while the screen comes and goes.
+    WorkflowRecording* _recording = nullptr;
     QPointer<QQmlContext> _context;
     QPointer<QQuickItem> _screen;
 };

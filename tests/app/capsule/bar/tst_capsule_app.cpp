@@ -171,6 +171,29 @@ private slots:
         sent += framesFrom(host, reader);
         QCOMPARE(sent.count(QByteArray(R"({"cmd":"button_click","id":"voice_stop"})")), 1);
 
+        // A desktop recording: its live text and a stop button that is pressed once.
+        host->write(CapsuleFrame::encode(
+            R"({"cmd":"render","type":"recording","text":"录制中 · 3 步","recording":true})"));
+        host->flush();
+        QTRY_VERIFY(showsText(root, QStringLiteral("录制中 · 3 步")));
+        QPointer<QQuickItem> recordStop = itemNamed(root, "capsuleRecordStop");
+        QTRY_VERIFY(recordStop && recordStop->isVisible());
+        const QPoint recordCentre =
+            recordStop->mapToScene(QPointF(recordStop->width() / 2, recordStop->height() / 2))
+                .toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, recordCentre);
+        QTRY_VERIFY((sent += framesFrom(host, reader))
+                        .contains(QByteArray(R"({"cmd":"button_click","id":"record_stop"})")));
+        QTRY_VERIFY(!recordStop || !recordStop->isVisible());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, recordCentre);
+        QTest::qWait(100);
+        sent += framesFrom(host, reader);
+        QCOMPARE(sent.count(QByteArray(R"({"cmd":"button_click","id":"record_stop"})")), 1);
+        host->write(
+            CapsuleFrame::encode(R"({"cmd":"render","type":"recording","recording":false})"));
+        host->flush();
+        QTRY_VERIFY(!showsText(root, QStringLiteral("录制中 · 3 步")));
+
         // Each content of the pill, and the card, draws what its command carries.
         const QList<std::pair<QByteArray, QString>> shown{
             {R"({"cmd":"render","type":"status","text":"已完成","success":true})", "已完成"},

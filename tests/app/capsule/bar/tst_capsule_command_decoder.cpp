@@ -72,6 +72,8 @@ QString describe(const MaybeCommand& command) {
                     .arg(c.seconds);
             else if constexpr (std::is_same_v<T, ConfirmClosed>)
                 return QStringLiteral("ConfirmClosed %1").arg(text(c.id));
+            else if constexpr (std::is_same_v<T, Recording>)
+                return QStringLiteral("Recording %1 %2").arg(text(c.text), flag(c.active));
             else
                 return QStringLiteral("Music %1 %2 %3 %4")
                     .arg(text(c.title), text(c.artist), number(c.progress), flag(c.playing));
@@ -95,6 +97,12 @@ private slots:
         const int longest = kMaxDurationSeconds;
 
         QTest::newRow("hide") << QByteArray(R"({"cmd":"hide"})") << command(ShowLine{});
+        QTest::newRow("recording")
+            << QByteArray(
+                   R"({"cmd":"render","type":"recording","text":"录制中 · 2 步","recording":true})")
+            << command(Recording{"录制中 · 2 步", true});
+        QTest::newRow("recording ended") << QByteArray(R"({"cmd":"render","type":"recording"})")
+                                         << command(Recording{"", false});
         QTest::newRow("update_progress")
             << QByteArray(R"({"cmd":"update_progress","progress":0.25})")
             << command(UpdateProgress{0.25});

@@ -133,6 +133,30 @@ private slots:
         QVERIFY(!b->shapes.hoverExpanded());
     }
 
+    // While a desktop recording runs its pill stays: a hide, a press, a timed status.
+    void aRecordingHoldsThePillUntilItEnds() {
+        auto b = bar();
+        b->model._onPipeCommand(cmd({{"cmd", "render"},
+                                     {"type", "recording"},
+                                     {"text", "录制中 · 2 步"},
+                                     {"recording", true}}));
+        QCOMPARE(b->shape(), QStringLiteral("pill"));
+        QCOMPARE(b->content.pillContent(), QStringLiteral("recording"));
+        QCOMPARE(b->content.recordingText(), QStringLiteral("录制中 · 2 步"));
+        b->model._onPipeCommand(cmd({{"cmd", "hide"}}));
+        QCOMPARE(b->shape(), QStringLiteral("pill"));
+        b->model.pressedOnPill();
+        QCOMPARE(b->shape(), QStringLiteral("pill"));
+        b->model._onPipeCommand(cmd({{"cmd", "render"}, {"type", "status"}, {"text", "ok"}}));
+        b->advance(6000);
+        QCOMPARE(b->shape(), QStringLiteral("pill"));
+        QCOMPARE(b->content.pillContent(), QStringLiteral("recording"));
+        b->model._onPipeCommand(
+            cmd({{"cmd", "render"}, {"type", "recording"}, {"recording", false}}));
+        QCOMPARE(b->shape(), QStringLiteral("line"));
+        QVERIFY(b->content.pillContent() != QStringLiteral("recording"));
+    }
+
     void musicOpensOnlyFromTheLineAndUpdateMusicNeverChangesShape() {
         auto b = bar();
         b->model._onPipeCommand(
