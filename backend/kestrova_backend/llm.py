@@ -124,6 +124,52 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     return content, used if isinstance(used, str) and used else model
 
 
+def list_models(base_url, api_key, local_mode, timeout=15.0):
+    """The model ids the endpoint's GET /models lists (OpenAI-compatible servers have it).
+
+    Raises LlmError with a user-facing Chinese message, under the same rules as a chat
+    request: nothing leaves this machine in local mode, and the key never appears in a message.
+    """
+    if not base_url:
+        raise LlmError(NOT_CONFIGURED)
+    parts = urllib.parse.urlsplit(base_url)
+    if parts.scheme not in ("http", "https") or not parts.hostname:
+        raise LlmError("模型服务地址无效：%s" % base_url)
+    if local_mode and not is_loopback_url(base_url):
+        raise LlmError(
+            "本地模式已开启（数据不出域），不会连接本机以外的模型服务 %s。"
+            "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
+    headers = {"Accept": "application/json"}
+    if api_key:
+        headers["Authorization"] = "Bearer " + api_key
+    request = urllib.request.Request(base_url.rstrip("/") + "/models", headers=headers, method="GET")
+    handlers = [urllib.request.ProxyHandler({})] if is_loopback_url(base_url) else []
+    opener = urllib.request.build_opener(*handlers)
+    deadline = time.monotonic() + timeout
+    try:
+        with opener.open(request, timeout=timeout) as response:
+            raw = _read_until(response, deadline)
+    except urllib.error.HTTPError as e:
+        msg = "模型服务返回错误 HTTP %d" % e.code
+        if e.code in (401, 403):
+            msg += "（API 密钥无效或没有权限）"
+        elif e.code == 404:
+            msg += "（该地址没有模型列表接口 /models，请检查地址是否以 /v1 结尾）"
+        raise LlmError(_redact(msg, api_key))
+    except (urllib.error.URLError, OSError) as e:
+        reason = getattr(e, "reason", e)
+        if isinstance(reason, (TimeoutError, socket.timeout)):
+            raise LlmError("模型服务 %s 在 %.0f 秒内没有回复" % (parts.netloc, timeout))
+        raise LlmError(_redact("无法连接模型服务 %s：%s" % (parts.netloc, reason), api_key))
+    try:
+        payload = jsonutil.loads(raw.decode("utf-8"))
+        items = payload["data"] if isinstance(payload, dict) else payload
+        models = [m["id"] if isinstance(m, dict) else m for m in items]
+    except (ValueError, KeyError, TypeError):
+        raise LlmError("模型服务的模型列表格式无法识别（不是 /models 的格式）")
+    return [m for m in models if isinstance(m, str) and m][:500]
+
+
 def configured_timeout():
     """Seconds one model request may take in all: KESTROVA_AI_TIMEOUT, else 120."""
     try:
