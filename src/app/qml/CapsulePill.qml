@@ -144,6 +144,6 @@ Item {
     }
     Component {
         id: overviewContent
-        CapsulePillOverview { content: pill.content }
+        CapsulePillOverview { content: pill.content; shell: pill.shell }
     }
 }

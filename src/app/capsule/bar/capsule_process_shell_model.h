@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void voiceStop();
     // "prev", "play_pause" or "next"; anything else is not a control.
     Q_INVOKABLE void musicButton(const QString& id);
+    // The overview's sparkle tile: the main process opens the workbench; the pill folds.
+    Q_INVOKABLE void openMain();
 
     // The card's controls. Follow-up asks the main process for the launcher.
     Q_INVOKABLE void copyAnswer();
@@ -69,6 +71,7 @@ public:
     // Ids of the card buttons' clicks sent to the main process.
     static QString followUpId() { return QStringLiteral("answer_followup"); }
     static QString voiceStopId() { return QStringLiteral("voice_stop"); }
+    static QString openMainId() { return QStringLiteral("open_main"); }
     static QString confirmButtonId(bool allow, const QString& confirmId);
 
     CapsuleContent* content() const { return &_content; }

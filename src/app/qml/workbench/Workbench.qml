@@ -94,6 +94,7 @@ Item {
                         const i = root.frame.pageIndex
                         if (i === 0) return toolboxPage
                         if (i === 2 || i === 3 || i === 4) return listPage
+                        if (i === 5) return settingsPage
                         return unavailablePage
                     }
                 }
@@ -108,6 +109,10 @@ Item {
                         page: root.frame.pageIndex === 2 ? root.frame.pipelines
                             : root.frame.pageIndex === 3 ? root.frame.skills : root.frame.devices
                     }
+                }
+                Component {
+                    id: settingsPage
+                    WorkbenchSettings { frame: root.frame; page: root.frame.settings }
                 }
                 Component {
                     id: unavailablePage

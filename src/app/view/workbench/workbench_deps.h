@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ks::platform {
@@ -12,6 +14,7 @@ namespace ks {
 class BackendClient;
 class ChatVm;
 class TimerSource;
+class WorkbenchLabels;
 
 // What the workbench window does to itself, made by its owner (a real window) or by a test.
 struct WorkbenchWindowOps {
@@ -26,6 +29,16 @@ struct WorkbenchWindowOps {
     std::function<void()> quit = {};
 };
 
+// The system dialogs of the settings page. Each runs with the window's always-on-top state
+// switched off and gives what the user chose; an empty answer means cancelled.
+struct WorkbenchDialogs {
+    using Folder = std::function<void(const QString& folder)>;
+    using Files = std::function<void(const QStringList& paths)>;
+    std::function<void(const QString& title, Folder done)> pickFolder = {};
+    std::function<void(const QString& title, const QString& filter, bool multiple, Files done)>
+        pickFiles = {};
+};
+
 // Everything the workbench's view models use from the running application.
 struct WorkbenchDeps {
     BackendClient& backend;
@@ -37,6 +50,12 @@ struct WorkbenchDeps {
     // Whether an intent match is the workbench's to open now (its window shows and the
     // launcher, where the request was typed, does not); none: always.
     std::function<bool()> acceptsIntents = {};
+    WorkbenchDialogs dialogs = {};
+    // The chat view model's label translator, installed after the screen's first frame; none:
+    // the view model keeps its defaults.
+    WorkbenchLabels* labels = nullptr;
+    // Registers the program to start at log-in, or removes that; false when it could not.
+    std::function<bool(bool enabled)> setAutostart = {};
 };
 
 } // namespace ks

@@ -1,13 +1,14 @@
 #include "workbench_frame.h"
 
 #include "app/core/backend/backend_client.h"
-#include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "backend_list_page.h"
 #include "browser_page.h"
 #include "flash_tips.h"
 #include "knowledge_dialog.h"
+#include "settings_page.h"
 #include "toolbox_page.h"
+#include "workbench_labels.h"
 
 #include <QFile>
 #include <QUrl>
@@ -64,6 +65,19 @@ WorkbenchFrame::WorkbenchFrame(WorkbenchDeps deps, bool zh, QObject* parent)
         new BackendListPage(BackendListPage::Kind::Skills, _deps.backend, _texts, flash, this);
     _devices =
         new BackendListPage(BackendListPage::Kind::Devices, _deps.backend, _texts, flash, this);
+    SettingsPage::Hooks settings;
+    settings.flash = flash;
+    settings.preferences = [this] {
+        return _prefs;
+    };
+    settings.setPreference = [this](const QString& key, const QVariant& value) {
+        setPreference(key, value);
+    };
+    settings.openKnowledge = [this] {
+        openKnowledge();
+    };
+    _settings = new SettingsPage(_deps, _texts, std::move(settings), this);
+    connect(this, &WorkbenchFrame::preferencesChanged, _settings, &SettingsPage::changed);
 }
 
 WorkbenchFrame::~WorkbenchFrame() {
@@ -101,6 +115,8 @@ QVariantList WorkbenchFrame::navEntries() const {
 }
 
 bool WorkbenchFrame::pageAvailable(int index) const {
+    if (index == Settings)
+        return true;
     return index == Toolbox || index == Pipelines || index == Skills || index == Devices;
 }
 
@@ -172,6 +188,13 @@ QVariantMap WorkbenchFrame::defaultPreferences() {
     return out;
 }
 
+void WorkbenchFrame::setPreference(const QString& key, const QVariant& value) {
+    if (!_prefs.contains(key) || _prefs.value(key) == value)
+        return;
+    _prefs.insert(key, value);
+    emit preferencesChanged();
+}
+
 void WorkbenchFrame::_loadSettings() {
     ++_prefLoads;
     _deps.backend.callRpc(QStringLiteral("settings.get_all"), {}, {}, this,
@@ -182,6 +205,8 @@ void WorkbenchFrame::_loadSettings() {
                               if (settings.typeId() != QMetaType::QVariantMap)
                                   return;
                               const QVariantMap values = settings.toMap();
+                              _settings->applyLoaded(values);
+                              SettingsPage::handOverKey(_deps.backend, values, this);
                               for (const auto& [key, fallback] : preferenceTable()) {
                                   if (!values.contains(key))
                                       continue;
@@ -289,12 +314,7 @@ void WorkbenchFrame::_onIntentMatch() {
 }
 
 QString WorkbenchFrame::translateLabel(const QString& key, const QStringList& args) const {
-    if (key == QLatin1String("vmConnectionFailedWithError"))
-        return _texts.text(QStringLiteral("connectionFailedWith"), args.value(0));
-    if (key == QLatin1String("vmConfirmTimeoutAutoCancel"))
-        return _texts.text(QStringLiteral("confirmTimeoutCancel"), args.value(0));
-    const S& catalogue = _texts.zh() ? S::chinese() : S::english();
-    return catalogue.text(TextTable::Chat, key);
+    return WorkbenchLabels::translateFor(_texts.zh(), key, args);
 }
 
 BrowserPage* WorkbenchFrame::toolPage() const {
@@ -319,6 +339,9 @@ QObject* WorkbenchFrame::skillsObject() const {
 }
 QObject* WorkbenchFrame::devicesObject() const {
     return _devices;
+}
+QObject* WorkbenchFrame::settingsObject() const {
+    return _settings;
 }
 QObject* WorkbenchFrame::knowledgeObject() const {
     return _knowledge;

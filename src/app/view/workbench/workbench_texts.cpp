@@ -1,5 +1,7 @@
 #include "workbench_texts.h"
 
+#include "settings_texts.h"
+
 #include <QHash>
 #include <utility>
 
@@ -109,9 +111,12 @@ const QHash<QString, Pair>& table() {
 } // namespace
 
 QString WorkbenchTexts::text(const QString& key) const {
-    const auto it = table().constFind(key);
-    if (it == table().constEnd())
-        return key;
+    auto it = table().constFind(key);
+    if (it == table().constEnd()) {
+        it = settingsTextTable().constFind(key);
+        if (it == settingsTextTable().constEnd())
+            return key;
+    }
     return _zh ? it->first : it->second;
 }
 

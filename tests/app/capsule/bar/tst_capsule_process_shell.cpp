@@ -297,6 +297,35 @@ private slots:
         b->model.stop();
         QVERIFY(!pipe.isConnected());
     }
+
+    // The overview's sparkle tile asks the main process for the workbench and folds the pill.
+    void sparkleTileOpensTheWorkbench() {
+        QTemporaryDir tmp;
+        const QString name = tmp.filePath("cap.sock");
+        QLocalServer server;
+        QVERIFY(server.listen(name));
+        test::ManualTimerSource linkTimers;
+        PipeService pipe(name, linkTimers);
+        auto b = bar(&pipe);
+        QVERIFY(server.waitForNewConnection(3000));
+        QLocalSocket* host = server.nextPendingConnection();
+        QTRY_VERIFY(pipe.isConnected());
+        host->write(CapsuleFrame::encode(R"({"cmd":"render","type":"carousel"})"));
+        host->flush();
+        QTRY_COMPARE(b->shape(), QStringLiteral("pill"));
+        b->model.openMain();
+        CapsuleFrameReader r;
+        QList<QByteArray> got;
+        QTRY_VERIFY([&] {
+            r.append(host->readAll());
+            while (auto body = r.next())
+                got << *body;
+            return got.size() >= 2;
+        }());
+        QCOMPARE(got.at(1), QByteArray(R"({"cmd":"button_click","id":"open_main"})"));
+        QTRY_COMPARE(b->shape(), QStringLiteral("line"));
+        b->model.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCapsuleProcessShell)

@@ -113,9 +113,9 @@ private slots:
         frame.selectPage(6);
         frame.selectPage(-1);
         QCOMPARE(frame.pageIndex(), 1);
-        // The settings and automation pages are not in this version; the four others are.
+        // The automation page is not in this version; the five others are.
         QCOMPARE(frame.pageAvailable(1), false);
-        QCOMPARE(frame.pageAvailable(5), false);
+        QCOMPARE(frame.pageAvailable(5), true);
         QVERIFY(frame.pageAvailable(0) && frame.pageAvailable(2) && frame.pageAvailable(4));
         frame.toggleSidebar();
         QVERIFY(frame.sidebarCollapsed());
