@@ -15,7 +15,7 @@ wb_origin() {
 }
 wb_click() { local o; o=($(wb_origin)); xdotool mousemove $(( o[0] + $1 )) $(( o[1] + $2 )) click "${3:-1}"; }
 # Sidebar entry n (0 toolbox … 5 settings).
-wb_nav() { wb_click 110 $(( 92 + 44 * $1 )); xdotool mousemove 1900 1060; }
+wb_nav() { wb_click 110 $(( 135 + 44 * $1 )); xdotool mousemove 1900 1060; }
 wb_wait_open() { for _ in $(seq 50); do [ -n "$(wb_window)" ] && return 0; sleep 0.2; done; echo "workbench did not open" >&2; }
 wb_close() { local w; w=$(wb_window); [ -n "$w" ] && xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4; sleep 0.8; }
 
@@ -32,22 +32,39 @@ wb_nav 3; shot 1.2 103-workbench-skills
 wb_nav 4; shot 1.2 104-workbench-devices
 wb_nav 5; shot 1.2 105-workbench-settings
 
-# The settings page: the model service rows, the key dialog, the test of the connection
-# (the tour's model service stands in), then the lower groups.
-wb_click 700 300; sleep 0.3
-shot 0.5 120-settings-model
-wb_click 550 365; shot 1.0 121-settings-key-dialog
-xdotool type --delay 30 "sk-tour-0123456789abcd"; shot 0.4 122-settings-key-typed
-xdotool key Return; sleep 0.2
-# The dialog's primary button ("保存") is the last one.
-wb_click 770 420; shot 0.6 123-settings-key-saved
-wb_click 550 417; shot 1.5 124-settings-test-connection
-wb_click 700 400; for _ in 1 2 3 4 5 6; do xdotool click 5; sleep 0.1; done
-shot 0.8 125-settings-general-appearance
-for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; sleep 0.1; done
-shot 0.8 126-settings-privacy-knowledge
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do xdotool click 5; sleep 0.1; done
-shot 0.8 127-settings-about
+# The settings page: the model service rows, the key dialog (typed masked, saved with Enter),
+# the test of the connection (the tour's model service answers), then the lower groups, the
+# confirmation before clearing, export to a folder and importing that file after a preview.
+shot 0.3 120-settings-model
+wb_click 316 456; sleep 0.8
+wb_click 659 392; xdotool type --delay 30 "sk-tour-0123456789abcd"
+shot 0.4 121-settings-key-dialog
+xdotool key Return
+shot 0.3 122-settings-key-saved
+wb_click 316 507; shot 0.6 123-settings-test-connection
+wb_scroll() { xdotool mousemove 1000 600; for _ in $(seq "$1"); do xdotool click 5; sleep 0.05; done; }
+wb_scroll 5; shot 0.8 124-settings-general-appearance
+wb_scroll 5; shot 0.8 125-settings-chat-security
+wb_scroll 30; shot 0.8 127-settings-lower-groups
+wb_click 316 184; shot 0.8 128-settings-clear-all-asks
+xdotool key Escape; sleep 0.3
+wb_click 316 464; shot 0.8 129-settings-about
+xdotool key Escape; sleep 0.3
+wb_click 316 568; shot 0.8 130-settings-agreement
+xdotool key Escape; sleep 0.3
+# Export: the folder picker, then the file it wrote.
+wb_click 316 80; sleep 1.5
+shot 0.3 131-settings-export-picker
+xdotool type --delay 20 "$HOME/Documents"; xdotool key Return
+shot 0.5 132-settings-exported
+ls -l "$HOME"/Documents/kestrova_export_*.json >"$out/132-export-file.txt" 2>&1
+head -c 600 "$HOME"/Documents/kestrova_export_*.json >>"$out/132-export-file.txt" 2>&1
+echo "saved $out/132-export-file.txt: $(head -1 "$out/132-export-file.txt")"
+# Import: pick that file, see what would change, take it.
+wb_click 316 132; sleep 1.5
+xdotool type --delay 20 "$(ls "$HOME"/Documents/kestrova_export_*.json | head -1)"; xdotool key Return
+shot 1.0 133-settings-import-preview
+xdotool key Escape; sleep 0.3
 
 # A text goes into the knowledge base and knowledge.search finds it (asked over the backend's
 # own connection); the knowledge card (second card of the last tab, "AI工具") then lists it.
@@ -106,10 +123,14 @@ done
 sleep 4
 home
 shot 0.5 113-tray-icon
-tray=$(xdotool search --class trayer 2>/dev/null | head -1)
+# trayer's panel is the visible window of its class at the bottom edge; the icon sits at its right end.
+tray=""
+for w in $(xdotool search --onlyvisible --class trayer 2>/dev/null); do
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$HEIGHT" -ge 20 ] && [ "$Y" -gt 900 ] && { tray=$w; break; }
+done
 if [ -n "$tray" ]; then
-  eval "$(xdotool getwindowgeometry --shell "$tray")"
-  xdotool mousemove $(( X + 16 )) $(( Y + 16 )) click 3
+  xdotool mousemove $(( X + WIDTH - 14 )) $(( Y + HEIGHT / 2 )) click 3
   shot 0.8 114-tray-menu
   xdotool key Down Return
   wb_wait_open

@@ -129,6 +129,7 @@ void MainApp::_routeToWorkbench() {
 }
 
 MainApp::~MainApp() {
+    delete _tray.data();
     delete _root;
     _workbench.reset();
     if (_engine) {
@@ -202,7 +203,9 @@ void MainApp::_afterFirstWeather() {
     NativeWindow::setBlurHide(KSSettings::blurHide());
     _context.window->show();
     _shown = true;
-    _tray = AppTray::setup(&_lifetime, isZh());
+    // A child of the host's window: the host finds the icon there and takes over its clicks
+    // and its menu ("打开青梭", "退出青梭").
+    _tray = AppTray::setup(_context.window, isZh());
     StartupSteps::syncAutostart(_backend, &_lifetime);
 }
 

@@ -101,8 +101,7 @@ private:
     DownloadService::Use _useDownloads{_downloads};
     std::unique_ptr<MiniWindowServices> _launcher;
     std::unique_ptr<WorkbenchWindow> _workbench;
-    // Parent of what start-up makes along the way (the tray icon) and the guard of its
-    // later steps: gone with this, before the services above.
+    // The guard of start-up's later steps: gone with this, before the services above.
     QObject _lifetime;
     QPointer<QSystemTrayIcon> _tray;
     QPointer<QQuickItem> _root;

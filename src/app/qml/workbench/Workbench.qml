@@ -34,6 +34,8 @@ Item {
                 onActivated: {
                     if (root.frame.knowledge)
                         root.frame.closeKnowledge()
+                    else if (root.frame.settings.dialog.kind !== undefined)
+                        root.frame.settings.closeDialog()
                     else if (root.frame.toolPage)
                         root.frame.closeToolPage()
                 }

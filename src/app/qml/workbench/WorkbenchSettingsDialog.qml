@@ -10,10 +10,18 @@ Item {
     property var frame: null
     property var page: null
     readonly property var d: page ? page.dialog : ({})
+    // Enter in the one-line input presses the highlighted button.
+    readonly property string primaryValue: {
+        const buttons = d.buttons || []
+        for (let i = buttons.length - 1; i >= 0; --i)
+            if (buttons[i].primary) return buttons[i].value
+        return ""
+    }
     onDChanged: if (input.visible) { input.text = ""; area.text = "" }
 
     Rectangle { anchors.fill: parent; color: AppTheme.capsulePanel; opacity: 0.3 }
-    MouseArea { anchors.fill: parent }
+    // The page below takes no clicks, hovers or wheel turns while the dialog is up.
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: wheel => wheel.accepted = true }
 
     Rectangle {
         anchors.centerIn: parent
@@ -85,9 +93,11 @@ Item {
                 objectName: "settingsDialogInput"
                 visible: layer.d.input !== undefined && layer.d.input.lines === 1
                 width: content.width
+                focus: visible
                 echoMode: visible && layer.d.input.masked ? TextInput.Password : TextInput.Normal
                 placeholderText: visible ? layer.d.input.hint : ""
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
+                onAccepted: if (layer.primaryValue !== "") layer.page.dialogButton(layer.primaryValue, text)
             }
             TextArea {
                 id: area

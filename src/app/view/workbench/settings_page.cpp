@@ -421,9 +421,11 @@ void SettingsPage::handOverKey(BackendClient& backend, const QVariantMap& settin
 
 void SettingsPage::_saveKey(const QString& key) {
     KSScrets::set(key);
+    // A key that could not be protected is not kept: say so rather than "saved".
+    const bool stored = KSScrets::get(QStringLiteral("ai_api_key")) == key;
     // The backend holds it only in memory; the program hands it over again at each start.
     _set(QStringLiteral("ai_api_key"), key);
-    _flash(_t("keySaved"));
+    _flash(stored ? _t("keySaved") : _t("keyNotStored"));
     emit changed();
 }
 

@@ -78,6 +78,10 @@ const QHash<QString, std::pair<QString, QString>>& settingsTextTable() {
         {"keyHint", {"sk-...", "sk-..."}},
         {"save", {"保存", "Save"}},
         {"keySaved", {"API 密钥已保存", "API key saved"}},
+        {"keyNotStored",
+         {"API 密钥无法加密保存（系统密钥服务不可用），仅本次运行有效",
+          "The API key could not be stored encrypted (no system keyring); it lasts for this run "
+          "only"}},
         // Connection test
         {"testing", {"正在测试连接...", "Testing connection..."}},
         {"testOk", {"连接成功", "Connection successful"}},

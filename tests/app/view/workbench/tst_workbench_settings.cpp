@@ -9,11 +9,13 @@
 #include "app/viewmodel/chat_vm.h"
 #include "flash_tips.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/secret_protector_fake.h"
 #include "secrets_test_support.h"
 #include "settings_page.h"
 #include "settings_transfer.h"
 #include "support/backend_rig.h"
 #include "support/manual_timer_source.h"
+#include "support/own_settings.h"
 #include "workbench_frame.h"
 #include "workbench_labels.h"
 
@@ -305,6 +307,21 @@ private slots:
         page.dialogButton("save", "   ");
         QCOMPARE(KSScrets::get("ai_api_key"), QString());
         QCOMPARE(rowOf(page, "apiKey").value("detail").toString(), QString("未设置"));
+    }
+
+    void aKeyThatCannotBeProtectedIsNotCalledSaved() {
+        auto protector = std::make_unique<platform::FakeSecretProtector>();
+        protector->protectError = "no keyring";
+        test::OwnSettings own(std::move(protector));
+        auto f = frame();
+        f->settings().runAction("apiKey");
+        f->settings().dialogButton("save", kCanary);
+        QCOMPARE(lastFlash(),
+                 QString("API 密钥无法加密保存（系统密钥服务不可用），仅本次运行有效"));
+        QCOMPARE(KSScrets::get("ai_api_key"), QString());
+        // The backend still gets it for this run, in memory.
+        QTRY_COMPARE(sets("ai_api_key").size(), 1);
+        QVERIFY(test::filesHoldingPlaintext({_rig->dir.path()}, {kCanary}).isEmpty());
     }
 
     void connectionTestReportsTheModelsOrTheReason_data() {
