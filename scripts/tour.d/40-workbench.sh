@@ -19,7 +19,51 @@ wb_nav() { wb_click 110 $(( 135 + 44 * $1 )); xdotool mousemove 1900 1060; }
 wb_wait_open() { for _ in $(seq 50); do [ -n "$(wb_window)" ] && return 0; sleep 0.2; done; echo "workbench did not open" >&2; }
 wb_close() { local w; w=$(wb_window); [ -n "$w" ] && xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4; sleep 0.8; }
 
-# 1. From the launcher's app panel.
+# The tray icon is made at start-up only when a tray host runs, and the key is stored through
+# the desktop's Secret Service: so Kestrova is started again, beside a tray host (trayer at the
+# bottom right) and a private session bus with an unlocked keyring of the tour's own.
+trayer --edge bottom --align right --widthtype pixel --width 80 --heighttype pixel --height 32 \
+  --SetDockType true --expand false --transparent false >/dev/null 2>&1 & tray_pid=$!; pids+=($tray_pid)
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null) || bus=""
+if [ -n "$bus" ]; then
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | head -1); pids+=($(echo "$bus" | sed -n 2p))
+  mkdir -p "$work/keyring"
+  printf 'tour-keyring' | HOME=$work/keyring XDG_DATA_HOME=$work/keyring \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 & pids+=($!)
+fi
+sleep 1
+shown=$(grep -c "showFromIdle called" "$work/ks_debug.log" 2>/dev/null || echo 0)
+kill "$main_pid" 2>/dev/null || true
+for _ in $(seq 100); do kill -0 "$main_pid" 2>/dev/null || break; sleep 0.1; done
+sleep 1
+"$exe" >>"$work/main.log" 2>&1 & main_pid=$!; pids+=($main_pid)
+for _ in $(seq 600); do
+  [ "$(grep -c "showFromIdle called" "$work/ks_debug.log" 2>/dev/null || echo 0)" -gt "$shown" ] && break
+  sleep 0.1
+done
+sleep 4
+home
+
+# 1. From the tray menu's "打开青梭".
+shot 0.5 113-tray-icon
+# trayer's panel is the visible window of its class at the bottom edge; the icon sits at its right end.
+tray=""
+for w in $(xdotool search --onlyvisible --class trayer 2>/dev/null); do
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$HEIGHT" -ge 20 ] && [ "$Y" -gt 900 ] && { tray=$w; break; }
+done
+if [ -n "$tray" ]; then
+  xdotool mousemove $(( X + WIDTH - 14 )) $(( Y + HEIGHT / 2 )) click 3
+  shot 0.8 114-tray-menu
+  xdotool key Down Return
+  wb_wait_open
+  shot 2.0 115-workbench-from-tray
+else
+  echo "no tray host window" >&2
+fi
+wb_close
+
+# 2. From the launcher's app panel.
 launcher
 xdotool mousemove 1290 286 click 1
 sleep 1.5
@@ -60,11 +104,19 @@ shot 0.5 132-settings-exported
 ls -l "$HOME"/Documents/kestrova_export_*.json >"$out/132-export-file.txt" 2>&1
 head -c 600 "$HOME"/Documents/kestrova_export_*.json >>"$out/132-export-file.txt" 2>&1
 echo "saved $out/132-export-file.txt: $(head -1 "$out/132-export-file.txt")"
-# Import: pick that file, see what would change, take it.
+# "开机自启动" on writes the log-in start entry.
+wb_scroll_up() { xdotool mousemove 1000 600; for _ in $(seq "$1"); do xdotool click 4; sleep 0.05; done; }
+wb_scroll_up 40; sleep 0.5
+wb_click 1031 596; shot 0.6 134-settings-autostart-on
+ls -l "$XDG_CONFIG_HOME"/autostart/ >"$out/134-autostart.txt" 2>&1; cat "$XDG_CONFIG_HOME"/autostart/*.desktop >>"$out/134-autostart.txt" 2>&1
+echo "saved $out/134-autostart.txt: $(head -2 "$out/134-autostart.txt" | tail -1)"
+# Import: pick the export, see what would change (the start at log-in goes off again), take it.
+wb_scroll 40; sleep 0.5
 wb_click 316 132; sleep 1.5
 xdotool type --delay 20 "$(ls "$HOME"/Documents/kestrova_export_*.json | head -1)"; xdotool key Return
 shot 1.0 133-settings-import-preview
-xdotool key Escape; sleep 0.3
+wb_click 825 440; shot 0.5 135-settings-imported
+ls -l "$XDG_CONFIG_HOME"/autostart/ >>"$out/134-autostart.txt" 2>&1
 
 # A text goes into the knowledge base and knowledge.search finds it (asked over the backend's
 # own connection); the knowledge card (second card of the last tab, "AI工具") then lists it.
@@ -97,7 +149,7 @@ xdotool mousemove 1900 1060
 shot 1.0 109-workbench-after-escape-and-click
 wb_close
 
-# 2. From the capsule: hovering the line opens the pill's overview; its sparkle tile opens the
+# 3. From the capsule: hovering the line opens the pill's overview; its sparkle tile opens the
 # workbench.
 xdotool mousemove 960 8; sleep 1.2
 shot 0.3 111-capsule-overview
@@ -106,37 +158,4 @@ wb_wait_open
 shot 2.0 112-workbench-from-capsule
 wb_close
 
-# 3. From the tray menu's "打开青梭". The tray icon is made at start-up only when a tray host
-# runs, so Kestrova is started again with one (trayer at the bottom right).
-trayer --edge bottom --align right --widthtype pixel --width 80 --heighttype pixel --height 32 \
-  --SetDockType true --expand false --transparent false >/dev/null 2>&1 & tray_pid=$!; pids+=($tray_pid)
-sleep 1
-shown=$(grep -c "showFromIdle called" "$work/ks_debug.log" 2>/dev/null || echo 0)
-kill "$main_pid" 2>/dev/null || true
-for _ in $(seq 100); do kill -0 "$main_pid" 2>/dev/null || break; sleep 0.1; done
-sleep 1
-"$exe" >>"$work/main.log" 2>&1 & main_pid=$!; pids+=($main_pid)
-for _ in $(seq 600); do
-  [ "$(grep -c "showFromIdle called" "$work/ks_debug.log" 2>/dev/null || echo 0)" -gt "$shown" ] && break
-  sleep 0.1
-done
-sleep 4
-home
-shot 0.5 113-tray-icon
-# trayer's panel is the visible window of its class at the bottom edge; the icon sits at its right end.
-tray=""
-for w in $(xdotool search --onlyvisible --class trayer 2>/dev/null); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  [ "$HEIGHT" -ge 20 ] && [ "$Y" -gt 900 ] && { tray=$w; break; }
-done
-if [ -n "$tray" ]; then
-  xdotool mousemove $(( X + WIDTH - 14 )) $(( Y + HEIGHT / 2 )) click 3
-  shot 0.8 114-tray-menu
-  xdotool key Down Return
-  wb_wait_open
-  shot 2.0 115-workbench-from-tray
-else
-  echo "no tray host window" >&2
-fi
-wb_close
 kill "$tray_pid" 2>/dev/null || true

@@ -5,7 +5,7 @@ import Kestrova
 // The settings page's dialog, drawn from `page.dialog`: a title, lines of text, the hotkey
 // rows, a selectable path, a scrolling document, an input, and the buttons.
 Item {
-    id: layer
+    id: dlg
     objectName: "settingsDialog"
     property var frame: null
     property var page: null
@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(layer.d.document ? 440 : 420, parent.width - 40)
+        width: Math.min(dlg.d.document ? 440 : 420, parent.width - 40)
         height: Math.min(content.height + 36, parent.height - 40)
         radius: 16
         color: AppTheme.surface
@@ -37,12 +37,12 @@ Item {
             width: parent.width - 40
             spacing: 12
             Text {
-                text: layer.d.title || ""
+                text: dlg.d.title || ""
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontPageTitle; font.bold: true
                 color: AppTheme.textPrimary
             }
             Repeater {
-                model: layer.d.lines || []
+                model: dlg.d.lines || []
                 delegate: Text {
                     required property var modelData
                     width: content.width
@@ -53,7 +53,7 @@ Item {
                 }
             }
             Repeater {
-                model: layer.d.keys || []
+                model: dlg.d.keys || []
                 delegate: Item {
                     required property var modelData
                     width: content.width; height: 32
@@ -67,23 +67,23 @@ Item {
                 }
             }
             TextEdit {
-                visible: (layer.d.selectable || "") !== ""
+                visible: (dlg.d.selectable || "") !== ""
                 width: content.width
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAnywhere
-                text: layer.d.selectable || ""
+                text: dlg.d.selectable || ""
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
                 color: AppTheme.textPrimary
             }
             ScrollView {
-                visible: (layer.d.document || "") !== ""
-                width: content.width; height: visible ? Math.min(360, layer.height - 200) : 0
+                visible: (dlg.d.document || "") !== ""
+                width: content.width; height: visible ? Math.min(360, dlg.height - 200) : 0
                 clip: true
                 Text {
                     width: 400
                     wrapMode: Text.Wrap
-                    text: layer.d.document || ""
+                    text: dlg.d.document || ""
                     font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
                     color: AppTheme.textBody
                 }
@@ -91,27 +91,27 @@ Item {
             TextField {
                 id: input
                 objectName: "settingsDialogInput"
-                visible: layer.d.input !== undefined && layer.d.input.lines === 1
+                visible: dlg.d.input !== undefined && dlg.d.input.lines === 1
                 width: content.width
                 focus: visible
-                echoMode: visible && layer.d.input.masked ? TextInput.Password : TextInput.Normal
-                placeholderText: visible ? layer.d.input.hint : ""
+                echoMode: visible && dlg.d.input.masked ? TextInput.Password : TextInput.Normal
+                placeholderText: visible ? dlg.d.input.hint : ""
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
-                onAccepted: if (layer.primaryValue !== "") layer.page.dialogButton(layer.primaryValue, text)
+                onAccepted: if (dlg.primaryValue !== "") dlg.page.dialogButton(dlg.primaryValue, text)
             }
             TextArea {
                 id: area
-                visible: layer.d.input !== undefined && layer.d.input.lines > 1
+                visible: dlg.d.input !== undefined && dlg.d.input.lines > 1
                 width: Math.min(360, content.width); height: visible ? 6 * 20 : 0
                 wrapMode: TextEdit.Wrap
-                placeholderText: visible ? layer.d.input.hint : ""
+                placeholderText: visible ? dlg.d.input.hint : ""
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody
             }
             Row {
                 anchors.right: parent.right
                 spacing: 8
                 Repeater {
-                    model: layer.d.buttons || []
+                    model: dlg.d.buttons || []
                     delegate: Button {
                         id: b
                         required property var modelData
@@ -130,7 +130,7 @@ Item {
                             color: b.modelData.primary ? AppTheme.onAccent : AppTheme.textBody
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         }
-                        onClicked: layer.page.dialogButton(modelData.value, input.visible ? input.text : area.text)
+                        onClicked: dlg.page.dialogButton(modelData.value, input.visible ? input.text : area.text)
                     }
                 }
             }
