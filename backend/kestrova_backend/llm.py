@@ -43,6 +43,21 @@ def _redact(text, secret):
     return text
 
 
+def _checked_endpoint(base_url, local_mode, refusal):
+    """The parts of a usable endpoint address; LlmError when there is none, it is not http(s),
+    or local mode keeps everything on this machine and the address is elsewhere."""
+    if not base_url:
+        raise LlmError(NOT_CONFIGURED)
+    parts = urllib.parse.urlsplit(base_url)
+    if parts.scheme not in ("http", "https") or not parts.hostname:
+        raise LlmError("模型服务地址无效：%s" % base_url)
+    if local_mode and not is_loopback_url(base_url):
+        raise LlmError(
+            "本地模式已开启（数据不出域），%s本机以外的模型服务 %s。"
+            "请改用本机模型服务，或在设置中关闭“本地模式”。" % (refusal, parts.hostname))
+    return parts
+
+
 def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None, on_delta=None):
     """Send one chat-completions request and return (reply_text, model_used).
 
@@ -51,15 +66,7 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     JSON body instead gives it all as one final piece. Raises LlmError with a user-facing
     Chinese message; the API key never appears in it.
     """
-    if not base_url:
-        raise LlmError(NOT_CONFIGURED)
-    parts = urllib.parse.urlsplit(base_url)
-    if parts.scheme not in ("http", "https") or not parts.hostname:
-        raise LlmError("模型服务地址无效：%s" % base_url)
-    if local_mode and not is_loopback_url(base_url):
-        raise LlmError(
-            "本地模式已开启（数据不出域），不会把对话发送到本机以外的模型服务 %s。"
-            "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
+    parts = _checked_endpoint(base_url, local_mode, "不会把对话发送到")
     if timeout is None:
         timeout = configured_timeout()
     deadline = time.monotonic() + timeout
@@ -130,15 +137,7 @@ def list_models(base_url, api_key, local_mode, timeout=15.0):
     Raises LlmError with a user-facing Chinese message, under the same rules as a chat
     request: nothing leaves this machine in local mode, and the key never appears in a message.
     """
-    if not base_url:
-        raise LlmError(NOT_CONFIGURED)
-    parts = urllib.parse.urlsplit(base_url)
-    if parts.scheme not in ("http", "https") or not parts.hostname:
-        raise LlmError("模型服务地址无效：%s" % base_url)
-    if local_mode and not is_loopback_url(base_url):
-        raise LlmError(
-            "本地模式已开启（数据不出域），不会连接本机以外的模型服务 %s。"
-            "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
+    parts = _checked_endpoint(base_url, local_mode, "不会连接")
     headers = {"Accept": "application/json"}
     if api_key:
         headers["Authorization"] = "Bearer " + api_key

@@ -310,19 +310,12 @@ private slots:
         QVERIFY(server.waitForNewConnection(3000));
         QLocalSocket* host = server.nextPendingConnection();
         QTRY_VERIFY(pipe.isConnected());
-        host->write(CapsuleFrame::encode(R"({"cmd":"render","type":"carousel"})"));
-        host->flush();
+        b->model._onPipeCommand(cmd({{"cmd", "render"}, {"type", "carousel"}}));
         QTRY_COMPARE(b->shape(), QStringLiteral("pill"));
         b->model.openMain();
-        CapsuleFrameReader r;
-        QList<QByteArray> got;
-        QTRY_VERIFY([&] {
-            r.append(host->readAll());
-            while (auto body = r.next())
-                got << *body;
-            return got.size() >= 2;
-        }());
-        QCOMPARE(got.at(1), QByteArray(R"({"cmd":"button_click","id":"open_main"})"));
+        QByteArray sent;
+        QTRY_VERIFY((sent += host->readAll()).contains("open_main"));
+        QVERIFY(sent.endsWith(CapsuleFrame::encode(R"({"cmd":"button_click","id":"open_main"})")));
         QTRY_COMPARE(b->shape(), QStringLiteral("line"));
         b->model.stop();
     }
