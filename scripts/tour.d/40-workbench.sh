@@ -15,7 +15,7 @@ wb_origin() {
 }
 wb_click() { local o; o=($(wb_origin)); xdotool mousemove $(( o[0] + $1 )) $(( o[1] + $2 )) click "${3:-1}"; }
 # Sidebar entry n (0 toolbox … 5 settings).
-wb_nav() { wb_click 110 $(( 135 + 44 * $1 )); xdotool mousemove 1900 1060; }
+wb_nav() { wb_click 110 $(( 135 + 44 * $1 )); xdotool mousemove 1700 1000; }
 wb_wait_open() { for _ in $(seq 50); do [ -n "$(wb_window)" ] && return 0; sleep 0.2; done; echo "workbench did not open" >&2; }
 wb_close() { local w; w=$(wb_window); [ -n "$w" ] && xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4; sleep 0.8; }
 
@@ -67,7 +67,7 @@ wb_close
 launcher
 xdotool mousemove 1290 286 click 1
 sleep 1.5
-xdotool mousemove 666 675 click 1 mousemove 1900 1060
+xdotool mousemove 666 675 click 1 mousemove 1700 1000
 wb_wait_open
 shot 3.0 100-workbench-automation
 wb_nav 0; shot 1.5 101-workbench-toolbox
@@ -139,13 +139,13 @@ echo "saved $out/110-knowledge-search.txt: $(tail -1 "$out/110-knowledge-search.
 wb_nav 0; sleep 1.0
 shot 0.5 106-workbench-toolbox-tabs
 # The last tab is "AI工具"; its second card is the knowledge base.
-wb_click 511 204; xdotool mousemove 1900 1060
+wb_click 511 204; xdotool mousemove 1700 1000
 shot 1.0 106-workbench-toolbox-ai-tab
-wb_click 545 273; xdotool mousemove 1900 1060
+wb_click 545 273; xdotool mousemove 1700 1000
 shot 2.5 107-workbench-knowledge
 xdotool key Escape; sleep 0.3
 xdotool mousemove 100 1000 click 1; sleep 0.5
-xdotool mousemove 1900 1060
+xdotool mousemove 1700 1000
 shot 1.0 109-workbench-after-escape-and-click
 wb_close
 
@@ -153,7 +153,7 @@ wb_close
 # workbench.
 xdotool mousemove 960 8; sleep 1.2
 shot 0.3 111-capsule-overview
-xdotool mousemove 824 28 click 1; xdotool mousemove 1900 1060
+xdotool mousemove 824 28 click 1; xdotool mousemove 1700 1000
 wb_wait_open
 shot 2.0 112-workbench-from-capsule
 wb_close
