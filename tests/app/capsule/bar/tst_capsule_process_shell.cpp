@@ -267,7 +267,8 @@ private slots:
         QCOMPARE(b->shape(), QStringLiteral("pill"));
     }
 
-    // Music controls go back over the link; start connects it with the model as handler.
+    // Music controls and the sparkle tile go back over the link; start connects it with the
+    // model as handler.
     void musicButtonsAndCommandsTravelTheLink() {
         QTemporaryDir tmp;
         const QString name = tmp.filePath("cap.sock");
@@ -294,30 +295,18 @@ private slots:
         }());
         QCOMPARE(got, (QList<QByteArray>{R"({"cmd":"ready"})",
                                          R"({"cmd":"button_click","id":"next"})"}));
-        b->model.stop();
-        QVERIFY(!pipe.isConnected());
-    }
-
-    // The overview's sparkle tile asks the main process for the workbench and folds the pill.
-    void sparkleTileOpensTheWorkbench() {
-        QTemporaryDir tmp;
-        const QString name = tmp.filePath("cap.sock");
-        QLocalServer server;
-        QVERIFY(server.listen(name));
-        test::ManualTimerSource linkTimers;
-        PipeService pipe(name, linkTimers);
-        auto b = bar(&pipe);
-        QVERIFY(server.waitForNewConnection(3000));
-        QLocalSocket* host = server.nextPendingConnection();
-        QTRY_VERIFY(pipe.isConnected());
-        b->model._onPipeCommand(cmd({{"cmd", "render"}, {"type", "carousel"}}));
-        QTRY_COMPARE(b->shape(), QStringLiteral("pill"));
+        // The overview's sparkle tile asks the main process for the workbench; the pill folds.
         b->model.openMain();
-        QByteArray sent;
-        QTRY_VERIFY((sent += host->readAll()).contains("open_main"));
-        QVERIFY(sent.endsWith(CapsuleFrame::encode(R"({"cmd":"button_click","id":"open_main"})")));
+        QTRY_VERIFY([&] {
+            r.append(host->readAll());
+            while (auto body = r.next())
+                got << *body;
+            return got.size() >= 3;
+        }());
+        QCOMPARE(got.at(2), QByteArray(R"({"cmd":"button_click","id":"open_main"})"));
         QTRY_COMPARE(b->shape(), QStringLiteral("line"));
         b->model.stop();
+        QVERIFY(!pipe.isConnected());
     }
 };
 
