@@ -18,6 +18,7 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core fonts-noto-cjk
   xvfb xauth xdotool x11-utils dbus openbox xcompmgr imagemagick
+  trayer  # a tray host under Xvfb, so the tour can use the tray icon and its menu
   libxtst-dev libxdamage-dev  # the whole-program benchmarks press keys and watch the screen
   python3
   unicode-data  # the Han readings the pinyin table is generated from

@@ -43,6 +43,21 @@ def _redact(text, secret):
     return text
 
 
+def _checked_endpoint(base_url, local_mode, refusal):
+    """The parts of a usable endpoint address; LlmError when there is none, it is not http(s),
+    or local mode keeps everything on this machine and the address is elsewhere."""
+    if not base_url:
+        raise LlmError(NOT_CONFIGURED)
+    parts = urllib.parse.urlsplit(base_url)
+    if parts.scheme not in ("http", "https") or not parts.hostname:
+        raise LlmError("模型服务地址无效：%s" % base_url)
+    if local_mode and not is_loopback_url(base_url):
+        raise LlmError(
+            "本地模式已开启（数据不出域），%s本机以外的模型服务 %s。"
+            "请改用本机模型服务，或在设置中关闭“本地模式”。" % (refusal, parts.hostname))
+    return parts
+
+
 def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None, on_delta=None):
     """Send one chat-completions request and return (reply_text, model_used).
 
@@ -51,15 +66,7 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     JSON body instead gives it all as one final piece. Raises LlmError with a user-facing
     Chinese message; the API key never appears in it.
     """
-    if not base_url:
-        raise LlmError(NOT_CONFIGURED)
-    parts = urllib.parse.urlsplit(base_url)
-    if parts.scheme not in ("http", "https") or not parts.hostname:
-        raise LlmError("模型服务地址无效：%s" % base_url)
-    if local_mode and not is_loopback_url(base_url):
-        raise LlmError(
-            "本地模式已开启（数据不出域），不会把对话发送到本机以外的模型服务 %s。"
-            "请改用本机模型服务，或在设置中关闭“本地模式”。" % parts.hostname)
+    parts = _checked_endpoint(base_url, local_mode, "不会把对话发送到")
     if timeout is None:
         timeout = configured_timeout()
     deadline = time.monotonic() + timeout
@@ -122,6 +129,44 @@ def chat_completion(base_url, model, api_key, local_mode, messages, timeout=None
     if streaming and content:
         on_delta(content)
     return content, used if isinstance(used, str) and used else model
+
+
+def list_models(base_url, api_key, local_mode, timeout=15.0):
+    """The model ids the endpoint's GET /models lists (OpenAI-compatible servers have it).
+
+    Raises LlmError with a user-facing Chinese message, under the same rules as a chat
+    request: nothing leaves this machine in local mode, and the key never appears in a message.
+    """
+    parts = _checked_endpoint(base_url, local_mode, "不会连接")
+    headers = {"Accept": "application/json"}
+    if api_key:
+        headers["Authorization"] = "Bearer " + api_key
+    request = urllib.request.Request(base_url.rstrip("/") + "/models", headers=headers, method="GET")
+    handlers = [urllib.request.ProxyHandler({})] if is_loopback_url(base_url) else []
+    opener = urllib.request.build_opener(*handlers)
+    deadline = time.monotonic() + timeout
+    try:
+        with opener.open(request, timeout=timeout) as response:
+            raw = _read_until(response, deadline)
+    except urllib.error.HTTPError as e:
+        msg = "模型服务返回错误 HTTP %d" % e.code
+        if e.code in (401, 403):
+            msg += "（API 密钥无效或没有权限）"
+        elif e.code == 404:
+            msg += "（该地址没有模型列表接口 /models，请检查地址是否以 /v1 结尾）"
+        raise LlmError(_redact(msg, api_key))
+    except (urllib.error.URLError, OSError) as e:
+        reason = getattr(e, "reason", e)
+        if isinstance(reason, (TimeoutError, socket.timeout)):
+            raise LlmError("模型服务 %s 在 %.0f 秒内没有回复" % (parts.netloc, timeout))
+        raise LlmError(_redact("无法连接模型服务 %s：%s" % (parts.netloc, reason), api_key))
+    try:
+        payload = jsonutil.loads(raw.decode("utf-8"))
+        items = payload["data"] if isinstance(payload, dict) else payload
+        models = [m["id"] if isinstance(m, dict) else m for m in items]
+    except (ValueError, KeyError, TypeError):
+        raise LlmError("模型服务的模型列表格式无法识别（不是 /models 的格式）")
+    return [m for m in models if isinstance(m, str) and m][:500]
 
 
 def configured_timeout():

@@ -15,7 +15,7 @@ import uuid
 from . import VERSION, agent_actions, atoms, auto_tools, intent, skills
 from .apps import AppIndex
 from .knowledge import KnowledgeError, KnowledgeIndex, entry_for, read_document
-from .llm import NOT_CONFIGURED, LlmError, chat_completion
+from .llm import NOT_CONFIGURED, LlmError, chat_completion, list_models
 from .settings import Settings, SettingsError
 from .storage import JsonStore
 from .voice import VoiceRecognizer
@@ -332,6 +332,16 @@ def ai_status(b, params, notify):
     """Whether a model service is configured, without asking it anything."""
     base, _model, _key, _local = b.settings.endpoint()
     return {"ok": True, "configured": bool(base)}
+
+
+def ai_list_models(b, params, notify):
+    """The models the configured service offers: the settings page's connection test."""
+    base, _model, key, local_mode = b.settings.endpoint()
+    try:
+        models = list_models(base, key, local_mode)
+    except LlmError as e:
+        return _fail(str(e))
+    return {"ok": True, "base_url": base, "models": models}
 
 
 def command_confirm_pending(b, params, notify):
@@ -765,7 +775,7 @@ def voice_stop(b, params, notify):
     return b.voice.stop()
 
 
-MODEL_METHODS = ("chat.send", "ai.chat", "dag.generate", "dag.execute", "pipeline.rerun")
+MODEL_METHODS = ("chat.send", "ai.chat", "ai.list_models", "dag.generate", "dag.execute", "pipeline.rerun")
 
 METHODS = {
     "bridge.ready": bridge_ready,
@@ -776,6 +786,7 @@ METHODS = {
     "chat.send": chat_send,
     "ai.chat": ai_chat,
     "ai.status": ai_status,
+    "ai.list_models": ai_list_models,
     "command.confirm_pending": command_confirm_pending,
     "knowledge.list": knowledge_list,
     "knowledge.add": knowledge_add,

@@ -89,8 +89,14 @@ def effective(key, stored):
 class Settings:
     def __init__(self, path):
         self._store = JsonStore(path, dict)
+        # Secrets live in memory only: the program keeps them protected on its side and hands
+        # them over after each start, so no file of this backend ever holds one in the clear.
+        # A value an older version wrote to the file is still read until it is replaced.
+        self._secrets = {}
 
     def get(self, key):
+        if key in SECRET_KEYS and key in self._secrets:
+            return self._secrets[key]
         return effective(key, self._store.read(lambda d: d.get(key)))
 
     def all_masked(self):
@@ -99,7 +105,9 @@ class Settings:
             out = {}
             for key in DEFAULTS:
                 value = effective(key, d.get(key))
-                out[key] = mask_secret(value) if key in SECRET_KEYS else value
+                if key in SECRET_KEYS:
+                    value = mask_secret(self._secrets.get(key, value))
+                out[key] = value
             return out
         values = self._store.read(snapshot)
         values["ai_api_key_set"] = bool(self.get("ai_api_key"))
@@ -130,10 +138,19 @@ class Settings:
             if key == "ai_base_url" and value and not value.lower().startswith(("http://", "https://")):
                 raise SettingsError("ai_base_url 必须以 http:// 或 https:// 开头")
 
+        if key in SECRET_KEYS:
+            self._secrets[key] = value
+
+            def forget(d):
+                d.pop(key, None)
+            if self._store.read(lambda d: key in d):
+                self._store.update(forget)
+            return mask_secret(value)
+
         def apply(d):
             d[key] = value
         self._store.update(apply)
-        return mask_secret(value) if key in SECRET_KEYS else value
+        return value
 
     def endpoint(self):
         """(base_url, model, api_key, local_mode) of the chat endpoint; environment wins."""

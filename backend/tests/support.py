@@ -215,12 +215,27 @@ class FakeModelServer:
         self.status = status
         self.delay = delay
         self.pieces = pieces
+        self.models = ["fake-model-1", "fake-model-2"]
         self.requests = []
         owner = self
 
         class Handler(BaseHTTPRequestHandler):
             def log_message(self, *args):
                 pass
+
+            def do_GET(self):
+                owner.requests.append({"path": self.path, "headers": dict(self.headers), "body": None})
+                if self.path.rstrip("/") != "/v1/models":
+                    self.send_error(404)
+                    return
+                payload = ({"object": "list", "data": [{"id": m, "object": "model"} for m in owner.models]}
+                           if owner.status == 200 else {"error": {"message": "bad key"}})
+                data = json.dumps(payload).encode("utf-8")
+                self.send_response(owner.status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
 
             def do_POST(self):
                 body = json.loads(self.rfile.read(int(self.headers["Content-Length"])).decode("utf-8"))

@@ -1,17 +1,21 @@
 #include "app/main_app.h"
 
 #include "app/app_entry.h"
-#include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/capsule_api.h"
+#include "app/capsule/main/capsule_controller.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ui_error_hub.h"
+#include "app/core/settings/autostart_preference.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
 #include "app/view/tools/sysnet/sysnet_texts.h"
+#include "app/view/workbench/system_dialogs.h"
+#include "platform/autostart.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -58,7 +62,7 @@ MainApp::MainApp(const AppContext& context)
       _useSettings(_settings), _secrets(KSScrets::filePath()), _useSecrets(_secrets),
       _window(context.channels), _texts(loadTexts()), _connection(_subscriber),
       _backend(_connection, _subscriber),
-      _chat(_backend, TimerSource::system(), nullptr, _texts.get()),
+      _chat(_backend, TimerSource::system(), nullptr, _texts.get(), &_labels),
       _index(LocalFileIndex::defaultConfig()),
       _search(EverythingSearch::defaultConfig(), EverythingSystem::create()),
       _smtc(context.channels), _weather(StartupSteps::weatherTexts()),
@@ -94,9 +98,15 @@ void MainApp::_makeWorkbench() {
             CapsuleController::current()->goTo(CapsuleMode::Capsule);
     };
     hooks.launcherShown = launcherShown;
-    _workbench = std::make_unique<WorkbenchWindow>(
-        _engine, WorkbenchDeps{_backend, *TimerSource::system(), _launcher->deps().shell, &_chat},
-        std::move(hooks));
+    WorkbenchDeps deps{_backend, *TimerSource::system(), _launcher->deps().shell, &_chat};
+    deps.dialogs = systemDialogs();
+    deps.labels = &_labels;
+    deps.setAutostart = [](bool enabled) {
+        const std::unique_ptr<platform::Autostart> autostart = platform::createAutostart();
+        return AutostartPreference(*autostart, QCoreApplication::applicationFilePath())
+            .setEnabled(enabled);
+    };
+    _workbench = std::make_unique<WorkbenchWindow>(_engine, std::move(deps), std::move(hooks));
     QQmlEngine::setObjectOwnership(_workbench.get(), QQmlEngine::CppOwnership);
 }
 
@@ -119,6 +129,7 @@ void MainApp::_routeToWorkbench() {
 }
 
 MainApp::~MainApp() {
+    delete _tray.data();
     delete _root;
     _workbench.reset();
     if (_engine) {
@@ -192,7 +203,9 @@ void MainApp::_afterFirstWeather() {
     NativeWindow::setBlurHide(KSSettings::blurHide());
     _context.window->show();
     _shown = true;
-    _tray = AppTray::setup(&_lifetime, isZh());
+    // A child of the host's window: the host finds the icon there and takes over its clicks
+    // and its menu ("打开青梭", "退出青梭").
+    _tray = AppTray::setup(_context.window, isZh());
     StartupSteps::syncAutostart(_backend, &_lifetime);
 }
 

@@ -14,6 +14,7 @@
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
 #include "app/view/mini/mini_window_services.h"
+#include "app/view/workbench/workbench_labels.h"
 #include "app/view/workbench/workbench_window.h"
 #include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
@@ -85,6 +86,8 @@ private:
     StreamSubscriber _subscriber;
     RpcConnection _connection;
     BackendClient _backend;
+    // The chat view model's texts in the workbench's language, once the workbench installs it.
+    WorkbenchLabels _labels;
     ChatVm _chat;
     LocalFileIndex _index;
     EverythingSearch _search;
@@ -98,8 +101,7 @@ private:
     DownloadService::Use _useDownloads{_downloads};
     std::unique_ptr<MiniWindowServices> _launcher;
     std::unique_ptr<WorkbenchWindow> _workbench;
-    // Parent of what start-up makes along the way (the tray icon) and the guard of its
-    // later steps: gone with this, before the services above.
+    // The guard of start-up's later steps: gone with this, before the services above.
     QObject _lifetime;
     QPointer<QSystemTrayIcon> _tray;
     QPointer<QQuickItem> _root;

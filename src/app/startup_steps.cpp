@@ -3,6 +3,7 @@
 #include "app/core/backend/backend_client.h"
 #include "app/core/settings/autostart_preference.h"
 #include "app/view/mini/mini_catalogue.h"
+#include "app/view/workbench/settings_page.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -29,9 +30,11 @@ void StartupSteps::syncAutostart(BackendClient& backend, QObject* context) {
     using namespace std::chrono_literals;
     backend.callRpc(
         QStringLiteral("settings.get_all"), {}, 10s, context,
-        [](const std::optional<QVariantMap>& answer) {
+        [&backend, context](const std::optional<QVariantMap>& answer) {
             if (!answer)
                 return;
+            SettingsPage::handOverKey(backend, answer->value(QStringLiteral("settings")).toMap(),
+                                      context);
             const std::unique_ptr<platform::Autostart> autostart = platform::createAutostart();
             AutostartPreference(*autostart, QCoreApplication::applicationFilePath()).apply(*answer);
         });

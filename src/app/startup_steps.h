@@ -22,7 +22,8 @@ public:
     static void startCapsuleDataProvider(CapsuleDataProvider& provider, QObject* context,
                                          std::function<void()> next);
     // Asks the backend for its preferences and registers or removes the start at log-in to
-    // match `auto_start`. Nothing changes when the backend does not answer.
+    // match `auto_start`; hands it the stored AI key when it holds none (it keeps keys in
+    // memory only). Nothing changes when the backend does not answer.
     static void syncAutostart(BackendClient& backend, QObject* context);
 };
 

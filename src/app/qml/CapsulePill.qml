@@ -149,6 +149,6 @@ Item {
     }
     Component {
         id: overviewContent
-        CapsulePillOverview { content: pill.content }
+        CapsulePillOverview { content: pill.content; shell: pill.shell }
     }
 }

@@ -1,11 +1,13 @@
 import QtQuick
 import Kestrova
 
-// Nothing else to show: the sparkle tile, the clock and date, and the weather.
+// Nothing else to show: the sparkle tile (a click opens the workbench), the clock and date,
+// and the weather.
 Item {
     id: overview
 
     property CapsuleContent content: null
+    property CapsuleProcessShellModel shell: null
 
     // Without the model there is nothing to draw.
     Loader {
@@ -28,6 +30,13 @@ Item {
                         text: "✦"
                         color: AppTheme.capsuleText
                         font.pixelSize: 15
+                    }
+                    MouseArea {
+                        objectName: "capsuleOpenMain"
+                        anchors.fill: parent
+                        enabled: overview.shell !== null
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: overview.shell.openMain()
                     }
                 }
                 Column {

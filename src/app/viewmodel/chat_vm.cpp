@@ -45,8 +45,9 @@ ChatVm* ChatVm::create(QQmlEngine* engine, QJSEngine*) {
     return vm;
 }
 
-ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent, const S* texts)
-    : QObject(parent), _backend(backend), _labels(texts ? *texts : S::chinese()),
+ChatVm::ChatVm(BackendClient& backend, TimerSource* timers, QObject* parent, const S* texts,
+               const LabelTranslator* labels)
+    : QObject(parent), _backend(backend), _labels(texts ? *texts : S::chinese(), labels),
       _timers(timers ? timers : TimerSource::system()) {
     // The view model hears a turn's progress and confirmation requests while any strict
     // call waits, its own chat turn or another screen's.
@@ -70,6 +71,11 @@ QVariantList ChatVm::messageList() const {
 
 void ChatVm::clearMessages() {
     _messages.clear();
+    emit messagesChanged();
+}
+
+void ChatVm::replaceMessages(QList<ChatMessage> messages) {
+    _messages = std::move(messages);
     emit messagesChanged();
 }
 

@@ -19,6 +19,7 @@ class QQmlEngine;
 
 namespace ks {
 
+class LabelTranslator;
 class S;
 
 // The one chat view model of the process. It runs a request from the launcher (intent
@@ -52,12 +53,16 @@ public:
     static ChatVm* create(QQmlEngine* engine, QJSEngine*);
 
     // `texts`: the catalogue of the view model's own texts (null: the Chinese one).
+    // `labels`: the screen's translator of those texts (null: the catalogue's always).
     explicit ChatVm(BackendClient& backend, TimerSource* timers = TimerSource::system(),
-                    QObject* parent = nullptr, const S* texts = nullptr);
+                    QObject* parent = nullptr, const S* texts = nullptr,
+                    const LabelTranslator* labels = nullptr);
 
     // The launcher's request entry. Attachments only make a blank text count as a request.
     Q_INVOKABLE void send(const QString& text, const QVariantList& attachments = {});
     Q_INVOKABLE void clearMessages();
+    // The conversation of an imported export, in place of the present one.
+    void replaceMessages(QList<ChatMessage> messages);
     Q_INVOKABLE void clearIntentMatch();
     // The user's answer to the pending confirmation, from the capsule's card: sent to the
     // backend once; nothing when none is pending (already answered or timed out).

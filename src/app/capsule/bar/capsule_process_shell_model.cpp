@@ -279,6 +279,11 @@ void CapsuleProcessShellModel::_foldCard() {
         _shapes._setShape(CapsuleShape::line);
 }
 
+void CapsuleProcessShellModel::openMain() {
+    _sendClick(openMainId());
+    _shapes.pressedOnPill();
+}
+
 void CapsuleProcessShellModel::copyAnswer() {
     if (_card)
         _card->copyAnswer();

@@ -57,6 +57,8 @@ public:
     Q_INVOKABLE void recordStop();
     // "prev", "play_pause" or "next"; anything else is not a control.
     Q_INVOKABLE void musicButton(const QString& id);
+    // The overview's sparkle tile: the main process opens the workbench; the pill folds.
+    Q_INVOKABLE void openMain();
 
     // The card's controls. Follow-up asks the main process for the launcher.
     Q_INVOKABLE void copyAnswer();
@@ -72,6 +74,7 @@ public:
     static QString followUpId() { return QStringLiteral("answer_followup"); }
     static QString voiceStopId() { return QStringLiteral("voice_stop"); }
     static QString recordStopId() { return QStringLiteral("record_stop"); }
+    static QString openMainId() { return QStringLiteral("open_main"); }
     static QString confirmButtonId(bool allow, const QString& confirmId);
 
     CapsuleContent* content() const { return &_content; }

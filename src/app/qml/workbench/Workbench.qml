@@ -34,6 +34,8 @@ Item {
                 onActivated: {
                     if (root.frame.knowledge)
                         root.frame.closeKnowledge()
+                    else if (root.frame.settings.dialog.kind !== undefined)
+                        root.frame.settings.closeDialog()
                     else if (root.frame.toolPage)
                         root.frame.closeToolPage()
                 }
@@ -95,6 +97,7 @@ Item {
                         if (i === 0) return toolboxPage
                         if (i === 1) return automationPage
                         if (i === 2 || i === 3 || i === 4) return listPage
+                        if (i === 5) return settingsPage
                         return unavailablePage
                     }
                 }
@@ -113,6 +116,10 @@ Item {
                         page: root.frame.pageIndex === 2 ? root.frame.pipelines
                             : root.frame.pageIndex === 3 ? root.frame.skills : root.frame.devices
                     }
+                }
+                Component {
+                    id: settingsPage
+                    WorkbenchSettings { frame: root.frame; page: root.frame.settings }
                 }
                 Component {
                     id: unavailablePage

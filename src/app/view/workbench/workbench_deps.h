@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ks::platform {
@@ -13,6 +15,7 @@ class BackendClient;
 class ChatVm;
 class TimerSource;
 class WorkflowRecording;
+class WorkbenchLabels;
 
 // What the workbench window does to itself, made by its owner (a real window) or by a test.
 struct WorkbenchWindowOps {
@@ -25,6 +28,16 @@ struct WorkbenchWindowOps {
     std::function<void()> backToCapsule = {};
     // Ends the application.
     std::function<void()> quit = {};
+};
+
+// The system dialogs of the settings page. Each runs with the window's always-on-top state
+// switched off and gives what the user chose; an empty answer means cancelled.
+struct WorkbenchDialogs {
+    using Folder = std::function<void(const QString& folder)>;
+    using Files = std::function<void(const QStringList& paths)>;
+    std::function<void(const QString& title, Folder done)> pickFolder = {};
+    std::function<void(const QString& title, const QString& filter, bool multiple, Files done)>
+        pickFiles = {};
 };
 
 // Everything the workbench's view models use from the running application.
@@ -40,6 +53,12 @@ struct WorkbenchDeps {
     // Whether an intent match is the workbench's to open now (its window shows and the
     // launcher, where the request was typed, does not); none: always.
     std::function<bool()> acceptsIntents = {};
+    WorkbenchDialogs dialogs = {};
+    // The chat view model's label translator, installed after the screen's first frame; none:
+    // the view model keeps its defaults.
+    WorkbenchLabels* labels = nullptr;
+    // Registers the program to start at log-in, or removes that; false when it could not.
+    std::function<bool(bool enabled)> setAutostart = {};
 };
 
 } // namespace ks

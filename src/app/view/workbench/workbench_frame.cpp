@@ -1,14 +1,15 @@
 #include "workbench_frame.h"
 
 #include "app/core/backend/backend_client.h"
-#include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "automation_page.h"
 #include "backend_list_page.h"
 #include "browser_page.h"
 #include "flash_tips.h"
 #include "knowledge_dialog.h"
+#include "settings_page.h"
 #include "toolbox_page.h"
+#include "workbench_labels.h"
 
 #include <QFile>
 #include <QUrl>
@@ -67,6 +68,19 @@ WorkbenchFrame::WorkbenchFrame(WorkbenchDeps deps, bool zh, QObject* parent)
         new BackendListPage(BackendListPage::Kind::Skills, _deps.backend, _texts, flash, this);
     _devices =
         new BackendListPage(BackendListPage::Kind::Devices, _deps.backend, _texts, flash, this);
+    SettingsPage::Hooks settings;
+    settings.flash = flash;
+    settings.preferences = [this] {
+        return _prefs;
+    };
+    settings.setPreference = [this](const QString& key, const QVariant& value) {
+        setPreference(key, value);
+    };
+    settings.openKnowledge = [this] {
+        openKnowledge();
+    };
+    _settings = new SettingsPage(_deps, _texts, std::move(settings), this);
+    connect(this, &WorkbenchFrame::preferencesChanged, _settings, &SettingsPage::changed);
 }
 
 WorkbenchFrame::~WorkbenchFrame() {
@@ -104,8 +118,7 @@ QVariantList WorkbenchFrame::navEntries() const {
 }
 
 bool WorkbenchFrame::pageAvailable(int index) const {
-    return index == Toolbox || index == Automation || index == Pipelines || index == Skills ||
-           index == Devices;
+    return index >= 0 && index < WorkbenchTexts::kPageCount;
 }
 
 void WorkbenchFrame::toggleSidebar() {
@@ -176,6 +189,13 @@ QVariantMap WorkbenchFrame::defaultPreferences() {
     return out;
 }
 
+void WorkbenchFrame::setPreference(const QString& key, const QVariant& value) {
+    if (!_prefs.contains(key) || _prefs.value(key) == value)
+        return;
+    _prefs.insert(key, value);
+    emit preferencesChanged();
+}
+
 void WorkbenchFrame::_loadSettings() {
     ++_prefLoads;
     _deps.backend.callRpc(QStringLiteral("settings.get_all"), {}, {}, this,
@@ -186,6 +206,8 @@ void WorkbenchFrame::_loadSettings() {
                               if (settings.typeId() != QMetaType::QVariantMap)
                                   return;
                               const QVariantMap values = settings.toMap();
+                              _settings->applyLoaded(values);
+                              SettingsPage::handOverKey(_deps.backend, values, this);
                               for (const auto& [key, fallback] : preferenceTable()) {
                                   if (!values.contains(key))
                                       continue;
@@ -293,12 +315,7 @@ void WorkbenchFrame::_onIntentMatch() {
 }
 
 QString WorkbenchFrame::translateLabel(const QString& key, const QStringList& args) const {
-    if (key == QLatin1String("vmConnectionFailedWithError"))
-        return _texts.text(QStringLiteral("connectionFailedWith"), args.value(0));
-    if (key == QLatin1String("vmConfirmTimeoutAutoCancel"))
-        return _texts.text(QStringLiteral("confirmTimeoutCancel"), args.value(0));
-    const S& catalogue = _texts.zh() ? S::chinese() : S::english();
-    return catalogue.text(TextTable::Chat, key);
+    return WorkbenchLabels::translateFor(_texts.zh(), key, args);
 }
 
 BrowserPage* WorkbenchFrame::toolPage() const {
@@ -326,6 +343,9 @@ QObject* WorkbenchFrame::skillsObject() const {
 }
 QObject* WorkbenchFrame::devicesObject() const {
     return _devices;
+}
+QObject* WorkbenchFrame::settingsObject() const {
+    return _settings;
 }
 QObject* WorkbenchFrame::knowledgeObject() const {
     return _knowledge;

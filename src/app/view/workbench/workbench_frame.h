@@ -18,6 +18,7 @@ class BackendListPage;
 class BrowserPage;
 class FlashTips;
 class KnowledgeDialog;
+class SettingsPage;
 class ToolboxPage;
 
 // The workbench window's screen: the title bar and its menu, the sidebar of six pages, the
@@ -40,6 +41,7 @@ class WorkbenchFrame : public QObject {
     Q_PROPERTY(QObject* pipelines READ pipelinesObject CONSTANT)
     Q_PROPERTY(QObject* skills READ skillsObject CONSTANT)
     Q_PROPERTY(QObject* devices READ devicesObject CONSTANT)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* knowledge READ knowledgeObject NOTIFY knowledgeChanged)
     Q_PROPERTY(QObject* toolPage READ toolPageObject NOTIFY toolPageChanged)
     Q_PROPERTY(QString toolPageTitle READ toolPageTitle NOTIFY toolPageChanged)
@@ -80,6 +82,8 @@ public:
     // How many times the preferences were asked for (once per screen).
     int preferenceLoads() const { return _prefLoads; }
     static QVariantMap defaultPreferences();
+    // The settings page changed one: the mirror follows at once.
+    void setPreference(const QString& key, const QVariant& value);
 
     // A notice near the bottom of the window.
     Q_INVOKABLE void flashTip(const QString& text);
@@ -108,11 +112,14 @@ public:
     BackendListPage& pipelines() { return *_pipelines; }
     BackendListPage& skills() { return *_skills; }
     BackendListPage& devices() { return *_devices; }
+    SettingsPage& settings() { return *_settings; }
 
     // The chat view model's label translator: this screen's text for a label key, with the
     // key itself for keys it does not know.
     QString translateLabel(const QString& key, const QStringList& args = {}) const;
     Q_INVOKABLE QString text(const QString& key) const { return _texts.text(key); }
+    // Whether the screen shows its Chinese texts.
+    bool zh() const { return _texts.zh(); }
 
 signals:
     void pageChanged();
@@ -133,6 +140,7 @@ private:
     QObject* pipelinesObject() const;
     QObject* skillsObject() const;
     QObject* devicesObject() const;
+    QObject* settingsObject() const;
     QObject* knowledgeObject() const;
     QObject* toolPageObject() const;
 
@@ -144,6 +152,7 @@ private:
     BackendListPage* _pipelines;
     BackendListPage* _skills;
     BackendListPage* _devices;
+    SettingsPage* _settings;
     QPointer<KnowledgeDialog> _knowledge;
     QPointer<BrowserPage> _toolPage;
     QString _toolPageTitle;

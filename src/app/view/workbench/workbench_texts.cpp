@@ -1,6 +1,7 @@
 #include "workbench_texts.h"
 
 #include "automation_texts.h"
+#include "settings_texts.h"
 
 #include <QHash>
 #include <utility>
@@ -111,13 +112,13 @@ const QHash<QString, Pair>& table() {
 } // namespace
 
 QString WorkbenchTexts::text(const QString& key) const {
-    auto it = table().constFind(key);
-    if (it == table().constEnd()) {
-        it = automationTextTable().constFind(key);
-        if (it == automationTextTable().constEnd())
-            return key;
+    // The frame's own texts, then those of the pages that keep theirs in their own tables.
+    for (const auto* texts : {&table(), &automationTextTable(), &settingsTextTable()}) {
+        const auto it = texts->constFind(key);
+        if (it != texts->constEnd())
+            return _zh ? it->first : it->second;
     }
-    return _zh ? it->first : it->second;
+    return key;
 }
 
 QString WorkbenchTexts::text(const QString& key, const QString& value) const {

@@ -5,6 +5,7 @@
 #include "workbench_frame.h"
 #include "workbench_geometry.h"
 #include "workflow_recording.h"
+#include "workbench_labels.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <memory>
 #include <utility>
 
 namespace ks {
@@ -145,6 +147,15 @@ void WorkbenchWindow::_makeScreen() {
         _screen = item;
     }
     _frame->start();
+    // The chat view model speaks the screen's language once the screen has been drawn.
+    if (_deps.labels) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(_window, &QQuickWindow::frameSwapped, this, [this, connection] {
+            disconnect(*connection);
+            if (_frame && _deps.labels)
+                _deps.labels->install(_frame->zh());
+        });
+    }
 }
 
 void WorkbenchWindow::_endScreen() {

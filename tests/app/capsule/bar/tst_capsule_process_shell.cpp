@@ -291,7 +291,8 @@ private slots:
         QCOMPARE(b->shape(), QStringLiteral("pill"));
     }
 
-    // Music controls go back over the link; start connects it with the model as handler.
+    // Music controls and the sparkle tile go back over the link; start connects it with the
+    // model as handler.
     void musicButtonsAndCommandsTravelTheLink() {
         QTemporaryDir tmp;
         const QString name = tmp.filePath("cap.sock");
@@ -318,6 +319,16 @@ private slots:
         }());
         QCOMPARE(got, (QList<QByteArray>{R"({"cmd":"ready"})",
                                          R"({"cmd":"button_click","id":"next"})"}));
+        // The overview's sparkle tile asks the main process for the workbench; the pill folds.
+        b->model.openMain();
+        QTRY_VERIFY([&] {
+            r.append(host->readAll());
+            while (auto body = r.next())
+                got << *body;
+            return got.size() >= 3;
+        }());
+        QCOMPARE(got.at(2), QByteArray(R"({"cmd":"button_click","id":"open_main"})"));
+        QTRY_COMPARE(b->shape(), QStringLiteral("line"));
         b->model.stop();
         QVERIFY(!pipe.isConnected());
     }

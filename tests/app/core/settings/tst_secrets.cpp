@@ -8,27 +8,18 @@
 #include "support/own_settings.h"
 #include "support/test_env.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 
 using namespace ks;
 using platform::LinuxSecretProtector;
 
 namespace {
-
-const QString kSecretsService = QStringLiteral("org.freedesktop.secrets");
 
 QString protectWith(LinuxSecretProtector& protector, const QByteArray& plain) {
     const auto result = protector.protect(std::string_view(plain.constData(), plain.size()));
@@ -45,8 +36,7 @@ QByteArray compact(const QJsonObject& object) {
 class TstSecrets : public QObject {
     Q_OBJECT
 
-    QTemporaryDir _keyringHome;
-    QProcess _keyring;
+    test::KeyringDaemon _keyring;
     QTemporaryDir* _dir = nullptr;
     test::ScopedEnv* _env = nullptr;
     std::unique_ptr<test::OwnSettings> _own;
@@ -59,43 +49,8 @@ class TstSecrets : public QObject {
 
 private slots:
     void initTestCase() {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY2(bus.isConnected(), "no session bus: run under dbus-run-session (ctest does)");
-        // A Secret Service already on this bus is a real user's keyring: never test against it.
-        QVERIFY2(!bus.interface()->isServiceRegistered(kSecretsService),
-                 "a Secret Service already runs on this bus; run under dbus-run-session");
-        QVERIFY2(!QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty(),
-                 "gnome-keyring-daemon is missing (scripts/deps.sh installs it)");
-
-        const QString home = _keyringHome.path();
-        QDir().mkpath(home + "/data");
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        _keyring.setProcessEnvironment(env);
-        // Gone with the test even if it crashes; a keyring left behind would outlive the bus.
-        _keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        _keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // --unlock reads the login keyring's password from stdin, so no prompt is ever needed.
-        _keyring.start("gnome-keyring-daemon",
-                       {"--foreground", "--unlock", "--components=secrets"});
-        QVERIFY2(_keyring.waitForStarted(5000), qPrintable(_keyring.errorString()));
-        _keyring.write("test-keyring-password");
-        _keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(kSecretsService), 10000);
-    }
-
-    void cleanupTestCase() {
-        if (_keyring.state() != QProcess::NotRunning) {
-            _keyring.terminate();
-            if (!_keyring.waitForFinished(3000))
-                _keyring.kill();
-            _keyring.waitForFinished(1000);
-        }
+        const QString failure = _keyring.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void init() {
@@ -302,22 +257,9 @@ private slots:
         QVERIFY(QFile::exists(secretsPath()));
 
         QStringList scanned;
-        for (const QString& root : {_dir->path(), _keyringHome.path()}) {
-            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                scanned << path;
-                const QByteArray bytes = test::readBytes(path);
-                for (const QString& canary : canaries) {
-                    const QByteArray utf8 = canary.toUtf8();
-                    const QByteArray utf16(reinterpret_cast<const char*>(canary.utf16()),
-                                           canary.size() * 2);
-                    QVERIFY2(!bytes.contains(utf8), qPrintable(path));
-                    QVERIFY2(!bytes.contains(utf16), qPrintable(path));
-                    QVERIFY2(!bytes.contains(utf8.toBase64()), qPrintable(path));
-                }
-            }
-        }
+        const QStringList found = test::filesHoldingPlaintext({_dir->path(), _keyring.home()},
+                                                              {canaries[0], canaries[1]}, &scanned);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(", ")));
         QVERIFY(scanned.contains(secretsPath()));
         // Nor hidden one layer down, in the decoded bytes of the stored values.
         for (const QJsonValue& stored : test::readJsonObject(secretsPath())) {

@@ -113,9 +113,10 @@ private slots:
         frame.selectPage(6);
         frame.selectPage(-1);
         QCOMPARE(frame.pageIndex(), 1);
-        // The settings and automation pages are not in this version; the four others are.
+        // Every page of the sidebar is in this version.
         QCOMPARE(frame.pageAvailable(1), true);
-        QCOMPARE(frame.pageAvailable(5), false);
+        QCOMPARE(frame.pageAvailable(5), true);
+        QCOMPARE(frame.pageAvailable(6), false);
         QVERIFY(frame.pageAvailable(0) && frame.pageAvailable(2) && frame.pageAvailable(4));
         frame.toggleSidebar();
         QVERIFY(frame.sidebarCollapsed());
