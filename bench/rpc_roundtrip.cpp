@@ -6,10 +6,10 @@
 // - same thread: the fake agent backend answers on the client's thread and decodes and
 //   encodes JSON for every request, while the echo peer only copies bytes; the peer's JSON work
 //   is counted as the call's.
-// - peers on their own thread: both peers run in a thread of their own and do comparable work
-//   per line; the RPC peer answers with the fake backend's answer prepared once, only the id
-//   filled in. The client side (request encoding, socket, line reading, answer decoding, port
-//   lookup, debug log) is the same code in both.
+// - peers on their own thread, and the same peers in a process of their own (as the real
+//   backend is): both peers do comparable work per line; the RPC peer answers with the fake
+//   backend's answer prepared once, only the id filled in. The client side (request encoding,
+//   socket, line reading, answer decoding, port lookup, debug log) is the same code in both.
 // The lines at the end time the client's per-call steps alone.
 
 #include "app/core/backend/backend_client.h"
@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -184,6 +187,33 @@ struct PreparedAnswer {
     }
 };
 
+PreparedAnswer preparedAnswer(const test::FakeBackend& backend, const QString& text) {
+    constexpr qint64 kIdMark = 987654321;
+    const QByteArray mark = QByteArray::number(kIdMark);
+    const QByteArray marked = backend.responseLine(kIdMark, {{"ok", true}, {"echo", text}});
+    const qsizetype at = marked.indexOf(mark);
+    return {marked.left(at), marked.mid(at + mark.size())};
+}
+
+// With `--peers` this program is only the two peers, in a process of their own: it prints the
+// echo peer's and the RPC peer's ports and serves until its input is closed.
+int servePeers(int argc, char** argv, const QString& text) {
+    QCoreApplication app(argc, argv);
+    const test::FakeBackend backend;
+    const PreparedAnswer prepared = preparedAnswer(backend, text);
+    ThreadedPeer rpcPeer([&prepared](const QByteArray& request) { return prepared.with(request); });
+    ThreadedPeer echoPeer([](const QByteArray& line) { return line; });
+    std::printf("%u %u\n", unsigned(echoPeer.port()), unsigned(rpcPeer.port()));
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
+
 // The synchronous steps callRpc adds to every call, timed alone.
 Stats timeStep(const std::function<void()>& step) {
     std::vector<qint64> ns;
@@ -205,6 +235,9 @@ void report(const char* name, const Stats& s, const Stats& raw) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const QString text(200, QChar(u'青'));
+    if (argc == 2 && qstrcmp(argv[1], "--peers") == 0)
+        return servePeers(argc, argv, text);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     test::ScopedEnv env;
@@ -217,7 +250,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     env.set("KESTROVA_BRIDGE_DIR", backend.bridgeDir());
-    const QString text(200, QChar(u'青'));
     backend.respondWith("bench.echo", [](const test::FakeBackend::Request& r) {
         return std::optional<QVariantMap>(QVariantMap{{"ok", true}, {"echo", r.params["text"]}});
     });
@@ -281,37 +313,65 @@ int main(int argc, char** argv) {
     // Same thread: the fake backend's own JSON work is inside the call figures.
     const Figures sameThread = run(raw, backend.port());
 
+    // A bridge folder naming `port`, for callRpc's port lookup.
+    QTemporaryDir threadBridge, processBridge;
+    const auto bridgeTo = [&env](const QTemporaryDir& bridge, quint16 port) {
+        QFile portFile(bridge.filePath(QStringLiteral("tcp_port.txt")));
+        if (!portFile.open(QIODevice::WriteOnly) || portFile.write(QByteArray::number(port)) < 0)
+            return false;
+        env.set("KESTROVA_BRIDGE_DIR", bridge.path());
+        return true;
+    };
+
     // Peers on their own thread, each doing one copy of a line per request.
-    constexpr qint64 kIdMark = 987654321;
-    const QByteArray marked = backend.responseLine(kIdMark, {{"ok", true}, {"echo", text}});
-    const qsizetype markAt = marked.indexOf(QByteArray::number(kIdMark));
-    const PreparedAnswer prepared{marked.left(markAt),
-                                  marked.mid(markAt + QByteArray::number(kIdMark).size())};
-    ThreadedPeer rpcPeer([&prepared](const QByteArray& request) { return prepared.with(request); });
-    ThreadedPeer echoPeer([](const QByteArray& line) { return line; });
-    RawEcho threadedRaw(line, echoPeer.port());
-    QTemporaryDir peerBridge;
+    const PreparedAnswer prepared = preparedAnswer(backend, text);
+    Figures ownThread;
     {
-        QFile portFile(peerBridge.filePath(QStringLiteral("tcp_port.txt")));
-        if (!portFile.open(QIODevice::WriteOnly) ||
-            portFile.write(QByteArray::number(rpcPeer.port())) < 0) {
+        ThreadedPeer rpcPeer(
+            [&prepared](const QByteArray& request) { return prepared.with(request); });
+        ThreadedPeer echoPeer([](const QByteArray& line) { return line; });
+        RawEcho threadedRaw(line, echoPeer.port());
+        if (!bridgeTo(threadBridge, rpcPeer.port())) {
             std::fprintf(stderr, "cannot write the peer's port file\n");
             return 1;
         }
+        ownThread = run(threadedRaw, rpcPeer.port());
     }
-    env.set("KESTROVA_BRIDGE_DIR", peerBridge.path());
-    const Figures ownThread = run(threadedRaw, rpcPeer.port());
+
+    // The same peers in a process of their own, as the real backend is.
+    QProcess peers;
+    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    const QList<QByteArray> ports = peers.waitForStarted(5000) && peers.waitForReadyRead(5000)
+                                        ? peers.readLine().trimmed().split(' ')
+                                        : QList<QByteArray>();
+    if (ports.size() != 2 || !bridgeTo(processBridge, quint16(ports[1].toUInt()))) {
+        std::fprintf(stderr, "the peer process did not start\n");
+        peers.kill();
+        peers.waitForFinished(2000);
+        return 1;
+    }
+    Figures ownProcess;
+    {
+        RawEcho processRaw(line, quint16(ports[0].toUInt()));
+        ownProcess = run(processRaw, quint16(ports[1].toUInt()));
+    }
+    peers.closeWriteChannel();
+    if (!peers.waitForFinished(3000)) {
+        peers.kill();
+        peers.waitForFinished(2000);
+    }
 
     std::printf("round trip of a %lld-byte line, %d rounds each\n", qlonglong(line.size()),
                 kRounds);
     print("peers on the client's thread (the fake backend decodes and encodes JSON):", sameThread);
     print("peers on their own thread (prepared answer, id filled in):", ownThread);
+    print("peers in a process of their own (prepared answer, id filled in):", ownProcess);
     const Stats searchStats = timeStep([] { (void)BridgePort::getPort(); });
     const Stats portStats = timeStep([&] { (void)client._getPort(); });
     const Stats logStats = timeStep([] { UiDebugLog::append(QStringLiteral("[bench] line")); });
     std::printf("  of which port discovery    p50 %8.1f us (a full search: %.1f us; %d searches "
                 "in %d calls)\n",
-                portStats.p50, searchStats.p50, client.portSearches(), 2 * (kWarmUp + kRounds));
+                portStats.p50, searchStats.p50, client.portSearches(), 3 * (kWarmUp + kRounds));
     std::printf("  of which UI debug log line p50 %8.1f us\n", logStats.p50);
     // As on most desktops: no variable names a temporary folder, so the log goes to the
     // user's runtime folder.
@@ -327,7 +387,9 @@ int main(int argc, char** argv) {
     std::printf("  the same, log in the runtime folder p50 %8.1f us\n", fallbackLogStats.p50);
     std::printf("callRpc / raw at p50, peers on the client's thread: %.2fx\n",
                 sameThread.callRpc.p50 / sameThread.raw.p50);
-    std::printf("callRpc / raw at p50, peers on their own thread: %.2fx (goal: within 2x)\n",
+    std::printf("callRpc / raw at p50, peers on their own thread: %.2fx\n",
                 ownThread.callRpc.p50 / ownThread.raw.p50);
+    std::printf("callRpc / raw at p50, peers in their own process: %.2fx (goal: within 2x)\n",
+                ownProcess.callRpc.p50 / ownProcess.raw.p50);
     return 0;
 }
