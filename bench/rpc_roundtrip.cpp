@@ -2,14 +2,15 @@
 // run. Prints p50/p99 per path and the ratio to the raw socket (goal: BackendClient::callRpc
 // within 2x at p50).
 //
-// Two set-ups, both printed:
+// Three set-ups, all printed:
 // - same thread: the fake agent backend answers on the client's thread and decodes and
 //   encodes JSON for every request, while the echo peer only copies bytes; the peer's JSON work
 //   is counted as the call's.
 // - peers on their own thread, and the same peers in a process of their own (as the real
 //   backend is): both peers do comparable work per line; the RPC peer answers with the fake
-//   backend's answer prepared once, only the id filled in. The client side (request encoding,
-//   socket, line reading, answer decoding, port lookup, debug log) is the same code in both.
+//   backend's answer prepared once, only the id filled in.
+// The client side (request encoding, socket, line reading, answer decoding, port lookup, debug
+// log) is the same code in all three.
 // The lines at the end time the client's per-call steps alone.
 
 #include "app/core/backend/backend_client.h"
