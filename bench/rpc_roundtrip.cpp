@@ -1,8 +1,17 @@
-// Round trip of a backend call against the fake agent backend, next to a raw loopback TCP
-// echo of the same bytes in the same run, both driven by this process's event loop.
-// Prints p50/p99 per path and the ratio to the raw socket (goal: BackendClient::callRpc within
-// 2x at p50). The fake backend answers on the same thread, so its own JSON work is inside the
-// call figures; the lines below them time the client's per-call steps alone.
+// Round trip of a backend call next to a raw loopback TCP echo of the same bytes in the same
+// run. Prints p50/p99 per path and the ratio to the raw socket (goal: BackendClient::callRpc
+// within 2x at p50).
+//
+// Three set-ups, all printed:
+// - same thread: the fake agent backend answers on the client's thread and decodes and
+//   encodes JSON for every request, while the echo peer only copies bytes; the peer's JSON work
+//   is counted as the call's.
+// - peers on their own thread, and the same peers in a process of their own (as the real
+//   backend is): both peers do comparable work per line; the RPC peer answers with the fake
+//   backend's answer prepared once, only the id filled in.
+// The client side (request encoding, socket, line reading, answer decoding, port lookup, debug
+// log) is the same code in all three.
+// The lines at the end time the client's per-call steps alone.
 
 #include "app/core/backend/backend_client.h"
 #include "app/core/backend/bridge_port.h"
@@ -17,12 +26,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -73,14 +86,18 @@ std::vector<qint64> measure(int rounds, const std::function<void(std::function<v
 // A loopback echo server and client moving whole lines, the floor any protocol stands on.
 class RawEcho {
 public:
-    explicit RawEcho(QByteArray line) : _line(std::move(line)) {
-        _server.listen(QHostAddress::LocalHost);
-        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
-            QTcpSocket* peer = _server.nextPendingConnection();
-            QObject::connect(peer, &QTcpSocket::readyRead,
-                             [peer] { peer->write(peer->readAll()), peer->flush(); });
-        });
-        _client.connectToHost(QHostAddress::LocalHost, _server.serverPort());
+    // With no `port`, the echo peer runs on this thread; otherwise it is the one at `port`.
+    explicit RawEcho(QByteArray line, quint16 port = 0) : _line(std::move(line)) {
+        if (port == 0) {
+            _server.listen(QHostAddress::LocalHost);
+            QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+                QTcpSocket* peer = _server.nextPendingConnection();
+                QObject::connect(peer, &QTcpSocket::readyRead,
+                                 [peer] { peer->write(peer->readAll()), peer->flush(); });
+            });
+            port = _server.serverPort();
+        }
+        _client.connectToHost(QHostAddress::LocalHost, port);
         _client.waitForConnected(2000);
         _client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(&_client, &QTcpSocket::readyRead, [this] {
@@ -105,6 +122,99 @@ private:
     std::function<void()> _done;
 };
 
+// A line peer in a thread of its own: every line read is answered with `answer(line)`.
+class ThreadedPeer {
+public:
+    using Answer = std::function<QByteArray(const QByteArray&)>;
+    explicit ThreadedPeer(Answer answer) : _answer(std::move(answer)) {
+        _context.moveToThread(&_thread);
+        _thread.start();
+        QMetaObject::invokeMethod(
+            &_context,
+            [this] {
+                _server = new QTcpServer(&_context);
+                _server->listen(QHostAddress::LocalHost);
+                QObject::connect(_server, &QTcpServer::newConnection, &_context, [this] {
+                    while (QTcpSocket* peer = _server->nextPendingConnection()) {
+                        peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                        auto* buffer = new QByteArray;
+                        QObject::connect(peer, &QObject::destroyed, [buffer] { delete buffer; });
+                        QObject::connect(peer, &QTcpSocket::disconnected, peer,
+                                         &QObject::deleteLater);
+                        QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer, buffer] {
+                            *buffer += peer->readAll();
+                            qsizetype from = 0, lf;
+                            while ((lf = buffer->indexOf('\n', from)) >= 0) {
+                                peer->write(_answer(buffer->sliced(from, lf + 1 - from)));
+                                from = lf + 1;
+                            }
+                            buffer->remove(0, from);
+                            peer->flush();
+                        });
+                    }
+                });
+                _port = _server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ThreadedPeer() {
+        QMetaObject::invokeMethod(
+            &_context, [this] { qDeleteAll(_context.children()); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    quint16 port() const { return _port; }
+
+private:
+    Answer _answer;
+    QThread _thread;
+    QObject _context;
+    QTcpServer* _server = nullptr;
+    quint16 _port = 0;
+};
+
+// The answer the fake backend gives to `bench.echo`, split around its id so a peer can send it
+// with any id without JSON work of its own.
+struct PreparedAnswer {
+    QByteArray head, tail;
+    QByteArray with(const QByteArray& request) const {
+        // The client writes `{"jsonrpc":"2.0","id":N,...`.
+        static const QByteArray key = R"("id":)";
+        const qsizetype at = request.indexOf(key) + key.size();
+        qsizetype end = at;
+        while (end < request.size() && request[end] >= '0' && request[end] <= '9')
+            ++end;
+        return head + request.sliced(at, end - at) + tail;
+    }
+};
+
+PreparedAnswer preparedAnswer(const test::FakeBackend& backend, const QString& text) {
+    constexpr qint64 kIdMark = 987654321;
+    const QByteArray mark = QByteArray::number(kIdMark);
+    const QByteArray marked = backend.responseLine(kIdMark, {{"ok", true}, {"echo", text}});
+    const qsizetype at = marked.indexOf(mark);
+    return {marked.left(at), marked.mid(at + mark.size())};
+}
+
+// With `--peers` this program is only the two peers, in a process of their own: it prints the
+// echo peer's and the RPC peer's ports and serves until its input is closed.
+int servePeers(int argc, char** argv, const QString& text) {
+    QCoreApplication app(argc, argv);
+    const test::FakeBackend backend;
+    const PreparedAnswer prepared = preparedAnswer(backend, text);
+    ThreadedPeer rpcPeer([&prepared](const QByteArray& request) { return prepared.with(request); });
+    ThreadedPeer echoPeer([](const QByteArray& line) { return line; });
+    std::printf("%u %u\n", unsigned(echoPeer.port()), unsigned(rpcPeer.port()));
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
+
 // The synchronous steps callRpc adds to every call, timed alone.
 Stats timeStep(const std::function<void()>& step) {
     std::vector<qint64> ns;
@@ -126,6 +236,9 @@ void report(const char* name, const Stats& s, const Stats& raw) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const QString text(200, QChar(u'青'));
+    if (argc == 2 && qstrcmp(argv[1], "--peers") == 0)
+        return servePeers(argc, argv, text);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     test::ScopedEnv env;
@@ -138,7 +251,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     env.set("KESTROVA_BRIDGE_DIR", backend.bridgeDir());
-    const QString text(200, QChar(u'青'));
     backend.respondWith("bench.echo", [](const test::FakeBackend::Request& r) {
         return std::optional<QVariantMap>(QVariantMap{{"ok", true}, {"echo", r.params["text"]}});
     });
@@ -152,55 +264,115 @@ int main(int argc, char** argv) {
     QByteArray line = backend.responseLine(1, {{"ok", true}, {"echo", text}});
     RawEcho raw(line);
 
-    const auto rawRun = [&](int n) {
-        return measure(n, [&](std::function<void()> done) { raw.roundTrip(std::move(done)); });
+    struct Figures {
+        Stats raw, call, callRpc;
     };
-    const auto callRun = [&](int n) {
-        connection.configure(backend.port());
-        return measure(n, [&](std::function<void()> done) {
-            connection.call("bench.echo", params, std::nullopt, nullptr,
-                            [done](const RpcCallResult&) { done(); });
-        });
-    };
-    const auto callRpcRun = [&](int n) {
-        return measure(n, [&](std::function<void()> done) {
-            client.callRpc("bench.echo", params, std::nullopt, nullptr,
-                           [done](const std::optional<QVariantMap>&) { done(); });
-        });
-    };
-
-    rawRun(kWarmUp);
-    callRun(kWarmUp);
-    callRpcRun(kWarmUp);
     // The three paths take turns in short blocks, so a change in the machine's load during the
     // run (other builds, other tests) weighs on each of them alike.
-    std::vector<qint64> rawNs, callNs, callRpcNs;
-    for (int done = 0; done < kRounds; done += kBlock) {
-        const int n = std::min(kBlock, kRounds - done);
-        using Run = std::function<std::vector<qint64>(int)>;
-        for (const auto& [run, into] :
-             {std::pair<Run, std::vector<qint64>*>{rawRun, &rawNs},
-              std::pair<Run, std::vector<qint64>*>{callRun, &callNs},
-              std::pair<Run, std::vector<qint64>*>{callRpcRun, &callRpcNs}}) {
-            const std::vector<qint64> block = run(n);
-            into->insert(into->end(), block.begin(), block.end());
+    const auto run = [&](RawEcho& raw, quint16 rpcPort) {
+        const auto rawRun = [&](int n) {
+            return measure(n, [&](std::function<void()> done) { raw.roundTrip(std::move(done)); });
+        };
+        const auto callRun = [&](int n) {
+            connection.configure(rpcPort);
+            return measure(n, [&](std::function<void()> done) {
+                connection.call("bench.echo", params, std::nullopt, nullptr,
+                                [done](const RpcCallResult&) { done(); });
+            });
+        };
+        const auto callRpcRun = [&](int n) {
+            return measure(n, [&](std::function<void()> done) {
+                client.callRpc("bench.echo", params, std::nullopt, nullptr,
+                               [done](const std::optional<QVariantMap>&) { done(); });
+            });
+        };
+        rawRun(kWarmUp);
+        callRun(kWarmUp);
+        callRpcRun(kWarmUp);
+        std::vector<qint64> rawNs, callNs, callRpcNs;
+        for (int done = 0; done < kRounds; done += kBlock) {
+            const int n = std::min(kBlock, kRounds - done);
+            using Run = std::function<std::vector<qint64>(int)>;
+            for (const auto& [run, into] :
+                 {std::pair<Run, std::vector<qint64>*>{rawRun, &rawNs},
+                  std::pair<Run, std::vector<qint64>*>{callRun, &callNs},
+                  std::pair<Run, std::vector<qint64>*>{callRpcRun, &callRpcNs}}) {
+                const std::vector<qint64> block = run(n);
+                into->insert(into->end(), block.begin(), block.end());
+            }
         }
+        return Figures{stats(std::move(rawNs)), stats(std::move(callNs)),
+                       stats(std::move(callRpcNs))};
+    };
+    const auto print = [&](const char* title, const Figures& f) {
+        std::printf("%s\n", title);
+        report("raw loopback echo", f.raw, f.raw);
+        report("RpcConnection::call", f.call, f.raw);
+        report("BackendClient::callRpc", f.callRpc, f.raw);
+    };
+
+    // Same thread: the fake backend's own JSON work is inside the call figures.
+    const Figures sameThread = run(raw, backend.port());
+
+    // A bridge folder naming `port`, for callRpc's port lookup.
+    QTemporaryDir threadBridge, processBridge;
+    const auto bridgeTo = [&env](const QTemporaryDir& bridge, quint16 port) {
+        QFile portFile(bridge.filePath(QStringLiteral("tcp_port.txt")));
+        if (!portFile.open(QIODevice::WriteOnly) || portFile.write(QByteArray::number(port)) < 0)
+            return false;
+        env.set("KESTROVA_BRIDGE_DIR", bridge.path());
+        return true;
+    };
+
+    // Peers on their own thread, each doing one copy of a line per request.
+    const PreparedAnswer prepared = preparedAnswer(backend, text);
+    Figures ownThread;
+    {
+        ThreadedPeer rpcPeer(
+            [&prepared](const QByteArray& request) { return prepared.with(request); });
+        ThreadedPeer echoPeer([](const QByteArray& line) { return line; });
+        RawEcho threadedRaw(line, echoPeer.port());
+        if (!bridgeTo(threadBridge, rpcPeer.port())) {
+            std::fprintf(stderr, "cannot write the peer's port file\n");
+            return 1;
+        }
+        ownThread = run(threadedRaw, rpcPeer.port());
     }
-    const Stats rawStats = stats(std::move(rawNs));
-    const Stats callStats = stats(std::move(callNs));
-    const Stats callRpcStats = stats(std::move(callRpcNs));
+
+    // The same peers in a process of their own, as the real backend is.
+    QProcess peers;
+    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    const QList<QByteArray> ports = peers.waitForStarted(5000) && peers.waitForReadyRead(5000)
+                                        ? peers.readLine().trimmed().split(' ')
+                                        : QList<QByteArray>();
+    if (ports.size() != 2 || !bridgeTo(processBridge, quint16(ports[1].toUInt()))) {
+        std::fprintf(stderr, "the peer process did not start\n");
+        peers.kill();
+        peers.waitForFinished(2000);
+        return 1;
+    }
+    Figures ownProcess;
+    {
+        RawEcho processRaw(line, quint16(ports[0].toUInt()));
+        ownProcess = run(processRaw, quint16(ports[1].toUInt()));
+    }
+    peers.closeWriteChannel();
+    if (!peers.waitForFinished(3000)) {
+        peers.kill();
+        peers.waitForFinished(2000);
+    }
 
     std::printf("round trip of a %lld-byte line, %d rounds each\n", qlonglong(line.size()),
                 kRounds);
-    report("raw loopback echo", rawStats, rawStats);
-    report("RpcConnection::call", callStats, rawStats);
-    report("BackendClient::callRpc", callRpcStats, rawStats);
+    print("peers on the client's thread (the fake backend decodes and encodes JSON):", sameThread);
+    print("peers on their own thread (prepared answer, id filled in):", ownThread);
+    print("peers in a process of their own (prepared answer, id filled in):", ownProcess);
     const Stats searchStats = timeStep([] { (void)BridgePort::getPort(); });
     const Stats portStats = timeStep([&] { (void)client._getPort(); });
     const Stats logStats = timeStep([] { UiDebugLog::append(QStringLiteral("[bench] line")); });
     std::printf("  of which port discovery    p50 %8.1f us (a full search: %.1f us; %d searches "
                 "in %d calls)\n",
-                portStats.p50, searchStats.p50, client.portSearches(), kWarmUp + kRounds);
+                portStats.p50, searchStats.p50, client.portSearches(), 3 * (kWarmUp + kRounds));
     std::printf("  of which UI debug log line p50 %8.1f us\n", logStats.p50);
     // As on most desktops: no variable names a temporary folder, so the log goes to the
     // user's runtime folder.
@@ -214,6 +386,11 @@ int main(int argc, char** argv) {
     const Stats fallbackLogStats =
         timeStep([] { UiDebugLog::append(QStringLiteral("[bench] line")); });
     std::printf("  the same, log in the runtime folder p50 %8.1f us\n", fallbackLogStats.p50);
-    std::printf("callRpc / raw at p50: %.2fx (goal: within 2x)\n", callRpcStats.p50 / rawStats.p50);
+    std::printf("callRpc / raw at p50, peers on the client's thread: %.2fx\n",
+                sameThread.callRpc.p50 / sameThread.raw.p50);
+    std::printf("callRpc / raw at p50, peers on their own thread: %.2fx\n",
+                ownThread.callRpc.p50 / ownThread.raw.p50);
+    std::printf("callRpc / raw at p50, peers in their own process: %.2fx (goal: within 2x)\n",
+                ownProcess.callRpc.p50 / ownProcess.raw.p50);
     return 0;
 }

@@ -12,7 +12,11 @@ RpcLineReader::RpcLineReader(qsizetype maxLineBytes) : _max(maxLineBytes) {}
 void RpcLineReader::append(const QByteArray& chunk) {
     if (_tooLong)
         return;
-    _bytes.append(chunk);
+    // Between lines the reader holds nothing: the chunk is kept as it came, not copied.
+    if (_bytes.isEmpty())
+        _bytes = chunk;
+    else
+        _bytes.append(chunk);
 }
 
 RpcLineReader::Result RpcLineReader::next(QByteArray* line) {
@@ -33,6 +37,14 @@ RpcLineReader::Result RpcLineReader::next(QByteArray* line) {
         _start = 0;
         _searchFrom = _bytes.size();
         return Result::needMore;
+    }
+    if (_start == 0 && lf == _bytes.size() - 1) {
+        // The usual answer: a chunk that is one whole line becomes the line itself.
+        *line = std::move(_bytes);
+        line->chop(1);
+        _bytes = QByteArray();
+        _searchFrom = 0;
+        return Result::line;
     }
     *line = _bytes.mid(_start, lf - _start);
     _start = lf + 1;

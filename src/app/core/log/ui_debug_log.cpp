@@ -3,12 +3,14 @@
 #include "app/core/log/local_clock_text.h"
 #include "app/core/paths.h"
 #include "channel/user_files.h"
+#include "platform/file_gone_watch.h"
 #include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,9 +20,10 @@ namespace {
 
 // The file stays open between lines: every backend call writes one, and opening the file
 // each time cost more than the call itself. A changed folder, a file that is no longer the
-// one at the path (removed or moved away) or a failed write reopens it. Each line is one
-// write to the descriptor, with no buffer of ours in between, so a line logged just before a
-// crash is in the file.
+// one at the path (removed, moved away or replaced) or a failed write reopens it. Where the
+// system keeps a queue of changes to the file and its folder, a line reads that queue instead
+// of looking the path up (the lookup cost as much as the write). Each line is one write to the descriptor, with no buffer of ours in between, so a line logged
+// just before a crash is in the file.
 struct OpenLog {
     QMutex mutex;
     int fd = -1;
@@ -31,6 +34,7 @@ struct OpenLog {
     QByteArray nativePath;
     qint64 size = 0;
     std::optional<platform::FileIdentity> identity;
+    std::unique_ptr<platform::FileGoneWatch> watch;
     LocalClockText clock;
 };
 
@@ -42,6 +46,7 @@ OpenLog& openLog() {
 void closeLog(OpenLog& log) {
     UserFiles::closeDescriptor(std::exchange(log.fd, -1));
     log.identity.reset();
+    log.watch.reset();
 }
 
 bool openAt(OpenLog& log, const QString& path) {
@@ -54,12 +59,16 @@ bool openAt(OpenLog& log, const QString& path) {
         return false;
     log.fd = fd;
     log.identity = platform::identityOf(fd);
+    log.watch = std::make_unique<platform::FileGoneWatch>(log.nativePath.constData());
     log.size = QFileInfo(path).size();
     return true;
 }
 
-// Whether the open file is still the one the path names: one stat, not a file-info object.
-bool stillAtPath(const OpenLog& log) {
+// Whether the open file is still the one the path names: the watch's word, or where there is
+// no watch one stat (not a file-info object).
+bool stillAtPath(OpenLog& log) {
+    if (log.watch && log.watch->active())
+        return !log.watch->gone();
     return log.identity && platform::identityAt(log.nativePath.constData()) == log.identity;
 }
 

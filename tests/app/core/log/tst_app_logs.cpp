@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <ctime>
 
 using namespace ks;
@@ -89,6 +90,60 @@ private slots:
         UiDebugLog::append("after removal");
         QVERIFY(kIsoStamp.match(readAll(dir.filePath("ks_ui_debug.log"))).hasMatch());
         QVERIFY(readAll(dir.filePath("ks_ui_debug.log")).endsWith(" after removal\n"));
+    }
+
+    // Whatever happens to the open file or its folder between two lines, the next line lands in
+    // a file at the log's path, alone, and nothing of it in the old file.
+    void uiDebugLogFollowsItsPath_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"file removed", "file moved away", "file replaced",
+                                   "folder moved away", "folder removed", "rights changed"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void uiDebugLogFollowsItsPath() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        test::ScopedEnv env;
+        const QString folder = dir.filePath("logs");
+        QVERIFY(QDir().mkpath(folder));
+        env.set("TEMP", folder);
+        const QString log = folder + "/ks_ui_debug.log";
+        UiDebugLog::append("before");
+        QVERIFY(readAll(log).endsWith(" before\n"));
+        QString old = log;
+        if (change == "file removed") {
+            QVERIFY(QFile::remove(log));
+            old.clear();
+        } else if (change == "file moved away") {
+            old = dir.filePath("moved.log");
+            QVERIFY(QFile::rename(log, old));
+        } else if (change == "file replaced") {
+            old.clear();
+            QFile other(folder + "/other");
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.close();
+            QVERIFY(std::rename(QFile::encodeName(other.fileName()).constData(),
+                                QFile::encodeName(log).constData()) == 0);
+        } else if (change == "folder moved away") {
+            QVERIFY(QDir().rename(folder, dir.filePath("moved")));
+            old = dir.filePath("moved/ks_ui_debug.log");
+        } else if (change == "folder removed") {
+            QVERIFY(QDir(folder).removeRecursively());
+            old.clear();
+        } else {
+            QVERIFY(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        UiDebugLog::append("after");
+        if (change == "rights changed") {
+            QCOMPARE(readAll(log).count(u'\n'), 2);
+        } else {
+            QCOMPARE(readAll(log).count(u'\n'), 1);
+            if (!old.isEmpty())
+                QVERIFY(!readAll(old).contains("after"));
+        }
+        QVERIFY(readAll(log).endsWith(" after\n"));
+        UiDebugLog::append("again");
+        QVERIFY(readAll(log).endsWith(" again\n"));
     }
 
     // With no variable naming a folder the log goes to a private folder in the runtime folder.
