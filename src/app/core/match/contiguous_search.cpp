@@ -13,7 +13,8 @@ std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& un
     _failed.assign(static_cast<size_t>(unitCount + 1) * width, false);
     steps.assign(query.size(), MatchStep{});
 
-    std::vector<MatchStep> substring;
+    std::vector<MatchStep>& substring = _substring;
+    substring.clear();
     for (int start = 0; start < unitCount; ++start) {
         if (!runFrom(start, 0))
             continue;
@@ -26,7 +27,7 @@ std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& un
     }
     if (substring.empty())
         return std::nullopt;
-    steps = substring;
+    steps.swap(substring);
     return MatchKind::Substring;
 }
 

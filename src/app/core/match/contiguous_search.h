@@ -25,6 +25,7 @@ private:
     std::vector<MatchStep>* _steps = nullptr;
     // Failures by (unit, query index): the same tail never runs twice.
     std::vector<bool> _failed;
+    std::vector<MatchStep> _substring; // the first run inside a word, while looking for better
     int _endUnit = 0;
 };
 

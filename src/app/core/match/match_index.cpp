@@ -134,7 +134,7 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         if (literalOnly ? hasInOrder(item, query.codePoints())
                         : (literal.empty() || hasInOrder(item, literal))) {
             ++_stats.scored;
-            score = _matcher.score(view(item));
+            score = _matcher.score(view(item), masks.mayRun(name));
         }
         if (!score) {
             ruledOut.push_back(item);

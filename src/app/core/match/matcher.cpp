@@ -13,7 +13,7 @@ std::optional<Match> Matcher::match(QStringView name) {
     return match(text.view());
 }
 
-bool Matcher::evaluate(const NameView& name) {
+bool Matcher::evaluate(const NameView& name, bool mayRun) {
     if (_query.isEmpty() || name.length == 0)
         return false;
     splitUnits(name, _options.pinyin, _units);
@@ -23,7 +23,7 @@ bool Matcher::evaluate(const NameView& name) {
     if (static_cast<long>(query.size()) > reach)
         return false;
 
-    std::optional<MatchKind> kind = _contiguous.find(_units, query, _steps);
+    std::optional<MatchKind> kind = mayRun ? _contiguous.find(_units, query, _steps) : std::nullopt;
     if (_options.fuzzy && (!kind || *kind < MatchKind::WordStart) &&
         _fuzzy.find(_units, query, _fuzzySteps)) {
         // An acronym outranks a run inside a word; a scattered match does not.
@@ -53,8 +53,8 @@ int Matcher::scoreOfSteps() const {
                       matchedUnits);
 }
 
-std::optional<int> Matcher::score(const NameView& name) {
-    if (!evaluate(name))
+std::optional<int> Matcher::score(const NameView& name, bool mayRun) {
+    if (!evaluate(name, mayRun))
         return std::nullopt;
     return scoreOfSteps();
 }

@@ -26,11 +26,13 @@ public:
     std::optional<Match> match(QStringView name);
     std::optional<Match> match(const NameView& name);
     // The score alone, without positions: for ranking many names before showing a few.
-    std::optional<int> score(const NameView& name);
+    // mayRun false: the caller knows the query cannot run unbroken through the name, so only
+    // the subsequence search is tried.
+    std::optional<int> score(const NameView& name, bool mayRun = true);
 
 private:
     // Fills _kind and _steps; false when the name does not match.
-    bool evaluate(const NameView& name);
+    bool evaluate(const NameView& name, bool mayRun = true);
     int scoreOfSteps() const;
 
     MatchKind _kind = MatchKind::Fuzzy;

@@ -37,7 +37,7 @@ template <typename Fn> void typedAs(char32_t letter, Fn fn) {
         fn(U'u');
 }
 
-void addPair(std::uint32_t& mask, char32_t a, char32_t b) {
+void addPair(std::uint64_t& mask, char32_t a, char32_t b) {
     typedAs(a, [&](char32_t x) { typedAs(b, [&](char32_t y) { mask |= pairBit(x, y); }); });
 }
 
@@ -51,8 +51,8 @@ void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
             entryLetters(units[u + 1], next);
         else
             next.clear();
-        std::uint32_t here = 0;
-        std::uint32_t fromStart = 0;
+        std::uint64_t here = 0;
+        std::uint64_t fromStart = 0;
         for (char32_t b : next) {
             addPair(here, unit.codePoint, b);
             addPair(fromStart, unit.codePoint, b);
@@ -61,7 +61,7 @@ void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
             const std::string_view reading = PinyinTable::syllable(unit.readings.ids[r]);
             for (size_t k = 0; k < reading.size(); ++k) {
                 const char32_t a = static_cast<unsigned char>(reading[k]);
-                std::uint32_t pairs = 0;
+                std::uint64_t pairs = 0;
                 for (char32_t b : next)
                     addPair(pairs, a, b);
                 if (k + 1 < reading.size())
@@ -79,8 +79,8 @@ void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
 
 } // namespace
 
-std::uint32_t pairBit(char32_t a, char32_t b) {
-    return std::uint32_t(1) << ((a * 37u + b * 11u) % 32u);
+std::uint64_t pairBit(char32_t a, char32_t b) {
+    return std::uint64_t(1) << ((a * 37u + b * 11u) % 64u);
 }
 
 std::uint32_t maskBit(char32_t cp) {
