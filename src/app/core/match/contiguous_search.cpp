@@ -1,10 +1,12 @@
 #include "app/core/match/contiguous_search.h"
 
+#include <algorithm>
+
 namespace ks {
 
 std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& units,
                                                 const std::vector<char32_t>& query,
-                                                std::vector<MatchStep>& steps) {
+                                                std::vector<MatchStep>& steps, bool fromFirstOnly) {
     _units = &units;
     _query = &query;
     _steps = &steps;
@@ -15,7 +17,7 @@ std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& un
 
     std::vector<MatchStep>& substring = _substring;
     substring.clear();
-    for (int start = 0; start < unitCount; ++start) {
+    for (int start = 0; start < (fromFirstOnly ? std::min(unitCount, 1) : unitCount); ++start) {
         if (!runFrom(start, 0))
             continue;
         if (start == 0)

@@ -13,9 +13,10 @@ namespace ks {
 class ContiguousSearch {
 public:
     // The best run: from the first unit, else from the first word start, else the first one.
+    // fromFirstOnly: only a run from the first unit is looked for.
     std::optional<MatchKind> find(const std::vector<MatchUnit>& units,
-                                  const std::vector<char32_t>& query,
-                                  std::vector<MatchStep>& steps);
+                                  const std::vector<char32_t>& query, std::vector<MatchStep>& steps,
+                                  bool fromFirstOnly = false);
 
 private:
     bool runFrom(int unit, int queryIndex);

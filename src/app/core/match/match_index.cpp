@@ -119,6 +119,8 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
     std::vector<int> ruledOut;
     for (size_t n = 0; n < _sorted.size(); ++n) {
         const auto [ceiling, item] = _sorted[n];
+        const int boost = boosts.empty() ? 0 : boostOf(item);
+        Matcher::Hints hints;
         if (static_cast<int>(best.size()) == limit) {
             const auto [lowestScore, lowestItem] = best.top();
             // Nothing from here on can get in: not ruled out, only outranked.
@@ -127,21 +129,28 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
             // A tie goes to the name added first.
             if (ceiling == lowestScore && item > lowestItem)
                 continue;
+            // A kind below the weakest kept one cannot get in either.
+            const int leastKind = (lowestScore - boost) / kKindSpan;
+            if (leastKind >= static_cast<int>(MatchKind::Prefix))
+                hints.least = MatchKind::Prefix;
         }
         const NameMasks& name = _masks[item];
         const bool literalOnly = !name.han || !options.pinyin;
-        std::optional<int> score;
+        hints.mayRun = masks.mayRun(name);
+        Matcher::Scored scored;
         if (literalOnly ? hasInOrder(item, query.codePoints())
                         : (literal.empty() || hasInOrder(item, literal))) {
             ++_stats.scored;
-            score = _matcher.score(view(item), masks.mayRun(name));
+            scored = _matcher.score(view(item), hints);
         }
-        if (!score) {
+        if (scored.belowLeast)
+            continue;
+        if (!scored.matched) {
             ruledOut.push_back(item);
             _ruledOut[static_cast<size_t>(item)] = true;
             continue;
         }
-        best.push({*score + (boosts.empty() ? 0 : boostOf(item)), item});
+        best.push({scored.score + boost, item});
         if (static_cast<int>(best.size()) > limit)
             best.pop();
     }

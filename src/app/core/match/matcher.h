@@ -26,13 +26,28 @@ public:
     std::optional<Match> match(QStringView name);
     std::optional<Match> match(const NameView& name);
     // The score alone, without positions: for ranking many names before showing a few.
-    // mayRun false: the caller knows the query cannot run unbroken through the name, so only
-    // the subsequence search is tried.
-    std::optional<int> score(const NameView& name, bool mayRun = true);
+    std::optional<int> score(const NameView& name);
+
+    // What a caller ranking many names knows before scoring one.
+    struct Hints {
+        // False: the query cannot run unbroken through the name, so only the subsequence
+        // search is tried.
+        bool mayRun = true;
+        // Only a match of at least this kind is of use; below it the name is not looked at
+        // in full.
+        MatchKind least = MatchKind::Fuzzy;
+    };
+    struct Scored {
+        bool matched = false;
+        // Not matched because it could not reach hints.least; it may still match lower.
+        bool belowLeast = false;
+        int score = 0;
+    };
+    Scored score(const NameView& name, const Hints& hints);
 
 private:
     // Fills _kind and _steps; false when the name does not match.
-    bool evaluate(const NameView& name, bool mayRun = true);
+    bool evaluate(const NameView& name, const Hints& hints, Scored* facts);
     int scoreOfSteps() const;
 
     MatchKind _kind = MatchKind::Fuzzy;
