@@ -4,6 +4,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS kestrova_desk RUNTIME DESTINATION ${KESTROVA_INSTALL_DIR})
+if(KESTROVA_LIBRARY_TYPE STREQUAL "SHARED")
+  install(TARGETS kestrova_app kestrova_host kestrova_channel kestrova_platform kestrova_core_base
+    kestrova_files kestrova_match kestrova_documents kestrova_images kestrova_convert kestrova_ocr
+    LIBRARY DESTINATION ${KESTROVA_INSTALL_DIR})
+endif()
 install(FILES assets/icons/app_icon.svg DESTINATION ${KESTROVA_INSTALL_DIR}/assets/icons)
 install(FILES assets/kestrova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/icons/app_icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
