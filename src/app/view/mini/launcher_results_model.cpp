@@ -154,7 +154,8 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"key", QStringLiteral("clip:%1").arg(clip.value("index").toInt())}});
         }
     }
-    const QList<mini::ActionRecord> records = mini::buildActionRecords(text, catalogue);
+    const QList<mini::ActionRecord> records =
+        mini::buildActionRecords(text, catalogue, in.options, in.boosts);
     if (!records.isEmpty()) {
         row("header", {{"text", t.launcherActions()}});
         QString lastGroup;
@@ -162,11 +163,15 @@ LauncherResultsModel::build(const ResultInputs& in,
             if (r.group != lastGroup)
                 row("group", {{"text", r.group}});
             lastGroup = r.group;
-            row("action", {{"title", r.name},
-                           {"subtitle", r.desc},
-                           {"key", r.key},
-                           {"color", r.color},
-                           {"tint", mini::toolTint(r.color)}});
+            QVariantMap fields{{"title", r.name},
+                               {"subtitle", r.desc},
+                               {"key", r.key},
+                               {"color", r.color},
+                               {"tint", mini::toolTint(r.color)}};
+            if (!r.positions.isEmpty())
+                fields.insert(QStringLiteral("titleHtml"),
+                              mini::emphasised(r.name, r.positions, matchColor()));
+            row("action", fields);
         }
     }
     // The model settings row alone still leaves the rest of the list to say what was found.

@@ -47,9 +47,20 @@ LauncherSession::~LauncherSession() {
 }
 
 ResultInputs LauncherSession::inputs() const {
-    ResultInputs in{_text,       _searching,  _liveScan,     _fileResults,
-                    _appResults, _aiThinking, _aiSuggestion, modelMissing()};
+    ResultInputs in;
+    in.text = _text;
+    in.searching = _searching;
+    in.liveScan = _liveScan;
+    in.files = _fileResults;
+    in.apps = _appResults;
+    in.aiThinking = _aiThinking;
+    in.aiSuggestion = _aiSuggestion;
+    in.modelMissing = modelMissing();
     in.clips = _clipResults;
+    in.options = matchOptions();
+    // What was launched for this start before ranks first among tools and quick entries too.
+    if (_deps.frecency && !_text.trimmed().isEmpty())
+        in.boosts = _deps.frecency->boosts(_text.trimmed());
     return in;
 }
 
