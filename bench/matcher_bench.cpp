@@ -1,7 +1,10 @@
 // Keystroke-to-results latency of the matcher (fuzzy and pinyin on) over 400,000 generated
-// Latin, Chinese and mixed names, next to its goal and to a plain case-insensitive substring
-// scan of the same list. Every query is typed one character at a time; each keystroke asks
-// for the best 50.
+// Latin, Chinese and mixed names, next to its goal, to a plain case-insensitive substring
+// scan of the same list and to the file index's own substring query. Every query is typed
+// one character at a time; each keystroke asks for the best 50. The launcher's file search
+// is measured the way it runs: the index's substring query, and the matcher's best filling
+// the list up when that finds fewer than 50.
+#include "app/core/files/file_name_table.h"
 #include "app/core/match/match_index.h"
 #include "app/core/match/pinyin_table.h"
 
@@ -187,6 +190,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < queryCount; ++i)
         queries.append(queryFor());
 
+    FileNameTable table;
+    table.reserve(kNames);
+    for (const QString& name : names)
+        table.append(name.toLower(), QStringLiteral("/home/user/files/") + name);
+    table.query(QStringLiteral("warm"), kLimit); // counts its bytes once, as the index does
+
     const MatchOptions on{true, true};
     std::vector<double> typed, pasted, scan;
     struct Slow {
@@ -201,6 +210,28 @@ int main(int argc, char** argv) {
             const QString prefix = query.left(length);
             typed.push_back(timeMs([&] { found += index.search(prefix, on, kLimit).size(); }));
             slowest.push_back({typed.back(), prefix, index.lastStats()});
+        }
+    }
+    // The launcher's file search as it runs, typed, next to the substring query alone.
+    std::vector<double> launcherPath, indexQuery;
+    int filledUp = 0;
+    for (const QString& query : queries) {
+        for (int length = 1; length <= query.size(); ++length) {
+            const QString prefix = query.left(length);
+            launcherPath.push_back(timeMs([&] {
+                const QStringList plain = table.query(prefix.toLower(), kLimit);
+                if (plain.size() < kLimit) {
+                    ++filledUp;
+                    for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
+                        (void)table.pathAt(hit.item);
+                }
+            }));
+        }
+    }
+    for (const QString& query : queries) {
+        for (int length = 1; length <= query.size(); ++length) {
+            const QString needle = query.left(length).toLower();
+            indexQuery.push_back(timeMs([&] { table.query(needle, kLimit); }));
         }
     }
     // The same typing with fuzzy off: exact, prefix, word-start and substring forms only.
@@ -248,14 +279,23 @@ int main(int argc, char** argv) {
     print("matcher, each keystroke from scratch", pastedStats);
     print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
     print("plain substring scan (case-insensitive)", scanStats);
+    const Stats launcherStats = statsOf(launcherPath);
+    const Stats indexStats = statsOf(indexQuery);
+    print("file index substring query, typed", indexStats);
+    print("launcher file search, typed (+ fill-up)", launcherStats);
+    std::printf("  the matcher filled up %d of %zu keystrokes; ratio to the index's substring "
+                "query: p50 %.2fx p99 %.2fx\n",
+                filledUp, launcherPath.size(), launcherStats.p50 / indexStats.p50,
+                launcherStats.p99 / indexStats.p99);
     std::printf("  slowest typed keystrokes:\n");
     for (const Slow& slow : slowest)
         std::printf("    %-14s %7.3f ms  visited %6d admitted %6d scored %6d%s\n",
                     slow.query.toUtf8().constData(), slow.ms, slow.stats.visited,
                     slow.stats.admitted, slow.stats.scored, slow.stats.narrowed ? " narrowed" : "");
-    std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s\n", kGoalP99Ms,
-                typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
-                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED");
+    std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s, launcher file search %s\n",
+                kGoalP99Ms, typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                launcherStats.p99 < kGoalP99Ms ? "met" : "MISSED");
     std::printf("  ratio to the substring scan: typed p50 %.2fx p99 %.2fx; from scratch p50 %.2fx "
                 "p99 %.2fx\n",
                 typedStats.p50 / scanStats.p50, typedStats.p99 / scanStats.p99,
