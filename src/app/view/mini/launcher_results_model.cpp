@@ -240,7 +240,7 @@ bool LauncherResultsModel::isActionable(int row) const {
 }
 
 int LauncherResultsModel::defaultCurrent() const {
-    int firstApp = -1, firstFile = -1, firstClip = -1;
+    int firstApp = -1, firstFile = -1, firstClip = -1, firstNamed = -1;
     for (int r = 0; r < count(); ++r) {
         const Row& row = _rows.at(r);
         // A bare address is meant to be opened; one followed by words is a question about it.
@@ -257,8 +257,16 @@ int LauncherResultsModel::defaultCurrent() const {
             firstFile = r;
         if (row.type == QLatin1String("clip") && firstClip < 0)
             firstClip = r;
+        // A tool or quick entry whose name the text matched (its characters are bold) is
+        // what was searched for, not a sentence for the assistant.
+        if (row.type == QLatin1String("action") && firstNamed < 0 &&
+            row.fields.contains(QStringLiteral("titleHtml")))
+            firstNamed = r;
     }
-    return firstApp >= 0 ? firstApp : firstFile >= 0 ? firstFile : firstClip;
+    return firstApp >= 0    ? firstApp
+           : firstFile >= 0 ? firstFile
+           : firstClip >= 0 ? firstClip
+                            : firstNamed;
 }
 
 void LauncherResultsModel::setCurrent(int row) {

@@ -95,7 +95,8 @@ public:
     // application row also becomes the highlighted one. False without such rows.
     bool moveCurrent(bool forward);
     // The row new results make current: a web address first, else the first application,
-    // else the first file, else the first clipboard entry, else none (the send row).
+    // else the first file, else the first clipboard entry, else the first tool or quick entry
+    // found by its name, else none (the send row).
     int defaultCurrent() const;
 
 signals:

@@ -198,6 +198,8 @@ private slots:
             if (row.toMap().value("key") == QLatin1String("toolDocSummary"))
                 summary = row.toMap();
         QCOMPARE(summary.value("type").toString(), QString("action"));
+        // Nothing else found: Enter opens the tool, not the assistant.
+        QCOMPARE(_model->current(), summary.value("row").toInt());
         QCOMPARE(summary.value("titleHtml").toString().count(QStringLiteral("<b>")), 1);
         QVERIFY(summary.value("titleHtml")
                     .toString()
@@ -213,6 +215,12 @@ private slots:
         in.text = "AI";
         _model->update(in, catalogue());
         QCOMPARE(actionKeys().value(0), QString("toolAiWrite"));
+        // A file found comes first for Enter, as before.
+        in.files = files(1, "ai_notes");
+        _model->update(in, catalogue());
+        _model->selectFirst();
+        QCOMPARE(_model->rowAt(_model->current()).value("type").toString(), QString("file"));
+        in.files.clear();
         for (const QVariant& row : _model->rows())
             if (row.toMap().value("key") == QLatin1String("toolDocSummary"))
                 QVERIFY(!row.toMap().contains("titleHtml"));
