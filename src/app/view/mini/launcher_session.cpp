@@ -6,6 +6,7 @@
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/match/frecency.h"
+#include "app/core/match/matcher.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
@@ -230,8 +231,11 @@ void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
     }
     const QStringList names = _toolNames();
     bool skipAi = mini::skipsAiIntent(text);
+    // A text that finds a tool by its name (any case, pinyin) is a search, not a request.
+    Matcher toolNames(MatchOptions{false, matchOptions().pinyin});
+    toolNames.setQuery(text);
     for (const QString& name : names)
-        if (name.contains(text) || text.contains(name))
+        if (name.contains(text) || text.contains(name) || toolNames.match(name))
             skipAi = true;
     if (skipAi) {
         _aiSuggestion.clear();
