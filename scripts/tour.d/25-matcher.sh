@@ -22,3 +22,12 @@ sleep 1.5
 xdotool key Return
 shot 2.0 m7-matcher-enter-opens-summary
 sheet m7-matcher-enter-opens-summary m8-matcher-enter-opens-summary-closeup
+# "Excel" names the Excel tool; "AI 表格" is found only by its description, below it and plain.
+xdotool mousemove 960 286 click 1 key ctrl+a BackSpace
+sleep 0.5
+xdotool type --delay 60 Excel
+shot 1.5 m9-matcher-excel
+sheet m9-matcher-excel m10-matcher-excel-closeup
+xdotool key Return
+shot 2.0 m11-matcher-enter-opens-excel
+sheet m11-matcher-enter-opens-excel m12-matcher-enter-opens-excel-closeup
