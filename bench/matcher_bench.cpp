@@ -147,17 +147,23 @@ Stats statsOf(std::vector<double> ms) {
     return {at(0.50), at(0.99), ms.back()};
 }
 
-// CPU time of this thread: the machine is shared with builds, and wall time would measure
-// them too. On an idle machine the two agree, the work being one thread with no waiting.
-double timeMs(const std::function<void()>& work) {
-    auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    };
-    const double start = now();
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time from keystroke to results, which is what the user waits for: the matcher splits a
+// long list over a few threads. The CPU time all threads of the process spent goes to cpu when
+// given: the machine is shared with builds, and wall time measures them too.
+double timeMs(const std::function<void()>& work, std::vector<double>* cpu = nullptr) {
+    const double cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double start = clockMs(CLOCK_MONOTONIC);
     work();
-    return now() - start;
+    const double wall = clockMs(CLOCK_MONOTONIC) - start;
+    if (cpu)
+        cpu->push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+    return wall;
 }
 
 void print(const char* what, const Stats& s) {
@@ -180,6 +186,10 @@ int main(int argc, char** argv) {
         characters += name.size();
 
     MatchIndex index;
+    // MATCHER_BENCH_SHARES=1 keeps every search on one thread, for comparison.
+    const int shares = qEnvironmentVariableIntValue("MATCHER_BENCH_SHARES");
+    if (shares > 0)
+        index.setParallelism(shares, 16384);
     const double buildMs = timeMs([&] {
         index.reserve(kNames, static_cast<int>(characters));
         for (const QString& name : names)
@@ -197,7 +207,7 @@ int main(int argc, char** argv) {
     table.query(QStringLiteral("warm"), kLimit); // counts its bytes once, as the index does
 
     const MatchOptions on{true, true};
-    std::vector<double> typed, pasted, scan;
+    std::vector<double> typed, pasted, scan, typedCpu, pastedCpu, launcherCpu;
     struct Slow {
         double ms;
         QString query;
@@ -208,7 +218,8 @@ int main(int argc, char** argv) {
     for (const QString& query : queries) {
         for (int length = 1; length <= query.size(); ++length) {
             const QString prefix = query.left(length);
-            typed.push_back(timeMs([&] { found += index.search(prefix, on, kLimit).size(); }));
+            typed.push_back(
+                timeMs([&] { found += index.search(prefix, on, kLimit).size(); }, &typedCpu));
             slowest.push_back({typed.back(), prefix, index.lastStats()});
         }
     }
@@ -218,14 +229,16 @@ int main(int argc, char** argv) {
     for (const QString& query : queries) {
         for (int length = 1; length <= query.size(); ++length) {
             const QString prefix = query.left(length);
-            launcherPath.push_back(timeMs([&] {
-                const QStringList plain = table.query(prefix.toLower(), kLimit);
-                if (plain.size() < kLimit) {
-                    ++filledUp;
-                    for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
-                        (void)table.pathAt(hit.item);
-                }
-            }));
+            launcherPath.push_back(timeMs(
+                [&] {
+                    const QStringList plain = table.query(prefix.toLower(), kLimit);
+                    if (plain.size() < kLimit) {
+                        ++filledUp;
+                        for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
+                            (void)table.pathAt(hit.item);
+                    }
+                },
+                &launcherCpu));
         }
     }
     for (const QString& query : queries) {
@@ -251,7 +264,7 @@ int main(int argc, char** argv) {
             const QString prefix = query.left(length);
             // A different query first, so nothing is narrowed from the keystroke before.
             index.search(u"\U0001F600", on, 1);
-            pasted.push_back(timeMs([&] { index.search(prefix, on, kLimit); }));
+            pasted.push_back(timeMs([&] { index.search(prefix, on, kLimit); }, &pastedCpu));
             scan.push_back(timeMs([&] {
                 int hits = 0;
                 for (const QString& name : names) {
@@ -266,23 +279,31 @@ int main(int argc, char** argv) {
     const Stats typedStats = statsOf(typed);
     if (pasted.empty()) {
         pasted.push_back(0);
+        pastedCpu.push_back(0);
         scan.push_back(0);
     }
     const Stats pastedStats = statsOf(pasted);
     const Stats scanStats = statsOf(scan);
-    std::printf("(times are CPU time of the searching thread)\n");
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("(wall time per keystroke; \"cpu\" rows: CPU time of all threads; load average "
+                "%.1f %.1f %.1f)\n",
+                load[0], load[1], load[2]);
     std::printf("matcher_bench: %d names (%lld QChars), %d queries, %zu keystrokes, best %d\n",
                 kNames, static_cast<long long>(characters), queryCount, typed.size(), kLimit);
     std::printf("  index build %.0f ms; results per keystroke %.1f (matcher), %.1f (substring)\n",
                 buildMs, double(found) / typed.size(), double(scanned) / scan.size());
     print("matcher, typed (fuzzy + pinyin)", typedStats);
+    print("  cpu, typed", statsOf(typedCpu));
     print("matcher, each keystroke from scratch", pastedStats);
+    print("  cpu, from scratch", statsOf(pastedCpu));
     print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
     print("plain substring scan (case-insensitive)", scanStats);
     const Stats launcherStats = statsOf(launcherPath);
     const Stats indexStats = statsOf(indexQuery);
     print("file index substring query, typed", indexStats);
     print("launcher file search, typed (+ fill-up)", launcherStats);
+    print("  cpu, launcher file search", statsOf(launcherCpu));
     std::printf("  the matcher filled up %d of %zu keystrokes; ratio to the index's substring "
                 "query: p50 %.2fx p99 %.2fx\n",
                 filledUp, launcherPath.size(), launcherStats.p50 / indexStats.p50,

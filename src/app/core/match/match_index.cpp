@@ -1,8 +1,11 @@
 #include "app/core/match/match_index.h"
 
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <climits>
-#include <queue>
+#include <latch>
+#include <thread>
 
 namespace ks {
 
@@ -45,6 +48,142 @@ bool MatchIndex::hasInOrder(int item, const std::vector<char32_t>& points) const
     return next == points.size();
 }
 
+// What every share of one search reads; written before the shares start.
+struct MatchIndex::Search {
+    const MatchQuery* query = nullptr;
+    const QueryMasks* masks = nullptr;
+    const std::vector<char32_t>* literal = nullptr;
+    const Boosts* boosts = nullptr;
+    MatchOptions options;
+    int limit = 0;
+    bool narrow = false;
+    // The weakest of some share's full best few: no name scoring below it can make the list,
+    // since that share alone has limit names at or above it.
+    mutable std::atomic<int> floor{INT_MIN};
+
+    int boostOf(int item) const {
+        if (boosts->empty())
+            return 0;
+        const auto it = std::lower_bound(boosts->begin(), boosts->end(), std::pair(item, INT_MIN));
+        return it != boosts->end() && it->first == item ? it->second : 0;
+    }
+};
+
+namespace {
+// The weaker of two scored names: a lower score, or the same score added later.
+bool weaker(const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+}
+// For the heap, whose top is its greatest: the weakest on top.
+bool heapOrder(const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return weaker(b, a);
+}
+} // namespace
+
+MatchIndex::MatchIndex() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    setParallelism(std::clamp(cores, 1, 4), 16384);
+}
+
+MatchIndex::~MatchIndex() = default;
+
+void MatchIndex::setParallelism(int shares, int minShare) {
+    _maxShares = std::max(1, shares);
+    _minShare = std::max(1, minShare);
+    if (_maxShares > 1 && !_pool) {
+        _pool = std::make_unique<QThreadPool>();
+        _pool->setObjectName(QStringLiteral("MatchIndex"));
+    }
+    if (_pool)
+        _pool->setMaxThreadCount(std::max(1, _maxShares - 1));
+}
+
+void MatchIndex::searchShare(Share& share, const Search& search, int begin, int end) {
+    const QueryMasks& masks = *search.masks;
+    const MatchOptions options = search.options;
+    const int limit = search.limit;
+
+    // Cheap bits first: admit, and note the most each name could score.
+    share.admitted.clear();
+    share.scored = 0;
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
+    for (int n = begin; n < end; ++n) {
+        const int item = search.narrow ? _candidates[n] : n;
+        const NameMasks& name = _masks[item];
+        if (!masks.admits(name, options.fuzzy))
+            continue;
+        const int ceiling = masks.ceiling(name) + search.boostOf(item);
+        lowest = std::min(lowest, ceiling);
+        highest = std::max(highest, ceiling);
+        share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
+    }
+
+    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
+    // the scan can stop at the first name that could not make the list.
+    share.sorted.resize(share.admitted.size());
+    if (!share.admitted.empty()) {
+        share.counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
+        for (const Admitted& a : share.admitted)
+            ++share.counts[static_cast<size_t>(highest - a.ceiling) + 1];
+        for (size_t i = 1; i < share.counts.size(); ++i)
+            share.counts[i] += share.counts[i - 1];
+        for (const Admitted& a : share.admitted)
+            share.sorted[static_cast<size_t>(
+                share.counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
+    }
+
+    std::vector<Scored>& best = share.best;
+    best.clear();
+    share.ruledOut.assign(share.admitted.size(), 0);
+    const std::vector<char32_t>& points = search.query->codePoints();
+    for (const Admitted& a : share.sorted) {
+        const auto [ceiling, item, slot] = a;
+        if (ceiling < search.floor.load(std::memory_order_relaxed))
+            break;
+        if (static_cast<int>(best.size()) == limit) {
+            const auto [lowestScore, lowestItem] = best.front();
+            // Nothing from here on can get in: not ruled out, only outranked.
+            if (ceiling < lowestScore)
+                break;
+            // A tie goes to the name added first.
+            if (ceiling == lowestScore && item > lowestItem)
+                continue;
+        }
+        const NameMasks& name = _masks[item];
+        const bool literalOnly = !name.han || !options.pinyin;
+        std::optional<int> score;
+        if (literalOnly ? hasInOrder(item, points)
+                        : (search.literal->empty() || hasInOrder(item, *search.literal))) {
+            ++share.scored;
+            score = share.matcher.score(view(item));
+        }
+        if (!score) {
+            share.ruledOut[static_cast<size_t>(slot)] = 1;
+            continue;
+        }
+        best.push_back({*score + search.boostOf(item), item});
+        std::push_heap(best.begin(), best.end(), heapOrder);
+        if (static_cast<int>(best.size()) > limit) {
+            std::pop_heap(best.begin(), best.end(), heapOrder);
+            best.pop_back();
+        }
+        if (static_cast<int>(best.size()) == limit) {
+            const int weakest = best.front().first;
+            int floor = search.floor.load(std::memory_order_relaxed);
+            while (weakest > floor &&
+                   !search.floor.compare_exchange_weak(floor, weakest, std::memory_order_relaxed))
+                ;
+        }
+    }
+    // Kept in the order names were added, so the next keystroke reads the masks front to back.
+    share.kept.clear();
+    for (const Admitted& a : share.admitted) {
+        if (!share.ruledOut[static_cast<size_t>(a.slot)])
+            share.kept.push_back(a.item);
+    }
+}
+
 QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions options, int limit,
                                           const Boosts& unsortedBoosts) {
     const MatchQuery query(queryText);
@@ -58,11 +197,6 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         sortedCopy = unsortedBoosts;
         std::sort(sortedCopy.begin(), sortedCopy.end());
     }
-    const Boosts& boosts = sorted ? unsortedBoosts : sortedCopy;
-    auto boostOf = [&boosts](int item) {
-        const auto it = std::lower_bound(boosts.begin(), boosts.end(), std::pair(item, INT_MIN));
-        return it != boosts.end() && it->first == item ? it->second : 0;
-    };
 
     const bool narrow = _candidatesValid && options == _lastOptions && query.extends(_lastQuery);
     const QueryMasks masks(query);
@@ -77,102 +211,64 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
             literal.push_back(cp);
     }
 
-    // Cheap bits first: admit, and note the most each name could score.
-    _admitted.clear();
+    Search search;
+    search.query = &query;
+    search.masks = &masks;
+    search.literal = &literal;
+    search.boosts = sorted ? &unsortedBoosts : &sortedCopy;
+    search.options = options;
+    search.limit = limit;
+    search.narrow = narrow;
+
     const int total = narrow ? static_cast<int>(_candidates.size()) : size();
-    _stats = {total, 0, 0, narrow};
-    int lowest = INT_MAX;
-    int highest = INT_MIN;
-    for (int n = 0; n < total; ++n) {
-        const int item = narrow ? _candidates[n] : n;
-        const NameMasks& name = _masks[item];
-        if (!masks.admits(name, options.fuzzy))
-            continue;
-        const int ceiling = masks.ceiling(name) + (boosts.empty() ? 0 : boostOf(item));
-        lowest = std::min(lowest, ceiling);
-        highest = std::max(highest, ceiling);
-        _admitted.push_back({ceiling, item});
+    const int shareCount = std::clamp(total / _minShare, 1, _maxShares);
+    while (static_cast<int>(_shares.size()) < shareCount)
+        _shares.push_back(std::make_unique<Share>());
+    for (int s = 0; s < shareCount; ++s) {
+        _shares[s]->matcher.setOptions(options);
+        _shares[s]->matcher.setQuery(queryText);
     }
-    _stats.admitted = static_cast<int>(_admitted.size());
-
-    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
-    // the scan can stop at the first name that could not make the list.
-    _sorted.resize(_admitted.size());
-    if (!_admitted.empty()) {
-        _counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
-        for (const Admitted& a : _admitted)
-            ++_counts[static_cast<size_t>(highest - a.ceiling) + 1];
-        for (size_t i = 1; i < _counts.size(); ++i)
-            _counts[i] += _counts[i - 1];
-        for (const Admitted& a : _admitted)
-            _sorted[static_cast<size_t>(_counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
-    }
-
-    // The weakest of the best so far sits on top.
-    using Scored = std::pair<int, int>; // score, item
-    auto worse = [](const Scored& a, const Scored& b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    auto bounds = [&](int s) {
+        return static_cast<int>(static_cast<long long>(total) * s / shareCount);
     };
-    std::priority_queue<Scored, std::vector<Scored>, decltype(worse)> best(worse);
-    // Names proven not to match; every other admitted name stays a candidate.
-    _ruledOut.resize(static_cast<size_t>(size()), false);
-    std::vector<int> ruledOut;
-    for (size_t n = 0; n < _sorted.size(); ++n) {
-        const auto [ceiling, item] = _sorted[n];
-        const int boost = boosts.empty() ? 0 : boostOf(item);
-        Matcher::Hints hints;
-        if (static_cast<int>(best.size()) == limit) {
-            const auto [lowestScore, lowestItem] = best.top();
-            // Nothing from here on can get in: not ruled out, only outranked.
-            if (ceiling < lowestScore)
-                break;
-            // A tie goes to the name added first.
-            if (ceiling == lowestScore && item > lowestItem)
-                continue;
-            // A kind below the weakest kept one cannot get in either.
-            const int leastKind = (lowestScore - boost) / kKindSpan;
-            if (leastKind >= static_cast<int>(MatchKind::Prefix))
-                hints.least = MatchKind::Prefix;
+    if (shareCount == 1) {
+        searchShare(*_shares[0], search, 0, total);
+    } else {
+        // The caller's thread takes the first share and waits for the others.
+        std::latch done(shareCount - 1);
+        for (int s = 1; s < shareCount; ++s) {
+            _pool->start([&, s] {
+                searchShare(*_shares[s], search, bounds(s), bounds(s + 1));
+                done.count_down();
+            });
         }
-        const NameMasks& name = _masks[item];
-        const bool literalOnly = !name.han || !options.pinyin;
-        hints.mayRun = masks.mayRun(name);
-        Matcher::Scored scored;
-        if (literalOnly ? hasInOrder(item, query.codePoints())
-                        : (literal.empty() || hasInOrder(item, literal))) {
-            ++_stats.scored;
-            scored = _matcher.score(view(item), hints);
-        }
-        if (scored.belowLeast)
-            continue;
-        if (!scored.matched) {
-            ruledOut.push_back(item);
-            _ruledOut[static_cast<size_t>(item)] = true;
-            continue;
-        }
-        best.push({scored.score + boost, item});
-        if (static_cast<int>(best.size()) > limit)
-            best.pop();
+        searchShare(*_shares[0], search, 0, bounds(1));
+        done.wait();
     }
-    // Kept in the order names were added, so the next keystroke reads the masks front to back.
-    std::vector<int>& kept = _kept;
-    kept.clear();
-    kept.reserve(_admitted.size() - ruledOut.size());
-    for (const Admitted& a : _admitted) {
-        if (!_ruledOut[static_cast<size_t>(a.item)])
-            kept.push_back(a.item);
+
+    // Shares hold consecutive runs of names, so their kept names join up in order.
+    _stats = {total, 0, 0, narrow};
+    std::vector<Scored> merged;
+    _kept.clear();
+    for (int s = 0; s < shareCount; ++s) {
+        const Share& share = *_shares[s];
+        _stats.admitted += static_cast<int>(share.admitted.size());
+        _stats.scored += share.scored;
+        merged.insert(merged.end(), share.best.begin(), share.best.end());
+        _kept.insert(_kept.end(), share.kept.begin(), share.kept.end());
     }
-    for (int item : ruledOut)
-        _ruledOut[static_cast<size_t>(item)] = false;
-    _candidates.swap(kept);
+    _candidates.swap(_kept);
     _candidatesValid = true;
     _lastQuery = query;
     _lastOptions = options;
 
-    QList<Hit> hits(static_cast<qsizetype>(best.size()));
-    for (qsizetype i = hits.size() - 1; i >= 0; --i) {
-        const auto [score, item] = best.top();
-        best.pop();
+    std::sort(merged.begin(), merged.end(),
+              [](const Scored& a, const Scored& b) { return weaker(b, a); });
+    if (static_cast<int>(merged.size()) > limit)
+        merged.resize(static_cast<size_t>(limit));
+    QList<Hit> hits(static_cast<qsizetype>(merged.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const auto [score, item] = merged[static_cast<size_t>(i)];
         hits[i].item = item;
         hits[i].match = *_matcher.match(view(item));
         hits[i].match.score = score;
