@@ -63,6 +63,8 @@ int Matcher::scoreOfSteps() const {
 }
 
 std::optional<int> Matcher::score(const NameView& name) {
+    if (PlainScore::applies(name, _options.pinyin))
+        return _plain.score(name, _query.codePoints(), _options.fuzzy);
     if (!evaluate(name, Hints(), nullptr))
         return std::nullopt;
     return scoreOfSteps();

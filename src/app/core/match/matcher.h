@@ -5,6 +5,7 @@
 #include "app/core/match/match_query.h"
 #include "app/core/match/match_types.h"
 #include "app/core/match/name_text.h"
+#include "app/core/match/plain_score.h"
 
 #include <optional>
 
@@ -55,6 +56,7 @@ private:
     MatchQuery _query;
     ContiguousSearch _contiguous;
     FuzzySearch _fuzzy;
+    PlainScore _plain;
     std::vector<MatchUnit> _units;
     std::vector<MatchStep> _steps;
     std::vector<MatchStep> _fuzzySteps;
