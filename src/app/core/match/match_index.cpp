@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 namespace ks {
@@ -57,9 +58,13 @@ struct MatchIndex::Search {
     MatchOptions options;
     int limit = 0;
     bool narrow = false;
-    // The weakest of some share's full best few: no name scoring below it can make the list,
-    // since that share alone has limit names at or above it.
-    mutable std::atomic<int> floor{INT_MIN};
+    // The best few of all shares together, the weakest on top. Few names ever enter it, so
+    // the lock is seldom taken and hardly ever waited for.
+    mutable std::mutex lock;
+    mutable std::vector<std::pair<int, int>> best;
+    // The weakest of the best few as strengthOf gives it, once there are limit of them; the
+    // least before. Read without the lock: it only ever rises.
+    mutable std::atomic<long long> floor{LLONG_MIN};
 
     int boostOf(int item) const {
         if (boosts->empty())
@@ -77,6 +82,13 @@ bool weaker(const std::pair<int, int>& a, const std::pair<int, int>& b) {
 // For the heap, whose top is its greatest: the weakest on top.
 bool heapOrder(const std::pair<int, int>& a, const std::pair<int, int>& b) {
     return weaker(b, a);
+}
+// Score and item in one number that orders the way weaker does, so one atomic can hold both.
+long long strengthOf(int score, int item) {
+    return static_cast<long long>(score) * (1LL << 32) + (INT_MAX - item);
+}
+int scoreOfStrength(long long strength) {
+    return static_cast<int>(strength >> 32);
 }
 } // namespace
 
@@ -133,21 +145,17 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
                 share.counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
     }
 
-    std::vector<Scored>& best = share.best;
-    best.clear();
     share.ruledOut.assign(share.admitted.size(), 0);
     const std::vector<char32_t>& points = search.query->codePoints();
     for (const Admitted& a : share.sorted) {
         const auto [ceiling, item, slot] = a;
-        if (ceiling < search.floor.load(std::memory_order_relaxed))
-            break;
-        if (static_cast<int>(best.size()) == limit) {
-            const auto [lowestScore, lowestItem] = best.front();
+        const long long floor = search.floor.load(std::memory_order_relaxed);
+        if (floor != LLONG_MIN) {
             // Nothing from here on can get in: not ruled out, only outranked.
-            if (ceiling < lowestScore)
+            if (ceiling < scoreOfStrength(floor))
                 break;
             // A tie goes to the name added first.
-            if (ceiling == lowestScore && item > lowestItem)
+            if (strengthOf(ceiling, item) < floor)
                 continue;
         }
         const NameMasks& name = _masks[item];
@@ -162,19 +170,20 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
             share.ruledOut[static_cast<size_t>(slot)] = 1;
             continue;
         }
-        best.push_back({*score + search.boostOf(item), item});
+        const int total = *score + search.boostOf(item);
+        if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
+            continue;
+        const std::lock_guard<std::mutex> guard(search.lock);
+        std::vector<Scored>& best = search.best;
+        best.push_back({total, item});
         std::push_heap(best.begin(), best.end(), heapOrder);
         if (static_cast<int>(best.size()) > limit) {
             std::pop_heap(best.begin(), best.end(), heapOrder);
             best.pop_back();
         }
-        if (static_cast<int>(best.size()) == limit) {
-            const int weakest = best.front().first;
-            int floor = search.floor.load(std::memory_order_relaxed);
-            while (weakest > floor &&
-                   !search.floor.compare_exchange_weak(floor, weakest, std::memory_order_relaxed))
-                ;
-        }
+        if (static_cast<int>(best.size()) == limit)
+            search.floor.store(strengthOf(best.front().first, best.front().second),
+                               std::memory_order_relaxed);
     }
     // Kept in the order names were added, so the next keystroke reads the masks front to back.
     share.kept.clear();
@@ -248,13 +257,12 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
 
     // Shares hold consecutive runs of names, so their kept names join up in order.
     _stats = {total, 0, 0, narrow};
-    std::vector<Scored> merged;
+    std::vector<Scored>& merged = search.best;
     _kept.clear();
     for (int s = 0; s < shareCount; ++s) {
         const Share& share = *_shares[s];
         _stats.admitted += static_cast<int>(share.admitted.size());
         _stats.scored += share.scored;
-        merged.insert(merged.end(), share.best.begin(), share.best.end());
         _kept.insert(_kept.end(), share.kept.begin(), share.kept.end());
     }
     _candidates.swap(_kept);

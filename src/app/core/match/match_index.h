@@ -67,8 +67,8 @@ private:
     Matcher _matcher;
 
     // One part of a search: its names admitted by the masks with the most they could score
-    // (boost included), the same sorted best first, and its own best few; reused between
-    // keystrokes.
+    // (boost included), the same sorted best first, and which of them remain candidates;
+    // reused between keystrokes.
     struct Admitted {
         int ceiling;
         int item;
