@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     // MATCHER_BENCH_SHARES=1 keeps every search on one thread, for comparison.
     const int shares = qEnvironmentVariableIntValue("MATCHER_BENCH_SHARES");
     if (shares > 0)
-        index.setParallelism(shares, 16384);
+        index.setParallelism(shares, 4096);
     const double buildMs = timeMs([&] {
         index.reserve(kNames, static_cast<int>(characters));
         for (const QString& name : names)

@@ -94,7 +94,7 @@ int scoreOfStrength(long long strength) {
 
 MatchIndex::MatchIndex() {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    setParallelism(std::clamp(cores, 1, 4), 16384);
+    setParallelism(std::clamp(cores, 1, 4), 4096);
 }
 
 MatchIndex::~MatchIndex() = default;
