@@ -28,6 +28,19 @@ struct NameMasks {
 std::uint32_t maskBit(char32_t codePoint);
 std::uint64_t pairBit(char32_t a, char32_t b);
 
+// The pairs of a name with readings once more, hashed four times as wide: a name of many Han
+// characters offers so many pairs that 64 bits fill up, and the ceiling then takes every
+// character as following the one before.
+struct WidePairs {
+    std::uint64_t bits[4] = {};
+
+    static int indexOf(char32_t a, char32_t b) {
+        return static_cast<int>((a * 37u + b * 11u) % 256u);
+    }
+    bool has(int index) const { return bits[index / 64] >> (index % 64) & 1; }
+    static WidePairs of(const NameView& name);
+};
+
 // The bits a query needs, and the best kind a name's bits allow it.
 struct QueryMasks {
     std::uint32_t first = 0;
@@ -40,6 +53,7 @@ struct QueryMasks {
     static constexpr int kCounted = 32;
     std::uint32_t letterBits[kCounted] = {};
     std::uint64_t pairBits[kCounted] = {};
+    std::uint8_t widePairs[kCounted] = {};
 
     explicit QueryMasks(const MatchQuery& query);
     // A run needs every two neighbouring characters of the query to follow each other in
@@ -49,8 +63,8 @@ struct QueryMasks {
     bool admits(const NameMasks& name, bool fuzzy) const {
         return (name.entry & first) && (name.all & rest) == rest && (fuzzy || mayRun(name));
     }
-    // The most a name with these bits can score.
-    int ceiling(const NameMasks& name) const;
+    // The most a name with these bits can score; wide, when given, rules out more runs.
+    int ceiling(const NameMasks& name, const WidePairs* wide = nullptr) const;
 };
 
 } // namespace ks
