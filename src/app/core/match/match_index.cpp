@@ -16,7 +16,7 @@ void MatchIndex::reserve(int names, int characters) {
     _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
     _masks.reserve(static_cast<size_t>(names));
-    _wideOf.reserve(static_cast<size_t>(names));
+    _wide.reserve(static_cast<size_t>(names));
 }
 
 int MatchIndex::add(QStringView name) {
@@ -24,9 +24,7 @@ int MatchIndex::add(QStringView name) {
     _offsets.push_back(static_cast<quint32>(_text.size()));
     const NameView added = view(size());
     _masks.push_back(NameMasks::of(added));
-    _wideOf.push_back(_masks.back().han ? static_cast<int>(_wide.size()) : -1);
-    if (_masks.back().han)
-        _wide.push_back(WidePairs::of(added));
+    _wide.push_back(WidePairs::of(added));
     _candidatesValid = false;
     return size() - 1;
 }
@@ -130,9 +128,8 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
         const NameMasks& name = _masks[item];
         if (!masks.admits(name, options.fuzzy))
             continue;
-        const WidePairs* wide =
-            name.han && options.pinyin ? &_wide[static_cast<size_t>(_wideOf[item])] : nullptr;
-        const int ceiling = masks.ceiling(name, wide) + search.boostOf(item);
+        const int ceiling =
+            masks.ceiling(name, &_wide[static_cast<size_t>(item)]) + search.boostOf(item);
         lowest = std::min(lowest, ceiling);
         highest = std::max(highest, ceiling);
         share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});

@@ -64,9 +64,8 @@ private:
     std::vector<quint32> _offsets{0};
     // Read for every name on every keystroke, so small.
     std::vector<NameMasks> _masks;
-    // Names with readings only: their wide pairs, and where each item's are (-1: none).
+    // Read only for the names the masks admit.
     std::vector<WidePairs> _wide;
-    std::vector<int> _wideOf;
     Matcher _matcher;
 
     // One part of a search: its names admitted by the masks with the most they could score

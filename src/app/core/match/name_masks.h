@@ -28,9 +28,10 @@ struct NameMasks {
 std::uint32_t maskBit(char32_t codePoint);
 std::uint64_t pairBit(char32_t a, char32_t b);
 
-// The pairs of a name with readings once more, hashed four times as wide: a name of many Han
-// characters offers so many pairs that 64 bits fill up, and the ceiling then takes every
-// character as following the one before.
+// The pairs of a name once more, hashed four times as wide, read only for the names the masks
+// admit: a long name, and above all one of many Han characters with their readings, offers so
+// many pairs that 64 bits fill up, and the ceiling then takes every character as following the
+// one before.
 struct WidePairs {
     std::uint64_t bits[4] = {};
 
