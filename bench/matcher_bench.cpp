@@ -1,7 +1,10 @@
 // Keystroke-to-results latency of the matcher (fuzzy and pinyin on) over 400,000 generated
-// Latin, Chinese and mixed names, next to its goal and to a plain case-insensitive substring
-// scan of the same list. Every query is typed one character at a time; each keystroke asks
-// for the best 50.
+// Latin, Chinese and mixed names, next to its goal, to a plain case-insensitive substring
+// scan of the same list and to the file index's own substring query. Every query is typed
+// one character at a time; each keystroke asks for the best 50. The launcher's file search
+// is measured the way it runs: the index's substring query, and the matcher's best filling
+// the list up when that finds fewer than 50.
+#include "app/core/files/file_name_table.h"
 #include "app/core/match/match_index.h"
 #include "app/core/match/pinyin_table.h"
 
@@ -144,17 +147,23 @@ Stats statsOf(std::vector<double> ms) {
     return {at(0.50), at(0.99), ms.back()};
 }
 
-// CPU time of this thread: the machine is shared with builds, and wall time would measure
-// them too. On an idle machine the two agree, the work being one thread with no waiting.
-double timeMs(const std::function<void()>& work) {
-    auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    };
-    const double start = now();
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time from keystroke to results, which is what the user waits for: the matcher splits a
+// long list over a few threads. The CPU time all threads of the process spent goes to cpu when
+// given: the machine is shared with builds, and wall time measures them too.
+double timeMs(const std::function<void()>& work, std::vector<double>* cpu = nullptr) {
+    const double cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double start = clockMs(CLOCK_MONOTONIC);
     work();
-    return now() - start;
+    const double wall = clockMs(CLOCK_MONOTONIC) - start;
+    if (cpu)
+        cpu->push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+    return wall;
 }
 
 void print(const char* what, const Stats& s) {
@@ -177,6 +186,10 @@ int main(int argc, char** argv) {
         characters += name.size();
 
     MatchIndex index;
+    // MATCHER_BENCH_SHARES=1 keeps every search on one thread, for comparison.
+    const int shares = qEnvironmentVariableIntValue("MATCHER_BENCH_SHARES");
+    if (shares > 0)
+        index.setParallelism(shares, 4096);
     const double buildMs = timeMs([&] {
         index.reserve(kNames, static_cast<int>(characters));
         for (const QString& name : names)
@@ -187,8 +200,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < queryCount; ++i)
         queries.append(queryFor());
 
+    FileNameTable table;
+    table.reserve(kNames);
+    for (const QString& name : names)
+        table.append(name.toLower(), QStringLiteral("/home/user/files/") + name);
+    table.query(QStringLiteral("warm"), kLimit); // counts its bytes once, as the index does
+
     const MatchOptions on{true, true};
-    std::vector<double> typed, pasted, scan;
+    std::vector<double> typed, pasted, scan, typedCpu, pastedCpu, launcherCpu;
     struct Slow {
         double ms;
         QString query;
@@ -199,8 +218,33 @@ int main(int argc, char** argv) {
     for (const QString& query : queries) {
         for (int length = 1; length <= query.size(); ++length) {
             const QString prefix = query.left(length);
-            typed.push_back(timeMs([&] { found += index.search(prefix, on, kLimit).size(); }));
+            typed.push_back(
+                timeMs([&] { found += index.search(prefix, on, kLimit).size(); }, &typedCpu));
             slowest.push_back({typed.back(), prefix, index.lastStats()});
+        }
+    }
+    // The launcher's file search as it runs, typed, next to the substring query alone.
+    std::vector<double> launcherPath, indexQuery;
+    int filledUp = 0;
+    for (const QString& query : queries) {
+        for (int length = 1; length <= query.size(); ++length) {
+            const QString prefix = query.left(length);
+            launcherPath.push_back(timeMs(
+                [&] {
+                    const QStringList plain = table.query(prefix.toLower(), kLimit);
+                    if (plain.size() < kLimit) {
+                        ++filledUp;
+                        for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
+                            (void)table.pathAt(hit.item);
+                    }
+                },
+                &launcherCpu));
+        }
+    }
+    for (const QString& query : queries) {
+        for (int length = 1; length <= query.size(); ++length) {
+            const QString needle = query.left(length).toLower();
+            indexQuery.push_back(timeMs([&] { table.query(needle, kLimit); }));
         }
     }
     // The same typing with fuzzy off: exact, prefix, word-start and substring forms only.
@@ -220,7 +264,7 @@ int main(int argc, char** argv) {
             const QString prefix = query.left(length);
             // A different query first, so nothing is narrowed from the keystroke before.
             index.search(u"\U0001F600", on, 1);
-            pasted.push_back(timeMs([&] { index.search(prefix, on, kLimit); }));
+            pasted.push_back(timeMs([&] { index.search(prefix, on, kLimit); }, &pastedCpu));
             scan.push_back(timeMs([&] {
                 int hits = 0;
                 for (const QString& name : names) {
@@ -235,27 +279,44 @@ int main(int argc, char** argv) {
     const Stats typedStats = statsOf(typed);
     if (pasted.empty()) {
         pasted.push_back(0);
+        pastedCpu.push_back(0);
         scan.push_back(0);
     }
     const Stats pastedStats = statsOf(pasted);
     const Stats scanStats = statsOf(scan);
-    std::printf("(times are CPU time of the searching thread)\n");
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("(wall time per keystroke; \"cpu\" rows: CPU time of all threads; load average "
+                "%.1f %.1f %.1f)\n",
+                load[0], load[1], load[2]);
     std::printf("matcher_bench: %d names (%lld QChars), %d queries, %zu keystrokes, best %d\n",
                 kNames, static_cast<long long>(characters), queryCount, typed.size(), kLimit);
     std::printf("  index build %.0f ms; results per keystroke %.1f (matcher), %.1f (substring)\n",
                 buildMs, double(found) / typed.size(), double(scanned) / scan.size());
     print("matcher, typed (fuzzy + pinyin)", typedStats);
+    print("  cpu, typed", statsOf(typedCpu));
     print("matcher, each keystroke from scratch", pastedStats);
+    print("  cpu, from scratch", statsOf(pastedCpu));
     print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
     print("plain substring scan (case-insensitive)", scanStats);
+    const Stats launcherStats = statsOf(launcherPath);
+    const Stats indexStats = statsOf(indexQuery);
+    print("file index substring query, typed", indexStats);
+    print("launcher file search, typed (+ fill-up)", launcherStats);
+    print("  cpu, launcher file search", statsOf(launcherCpu));
+    std::printf("  the matcher filled up %d of %zu keystrokes; ratio to the index's substring "
+                "query: p50 %.2fx p99 %.2fx\n",
+                filledUp, launcherPath.size(), launcherStats.p50 / indexStats.p50,
+                launcherStats.p99 / indexStats.p99);
     std::printf("  slowest typed keystrokes:\n");
     for (const Slow& slow : slowest)
         std::printf("    %-14s %7.3f ms  visited %6d admitted %6d scored %6d%s\n",
                     slow.query.toUtf8().constData(), slow.ms, slow.stats.visited,
                     slow.stats.admitted, slow.stats.scored, slow.stats.narrowed ? " narrowed" : "");
-    std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s\n", kGoalP99Ms,
-                typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
-                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED");
+    std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s, launcher file search %s\n",
+                kGoalP99Ms, typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                launcherStats.p99 < kGoalP99Ms ? "met" : "MISSED");
     std::printf("  ratio to the substring scan: typed p50 %.2fx p99 %.2fx; from scratch p50 %.2fx "
                 "p99 %.2fx\n",
                 typedStats.p50 / scanStats.p50, typedStats.p99 / scanStats.p99,

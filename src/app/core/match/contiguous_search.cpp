@@ -1,10 +1,12 @@
 #include "app/core/match/contiguous_search.h"
 
+#include <algorithm>
+
 namespace ks {
 
 std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& units,
                                                 const std::vector<char32_t>& query,
-                                                std::vector<MatchStep>& steps) {
+                                                std::vector<MatchStep>& steps, bool fromFirstOnly) {
     _units = &units;
     _query = &query;
     _steps = &steps;
@@ -13,8 +15,9 @@ std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& un
     _failed.assign(static_cast<size_t>(unitCount + 1) * width, false);
     steps.assign(query.size(), MatchStep{});
 
-    std::vector<MatchStep> substring;
-    for (int start = 0; start < unitCount; ++start) {
+    std::vector<MatchStep>& substring = _substring;
+    substring.clear();
+    for (int start = 0; start < (fromFirstOnly ? std::min(unitCount, 1) : unitCount); ++start) {
         if (!runFrom(start, 0))
             continue;
         if (start == 0)
@@ -26,7 +29,7 @@ std::optional<MatchKind> ContiguousSearch::find(const std::vector<MatchUnit>& un
     }
     if (substring.empty())
         return std::nullopt;
-    steps = substring;
+    steps.swap(substring);
     return MatchKind::Substring;
 }
 

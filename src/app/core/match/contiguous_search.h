@@ -13,9 +13,10 @@ namespace ks {
 class ContiguousSearch {
 public:
     // The best run: from the first unit, else from the first word start, else the first one.
+    // fromFirstOnly: only a run from the first unit is looked for.
     std::optional<MatchKind> find(const std::vector<MatchUnit>& units,
-                                  const std::vector<char32_t>& query,
-                                  std::vector<MatchStep>& steps);
+                                  const std::vector<char32_t>& query, std::vector<MatchStep>& steps,
+                                  bool fromFirstOnly = false);
 
 private:
     bool runFrom(int unit, int queryIndex);
@@ -25,6 +26,7 @@ private:
     std::vector<MatchStep>* _steps = nullptr;
     // Failures by (unit, query index): the same tail never runs twice.
     std::vector<bool> _failed;
+    std::vector<MatchStep> _substring; // the first run inside a word, while looking for better
     int _endUnit = 0;
 };
 

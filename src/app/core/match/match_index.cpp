@@ -1,8 +1,12 @@
 #include "app/core/match/match_index.h"
 
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <climits>
-#include <queue>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 namespace ks {
 
@@ -12,12 +16,15 @@ void MatchIndex::reserve(int names, int characters) {
     _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
     _masks.reserve(static_cast<size_t>(names));
+    _wide.reserve(static_cast<size_t>(names));
 }
 
 int MatchIndex::add(QStringView name) {
     foldName(name, _text, _flags, _readingSets);
     _offsets.push_back(static_cast<quint32>(_text.size()));
-    _masks.push_back(NameMasks::of(view(size())));
+    const NameView added = view(size());
+    _masks.push_back(NameMasks::of(added));
+    _wide.push_back(WidePairs::of(added));
     _candidatesValid = false;
     return size() - 1;
 }
@@ -45,6 +52,151 @@ bool MatchIndex::hasInOrder(int item, const std::vector<char32_t>& points) const
     return next == points.size();
 }
 
+// What every share of one search reads; written before the shares start.
+struct MatchIndex::Search {
+    const MatchQuery* query = nullptr;
+    const QueryMasks* masks = nullptr;
+    const std::vector<char32_t>* literal = nullptr;
+    const Boosts* boosts = nullptr;
+    MatchOptions options;
+    int limit = 0;
+    bool narrow = false;
+    // The best few of all shares together, the weakest on top. Few names ever enter it, so
+    // the lock is seldom taken and hardly ever waited for.
+    mutable std::mutex lock;
+    mutable std::vector<std::pair<int, int>> best;
+    // The weakest of the best few as strengthOf gives it, once there are limit of them; the
+    // least before. Read without the lock: it only ever rises.
+    mutable std::atomic<long long> floor{LLONG_MIN};
+
+    int boostOf(int item) const {
+        if (boosts->empty())
+            return 0;
+        const auto it = std::lower_bound(boosts->begin(), boosts->end(), std::pair(item, INT_MIN));
+        return it != boosts->end() && it->first == item ? it->second : 0;
+    }
+};
+
+namespace {
+// The weaker of two scored names: a lower score, or the same score added later.
+bool weaker(const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+}
+// For the heap, whose top is its greatest: the weakest on top.
+bool heapOrder(const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return weaker(b, a);
+}
+// Score and item in one number that orders the way weaker does, so one atomic can hold both.
+long long strengthOf(int score, int item) {
+    return static_cast<long long>(score) * (1LL << 32) + (INT_MAX - item);
+}
+int scoreOfStrength(long long strength) {
+    return static_cast<int>(strength >> 32);
+}
+} // namespace
+
+MatchIndex::MatchIndex() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    setParallelism(std::clamp(cores, 1, 4), 4096);
+}
+
+MatchIndex::~MatchIndex() = default;
+
+void MatchIndex::setParallelism(int shares, int minShare) {
+    _maxShares = std::max(1, shares);
+    _minShare = std::max(1, minShare);
+    if (_maxShares > 1 && !_pool) {
+        _pool = std::make_unique<QThreadPool>();
+        _pool->setObjectName(QStringLiteral("MatchIndex"));
+    }
+    if (_pool)
+        _pool->setMaxThreadCount(std::max(1, _maxShares - 1));
+}
+
+void MatchIndex::searchShare(Share& share, const Search& search, int begin, int end) {
+    const QueryMasks& masks = *search.masks;
+    const MatchOptions options = search.options;
+    const int limit = search.limit;
+
+    // Cheap bits first: admit, and note the most each name could score.
+    share.admitted.clear();
+    share.scored = 0;
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
+    for (int n = begin; n < end; ++n) {
+        const int item = search.narrow ? _candidates[n] : n;
+        const NameMasks& name = _masks[item];
+        if (!masks.admits(name, options.fuzzy))
+            continue;
+        const int ceiling =
+            masks.ceiling(name, &_wide[static_cast<size_t>(item)]) + search.boostOf(item);
+        lowest = std::min(lowest, ceiling);
+        highest = std::max(highest, ceiling);
+        share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
+    }
+
+    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
+    // the scan can stop at the first name that could not make the list.
+    share.sorted.resize(share.admitted.size());
+    if (!share.admitted.empty()) {
+        share.counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
+        for (const Admitted& a : share.admitted)
+            ++share.counts[static_cast<size_t>(highest - a.ceiling) + 1];
+        for (size_t i = 1; i < share.counts.size(); ++i)
+            share.counts[i] += share.counts[i - 1];
+        for (const Admitted& a : share.admitted)
+            share.sorted[static_cast<size_t>(
+                share.counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
+    }
+
+    share.ruledOut.assign(share.admitted.size(), 0);
+    const std::vector<char32_t>& points = search.query->codePoints();
+    for (const Admitted& a : share.sorted) {
+        const auto [ceiling, item, slot] = a;
+        const long long floor = search.floor.load(std::memory_order_relaxed);
+        if (floor != LLONG_MIN) {
+            // Nothing from here on can get in: not ruled out, only outranked.
+            if (ceiling < scoreOfStrength(floor))
+                break;
+            // A tie goes to the name added first.
+            if (strengthOf(ceiling, item) < floor)
+                continue;
+        }
+        const NameMasks& name = _masks[item];
+        const bool literalOnly = !name.han || !options.pinyin;
+        std::optional<int> score;
+        if (literalOnly ? hasInOrder(item, points)
+                        : (search.literal->empty() || hasInOrder(item, *search.literal))) {
+            ++share.scored;
+            score = share.matcher.score(view(item));
+        }
+        if (!score) {
+            share.ruledOut[static_cast<size_t>(slot)] = 1;
+            continue;
+        }
+        const int total = *score + search.boostOf(item);
+        if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
+            continue;
+        const std::lock_guard<std::mutex> guard(search.lock);
+        std::vector<Scored>& best = search.best;
+        best.push_back({total, item});
+        std::push_heap(best.begin(), best.end(), heapOrder);
+        if (static_cast<int>(best.size()) > limit) {
+            std::pop_heap(best.begin(), best.end(), heapOrder);
+            best.pop_back();
+        }
+        if (static_cast<int>(best.size()) == limit)
+            search.floor.store(strengthOf(best.front().first, best.front().second),
+                               std::memory_order_relaxed);
+    }
+    // Kept in the order names were added, so the next keystroke reads the masks front to back.
+    share.kept.clear();
+    for (const Admitted& a : share.admitted) {
+        if (!share.ruledOut[static_cast<size_t>(a.slot)])
+            share.kept.push_back(a.item);
+    }
+}
+
 QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions options, int limit,
                                           const Boosts& unsortedBoosts) {
     const MatchQuery query(queryText);
@@ -58,11 +210,6 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
         sortedCopy = unsortedBoosts;
         std::sort(sortedCopy.begin(), sortedCopy.end());
     }
-    const Boosts& boosts = sorted ? unsortedBoosts : sortedCopy;
-    auto boostOf = [&boosts](int item) {
-        const auto it = std::lower_bound(boosts.begin(), boosts.end(), std::pair(item, INT_MIN));
-        return it != boosts.end() && it->first == item ? it->second : 0;
-    };
 
     const bool narrow = _candidatesValid && options == _lastOptions && query.extends(_lastQuery);
     const QueryMasks masks(query);
@@ -77,93 +224,63 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
             literal.push_back(cp);
     }
 
-    // Cheap bits first: admit, and note the most each name could score.
-    _admitted.clear();
+    Search search;
+    search.query = &query;
+    search.masks = &masks;
+    search.literal = &literal;
+    search.boosts = sorted ? &unsortedBoosts : &sortedCopy;
+    search.options = options;
+    search.limit = limit;
+    search.narrow = narrow;
+
     const int total = narrow ? static_cast<int>(_candidates.size()) : size();
-    _stats = {total, 0, 0, narrow};
-    int lowest = INT_MAX;
-    int highest = INT_MIN;
-    for (int n = 0; n < total; ++n) {
-        const int item = narrow ? _candidates[n] : n;
-        const NameMasks& name = _masks[item];
-        if (!masks.admits(name, options.fuzzy))
-            continue;
-        const int ceiling = masks.ceiling(name) + (boosts.empty() ? 0 : boostOf(item));
-        lowest = std::min(lowest, ceiling);
-        highest = std::max(highest, ceiling);
-        _admitted.push_back({ceiling, item});
+    const int shareCount = std::clamp(total / _minShare, 1, _maxShares);
+    while (static_cast<int>(_shares.size()) < shareCount)
+        _shares.push_back(std::make_unique<Share>());
+    for (int s = 0; s < shareCount; ++s) {
+        _shares[s]->matcher.setOptions(options);
+        _shares[s]->matcher.setQuery(queryText);
     }
-    _stats.admitted = static_cast<int>(_admitted.size());
-
-    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
-    // the scan can stop at the first name that could not make the list.
-    _sorted.resize(_admitted.size());
-    if (!_admitted.empty()) {
-        _counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
-        for (const Admitted& a : _admitted)
-            ++_counts[static_cast<size_t>(highest - a.ceiling) + 1];
-        for (size_t i = 1; i < _counts.size(); ++i)
-            _counts[i] += _counts[i - 1];
-        for (const Admitted& a : _admitted)
-            _sorted[static_cast<size_t>(_counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
-    }
-
-    // The weakest of the best so far sits on top.
-    using Scored = std::pair<int, int>; // score, item
-    auto worse = [](const Scored& a, const Scored& b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    auto bounds = [&](int s) {
+        return static_cast<int>(static_cast<long long>(total) * s / shareCount);
     };
-    std::priority_queue<Scored, std::vector<Scored>, decltype(worse)> best(worse);
-    // Names proven not to match; every other admitted name stays a candidate.
-    _ruledOut.resize(static_cast<size_t>(size()), false);
-    std::vector<int> ruledOut;
-    for (size_t n = 0; n < _sorted.size(); ++n) {
-        const auto [ceiling, item] = _sorted[n];
-        if (static_cast<int>(best.size()) == limit) {
-            const auto [lowestScore, lowestItem] = best.top();
-            // Nothing from here on can get in: not ruled out, only outranked.
-            if (ceiling < lowestScore)
-                break;
-            // A tie goes to the name added first.
-            if (ceiling == lowestScore && item > lowestItem)
-                continue;
+    if (shareCount == 1) {
+        searchShare(*_shares[0], search, 0, total);
+    } else {
+        // The caller's thread takes the first share and waits for the others.
+        std::latch done(shareCount - 1);
+        for (int s = 1; s < shareCount; ++s) {
+            _pool->start([&, s] {
+                searchShare(*_shares[s], search, bounds(s), bounds(s + 1));
+                done.count_down();
+            });
         }
-        const NameMasks& name = _masks[item];
-        const bool literalOnly = !name.han || !options.pinyin;
-        std::optional<int> score;
-        if (literalOnly ? hasInOrder(item, query.codePoints())
-                        : (literal.empty() || hasInOrder(item, literal))) {
-            ++_stats.scored;
-            score = _matcher.score(view(item));
-        }
-        if (!score) {
-            ruledOut.push_back(item);
-            _ruledOut[static_cast<size_t>(item)] = true;
-            continue;
-        }
-        best.push({*score + (boosts.empty() ? 0 : boostOf(item)), item});
-        if (static_cast<int>(best.size()) > limit)
-            best.pop();
+        searchShare(*_shares[0], search, 0, bounds(1));
+        done.wait();
     }
-    // Kept in the order names were added, so the next keystroke reads the masks front to back.
-    std::vector<int>& kept = _kept;
-    kept.clear();
-    kept.reserve(_admitted.size() - ruledOut.size());
-    for (const Admitted& a : _admitted) {
-        if (!_ruledOut[static_cast<size_t>(a.item)])
-            kept.push_back(a.item);
+
+    // Shares hold consecutive runs of names, so their kept names join up in order.
+    _stats = {total, 0, 0, narrow};
+    std::vector<Scored>& merged = search.best;
+    _kept.clear();
+    for (int s = 0; s < shareCount; ++s) {
+        const Share& share = *_shares[s];
+        _stats.admitted += static_cast<int>(share.admitted.size());
+        _stats.scored += share.scored;
+        _kept.insert(_kept.end(), share.kept.begin(), share.kept.end());
     }
-    for (int item : ruledOut)
-        _ruledOut[static_cast<size_t>(item)] = false;
-    _candidates.swap(kept);
+    _candidates.swap(_kept);
     _candidatesValid = true;
     _lastQuery = query;
     _lastOptions = options;
 
-    QList<Hit> hits(static_cast<qsizetype>(best.size()));
-    for (qsizetype i = hits.size() - 1; i >= 0; --i) {
-        const auto [score, item] = best.top();
-        best.pop();
+    std::sort(merged.begin(), merged.end(),
+              [](const Scored& a, const Scored& b) { return weaker(b, a); });
+    if (static_cast<int>(merged.size()) > limit)
+        merged.resize(static_cast<size_t>(limit));
+    QList<Hit> hits(static_cast<qsizetype>(merged.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const auto [score, item] = merged[static_cast<size_t>(i)];
         hits[i].item = item;
         hits[i].match = *_matcher.match(view(item));
         hits[i].match.score = score;

@@ -5,17 +5,26 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class QThreadPool;
 
 namespace ks {
 
 // Many names folded once, searched per keystroke for the best few. Bit masks reject most
 // names unread; names that cannot beat the current best few are not scored; and a query
 // that extends the previous one only revisits the names that one could have matched.
-// Searches keep state between keystrokes: one thread at a time.
+// Searches keep state between keystrokes: one caller at a time. A long list is searched in
+// shares on a few threads of the index's own, so a keystroke waits for a fraction of it.
 class MatchIndex {
 public:
+    MatchIndex();
+    ~MatchIndex();
+    MatchIndex(const MatchIndex&) = delete;
+    MatchIndex& operator=(const MatchIndex&) = delete;
+
     struct Hit {
         int item = 0; // the order the name was added in
         Match match;  // score includes the item's boost
@@ -36,6 +45,10 @@ public:
     };
     Stats lastStats() const { return _stats; }
 
+    // Splits a search into up to shares parts, each of at least minShare names, run at once.
+    // One share keeps every search on the caller's thread.
+    void setParallelism(int shares, int minShare);
+
     // The best limit names, best first; equal scores keep the order names were added in.
     QList<Hit> search(QStringView query, MatchOptions options, int limit,
                       const Boosts& boosts = {});
@@ -51,23 +64,42 @@ private:
     std::vector<quint32> _offsets{0};
     // Read for every name on every keystroke, so small.
     std::vector<NameMasks> _masks;
+    // Read only for the names the masks admit.
+    std::vector<WidePairs> _wide;
     Matcher _matcher;
-    // Names admitted by the masks with the most they could score (boost included), then the
-    // same sorted best first; reused between keystrokes.
+
+    // One part of a search: its names admitted by the masks with the most they could score
+    // (boost included), the same sorted best first, and which of them remain candidates;
+    // reused between keystrokes.
     struct Admitted {
         int ceiling;
         int item;
+        int slot; // in admitted
     };
-    std::vector<Admitted> _admitted;
-    std::vector<Admitted> _sorted;
-    std::vector<int> _counts;
+    using Scored = std::pair<int, int>; // score, item
+    struct Share {
+        Matcher matcher;
+        std::vector<Admitted> admitted;
+        std::vector<Admitted> sorted;
+        std::vector<int> counts;
+        std::vector<Scored> best;   // a heap, the weakest on top
+        std::vector<char> ruledOut; // by slot: proven not to match
+        std::vector<int> kept;      // admitted and not ruled out, in the order names were added
+        int scored = 0;
+    };
+    struct Search;
+    void searchShare(Share& share, const Search& search, int begin, int end);
+
+    std::vector<std::unique_ptr<Share>> _shares;
+    int _maxShares = 1;
+    int _minShare = 1;
+    std::unique_ptr<QThreadPool> _pool;
 
     // Names the last query may have matched (every name it did not rule out).
     MatchQuery _lastQuery;
     MatchOptions _lastOptions;
     std::vector<int> _candidates;
-    std::vector<int> _kept;      // the next _candidates, reused
-    std::vector<bool> _ruledOut; // by item, all false between searches
+    std::vector<int> _kept; // the next _candidates, reused
     bool _candidatesValid = false;
     Stats _stats;
 };

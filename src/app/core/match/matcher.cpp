@@ -13,7 +13,7 @@ std::optional<Match> Matcher::match(QStringView name) {
     return match(text.view());
 }
 
-bool Matcher::evaluate(const NameView& name) {
+bool Matcher::evaluate(const NameView& name, const Hints& hints, Scored* facts) {
     if (_query.isEmpty() || name.length == 0)
         return false;
     splitUnits(name, _options.pinyin, _units);
@@ -23,16 +23,25 @@ bool Matcher::evaluate(const NameView& name) {
     if (static_cast<long>(query.size()) > reach)
         return false;
 
-    std::optional<MatchKind> kind = _contiguous.find(_units, query, _steps);
-    if (_options.fuzzy && (!kind || *kind < MatchKind::WordStart) &&
-        _fuzzy.find(_units, query, _fuzzySteps)) {
-        // An acronym outranks a run inside a word; a scattered match does not.
-        if (runsStartWords(_units, _fuzzySteps)) {
-            kind = MatchKind::WordStart;
-            _steps.swap(_fuzzySteps);
-        } else if (!kind) {
-            kind = MatchKind::Fuzzy;
-            _steps.swap(_fuzzySteps);
+    // Prefix and exact matches run from the first unit; nothing else reaches them.
+    const bool firstOnly = hints.least >= MatchKind::Prefix;
+    std::optional<MatchKind> kind =
+        hints.mayRun ? _contiguous.find(_units, query, _steps, firstOnly) : std::nullopt;
+    if (firstOnly && !kind) {
+        if (facts)
+            facts->belowLeast = true;
+        return false;
+    }
+    if (_options.fuzzy && (!kind || *kind < MatchKind::WordStart)) {
+        if (_fuzzy.find(_units, query, _fuzzySteps)) {
+            // An acronym outranks a run inside a word; a scattered match does not.
+            if (runsStartWords(_units, _fuzzySteps)) {
+                kind = MatchKind::WordStart;
+                _steps.swap(_fuzzySteps);
+            } else if (!kind) {
+                kind = MatchKind::Fuzzy;
+                _steps.swap(_fuzzySteps);
+            }
         }
     }
     if (!kind)
@@ -54,13 +63,24 @@ int Matcher::scoreOfSteps() const {
 }
 
 std::optional<int> Matcher::score(const NameView& name) {
-    if (!evaluate(name))
+    if (PlainScore::applies(name, _options.pinyin))
+        return _plain.score(name, _query.codePoints(), _options.fuzzy);
+    if (!evaluate(name, Hints(), nullptr))
         return std::nullopt;
     return scoreOfSteps();
 }
 
+Matcher::Scored Matcher::score(const NameView& name, const Hints& hints) {
+    Scored scored;
+    if (!evaluate(name, hints, &scored))
+        return scored;
+    scored.matched = true;
+    scored.score = scoreOfSteps();
+    return scored;
+}
+
 std::optional<Match> Matcher::match(const NameView& name) {
-    if (!evaluate(name))
+    if (!evaluate(name, Hints(), nullptr))
         return std::nullopt;
     Match result;
     result.kind = _kind;

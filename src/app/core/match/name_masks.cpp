@@ -37,13 +37,14 @@ template <typename Fn> void typedAs(char32_t letter, Fn fn) {
         fn(U'u');
 }
 
-void addPair(std::uint32_t& mask, char32_t a, char32_t b) {
-    typedAs(a, [&](char32_t x) { typedAs(b, [&](char32_t y) { mask |= pairBit(x, y); }); });
-}
-
 // Pairs of letters a run can type one after the other: inside a reading, and from any start
-// of a character (its reading's prefixes) to the next character's entry letters.
-void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
+// of a character (its reading's prefixes) to the next character's entry letters. add(a, b,
+// fromStart) takes each pair as a letter may be typed (ü as v or u); fromStart tells a pair
+// whose first letter begins a word.
+template <typename Add> void forEachPair(const std::vector<MatchUnit>& units, Add add) {
+    auto typed = [&](char32_t a, char32_t b, bool fromStart) {
+        typedAs(a, [&](char32_t x) { typedAs(b, [&](char32_t y) { add(x, y, fromStart); }); });
+    };
     std::vector<char32_t> next;
     for (size_t u = 0; u < units.size(); ++u) {
         const MatchUnit& unit = units[u];
@@ -51,36 +52,34 @@ void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
             entryLetters(units[u + 1], next);
         else
             next.clear();
-        std::uint32_t here = 0;
-        std::uint32_t fromStart = 0;
-        for (char32_t b : next) {
-            addPair(here, unit.codePoint, b);
-            addPair(fromStart, unit.codePoint, b);
-        }
+        for (char32_t b : next)
+            typed(unit.codePoint, b, unit.wordStart);
         for (int r = 0; r < unit.readings.count; ++r) {
             const std::string_view reading = PinyinTable::syllable(unit.readings.ids[r]);
             for (size_t k = 0; k < reading.size(); ++k) {
                 const char32_t a = static_cast<unsigned char>(reading[k]);
-                std::uint32_t pairs = 0;
+                const bool fromStart = k == 0 && unit.wordStart;
                 for (char32_t b : next)
-                    addPair(pairs, a, b);
+                    typed(a, b, fromStart);
                 if (k + 1 < reading.size())
-                    addPair(pairs, a, static_cast<unsigned char>(reading[k + 1]));
-                here |= pairs;
-                if (k == 0)
-                    fromStart |= pairs;
+                    typed(a, static_cast<unsigned char>(reading[k + 1]), fromStart);
             }
         }
-        masks.pairs |= here;
-        if (unit.wordStart)
-            masks.wordPairs |= fromStart;
     }
+}
+
+void addPairs(const std::vector<MatchUnit>& units, NameMasks& masks) {
+    forEachPair(units, [&](char32_t a, char32_t b, bool fromStart) {
+        masks.pairs |= pairBit(a, b);
+        if (fromStart)
+            masks.wordPairs |= pairBit(a, b);
+    });
 }
 
 } // namespace
 
-std::uint32_t pairBit(char32_t a, char32_t b) {
-    return std::uint32_t(1) << ((a * 37u + b * 11u) % 32u);
+std::uint64_t pairBit(char32_t a, char32_t b) {
+    return std::uint64_t(1) << ((a * 37u + b * 11u) % 64u);
 }
 
 std::uint32_t maskBit(char32_t cp) {
@@ -119,6 +118,17 @@ NameMasks NameMasks::of(const NameView& name) {
     return masks;
 }
 
+WidePairs WidePairs::of(const NameView& name) {
+    thread_local std::vector<MatchUnit> units;
+    splitUnits(name, true, units);
+    WidePairs wide;
+    forEachPair(units, [&](char32_t a, char32_t b, bool) {
+        const int index = indexOf(a, b);
+        wide.bits[index / 64] |= std::uint64_t(1) << (index % 64);
+    });
+    return wide;
+}
+
 QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
     const std::vector<char32_t>& points = query.codePoints();
     if (points.size() >= 2)
@@ -128,6 +138,7 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
         if (i < kCounted) {
             letterBits[i] = maskBit(points[i]);
             pairBits[i] = pairBit(points[i - 1], points[i]);
+            widePairs[i] = static_cast<std::uint8_t>(WidePairs::indexOf(points[i - 1], points[i]));
         }
     }
     for (size_t i = 0; i < points.size(); ++i) {
@@ -144,7 +155,7 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
 
 namespace ks {
 
-int QueryMasks::ceiling(const NameMasks& name) const {
+int QueryMasks::ceiling(const NameMasks& name, const WidePairs* wide) const {
     using namespace MatchPoints;
     const bool firstUnit = name.first & first;
     const bool wordStart = name.starts & first;
@@ -156,7 +167,7 @@ int QueryMasks::ceiling(const NameMasks& name) const {
     const int counted = std::min(size, kCounted);
     for (int i = 1; i < counted; ++i) {
         const bool startsWord = name.starts & letterBits[i];
-        const bool follows = name.pairs & pairBits[i];
+        const bool follows = (name.pairs & pairBits[i]) && (!wide || wide->has(widePairs[i]));
         later += Base + (startsWord ? WordStart : 0) + (follows ? Consecutive : gap(1));
         run = run && follows;
         wordRuns = wordRuns && (startsWord || follows);

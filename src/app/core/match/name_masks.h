@@ -12,13 +12,13 @@ namespace ks {
 // rest. A query asking for a bit the name lacks cannot match it, which rejects most of a long
 // list at a nanosecond a name.
 struct NameMasks {
+    std::uint64_t pairs = 0;     // hashed pairs of letters that can follow each other in a run
+    std::uint64_t wordPairs = 0; // the same, for pairs whose first letter starts a word
     std::uint32_t entry = 0;     // what any character can start with (pinyin initials too)
     std::uint32_t all = 0;       // every letter on offer, inside readings too
     std::uint32_t first = 0;     // what the first character can start with
     std::uint32_t second = 0;    // what can follow it in a run from the start
     std::uint32_t starts = 0;    // what a word can start with
-    std::uint32_t pairs = 0;     // hashed pairs of letters that can follow each other in a run
-    std::uint32_t wordPairs = 0; // the same, for pairs whose first letter starts a word
     std::uint16_t unitCount = 0;
     bool han = false; // some character matches by pinyin
 
@@ -26,30 +26,47 @@ struct NameMasks {
 };
 
 std::uint32_t maskBit(char32_t codePoint);
-std::uint32_t pairBit(char32_t a, char32_t b);
+std::uint64_t pairBit(char32_t a, char32_t b);
+
+// The pairs of a name once more, hashed four times as wide, read only for the names the masks
+// admit: a long name, and above all one of many Han characters with their readings, offers so
+// many pairs that 64 bits fill up, and the ceiling then takes every character as following the
+// one before.
+struct WidePairs {
+    std::uint64_t bits[4] = {};
+
+    static int indexOf(char32_t a, char32_t b) {
+        return static_cast<int>((a * 37u + b * 11u) % 256u);
+    }
+    bool has(int index) const { return bits[index / 64] >> (index % 64) & 1; }
+    static WidePairs of(const NameView& name);
+};
 
 // The bits a query needs, and the best kind a name's bits allow it.
 struct QueryMasks {
     std::uint32_t first = 0;
     std::uint32_t second = 0;
     std::uint32_t rest = 0;
-    std::uint32_t firstPair = 0; // the first two characters; 0 for a one-character query
-    std::uint32_t allPairs = 0;  // every two neighbouring characters
+    std::uint64_t firstPair = 0; // the first two characters; 0 for a one-character query
+    std::uint64_t allPairs = 0;  // every two neighbouring characters
     int size = 0;
     // Per character from the second on: its letter bit and its pair with the one before.
     static constexpr int kCounted = 32;
     std::uint32_t letterBits[kCounted] = {};
-    std::uint32_t pairBits[kCounted] = {};
+    std::uint64_t pairBits[kCounted] = {};
+    std::uint8_t widePairs[kCounted] = {};
 
     explicit QueryMasks(const MatchQuery& query);
-    // Without fuzzy matching the query is one run, so its neighbours must be the name's too.
+    // A run needs every two neighbouring characters of the query to follow each other in
+    // the name somewhere.
+    bool mayRun(const NameMasks& name) const { return (name.pairs & allPairs) == allPairs; }
+    // Without fuzzy matching the query is one run.
     bool admits(const NameMasks& name, bool fuzzy) const {
-        return (name.entry & first) && (name.all & rest) == rest &&
-               (fuzzy || (name.pairs & allPairs) == allPairs);
+        return (name.entry & first) && (name.all & rest) == rest && (fuzzy || mayRun(name));
     }
-    // The most a name with these bits can score.
-    int ceiling(const NameMasks& name) const;
+    // The most a name with these bits can score; wide, when given, rules out more runs.
+    int ceiling(const NameMasks& name, const WidePairs* wide = nullptr) const;
 };
 
 } // namespace ks
-static_assert(sizeof(ks::NameMasks) == 32, "masks stay half a cache line");
+static_assert(sizeof(ks::NameMasks) == 40, "masks stay small: every keystroke reads them all");

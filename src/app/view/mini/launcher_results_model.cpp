@@ -154,7 +154,8 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"key", QStringLiteral("clip:%1").arg(clip.value("index").toInt())}});
         }
     }
-    const QList<mini::ActionRecord> records = mini::buildActionRecords(text, catalogue);
+    const QList<mini::ActionRecord> records =
+        mini::buildActionRecords(text, catalogue, in.options, in.boosts);
     if (!records.isEmpty()) {
         row("header", {{"text", t.launcherActions()}});
         QString lastGroup;
@@ -162,11 +163,15 @@ LauncherResultsModel::build(const ResultInputs& in,
             if (r.group != lastGroup)
                 row("group", {{"text", r.group}});
             lastGroup = r.group;
-            row("action", {{"title", r.name},
-                           {"subtitle", r.desc},
-                           {"key", r.key},
-                           {"color", r.color},
-                           {"tint", mini::toolTint(r.color)}});
+            QVariantMap fields{{"title", r.name},
+                               {"subtitle", r.desc},
+                               {"key", r.key},
+                               {"color", r.color},
+                               {"tint", mini::toolTint(r.color)}};
+            if (!r.positions.isEmpty())
+                fields.insert(QStringLiteral("titleHtml"),
+                              mini::emphasised(r.name, r.positions, matchColor()));
+            row("action", fields);
         }
     }
     // The model settings row alone still leaves the rest of the list to say what was found.
@@ -240,7 +245,7 @@ bool LauncherResultsModel::isActionable(int row) const {
 }
 
 int LauncherResultsModel::defaultCurrent() const {
-    int firstApp = -1, firstFile = -1, firstClip = -1;
+    int firstApp = -1, firstFile = -1, firstClip = -1, firstNamed = -1;
     for (int r = 0; r < count(); ++r) {
         const Row& row = _rows.at(r);
         // A bare address is meant to be opened; one followed by words is a question about it.
@@ -257,8 +262,16 @@ int LauncherResultsModel::defaultCurrent() const {
             firstFile = r;
         if (row.type == QLatin1String("clip") && firstClip < 0)
             firstClip = r;
+        // A tool or quick entry whose name the text matched (its characters are bold) is
+        // what was searched for, not a sentence for the assistant.
+        if (row.type == QLatin1String("action") && firstNamed < 0 &&
+            row.fields.contains(QStringLiteral("titleHtml")))
+            firstNamed = r;
     }
-    return firstApp >= 0 ? firstApp : firstFile >= 0 ? firstFile : firstClip;
+    return firstApp >= 0    ? firstApp
+           : firstFile >= 0 ? firstFile
+           : firstClip >= 0 ? firstClip
+                            : firstNamed;
 }
 
 void LauncherResultsModel::setCurrent(int row) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/core/match/match_types.h"
 #include "mini_catalogue.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -23,6 +25,9 @@ struct ResultInputs {
     bool modelMissing = false;
     // Clipboard history entries that match the text (clipMatches).
     QVariantList clips;
+    // How tools and quick entries are matched, and the launch history's points by key.
+    MatchOptions options;
+    QHash<QString, int> boosts;
 };
 
 // The launcher's result list: spinner, application, file and action rows, headers and the AI
@@ -92,7 +97,8 @@ public:
     // application row also becomes the highlighted one. False without such rows.
     bool moveCurrent(bool forward);
     // The row new results make current: a web address first, else the first application,
-    // else the first file, else the first clipboard entry, else none (the send row).
+    // else the first file, else the first clipboard entry, else the first tool or quick entry
+    // found by its name, else none (the send row).
     int defaultCurrent() const;
 
 signals:

@@ -6,6 +6,7 @@
 #include "app/core/files/local_file_index.h"
 #include "app/core/log/ks_log.h"
 #include "app/core/match/frecency.h"
+#include "app/core/match/matcher.h"
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
@@ -47,9 +48,20 @@ LauncherSession::~LauncherSession() {
 }
 
 ResultInputs LauncherSession::inputs() const {
-    ResultInputs in{_text,       _searching,  _liveScan,     _fileResults,
-                    _appResults, _aiThinking, _aiSuggestion, modelMissing()};
+    ResultInputs in;
+    in.text = _text;
+    in.searching = _searching;
+    in.liveScan = _liveScan;
+    in.files = _fileResults;
+    in.apps = _appResults;
+    in.aiThinking = _aiThinking;
+    in.aiSuggestion = _aiSuggestion;
+    in.modelMissing = modelMissing();
     in.clips = _clipResults;
+    in.options = matchOptions();
+    // What was launched for this start before ranks first among tools and quick entries too.
+    if (_deps.frecency && !_text.trimmed().isEmpty())
+        in.boosts = _deps.frecency->boosts(_text.trimmed());
     return in;
 }
 
@@ -219,8 +231,11 @@ void LauncherSession::_runAiIntent(const QString& text, quint64 generation) {
     }
     const QStringList names = _toolNames();
     bool skipAi = mini::skipsAiIntent(text);
+    // A text that finds a tool by its name (any case, pinyin) is a search, not a request.
+    Matcher toolNames(MatchOptions{false, matchOptions().pinyin});
+    toolNames.setQuery(text);
     for (const QString& name : names)
-        if (name.contains(text) || text.contains(name))
+        if (name.contains(text) || text.contains(name) || toolNames.match(name))
             skipAi = true;
     if (skipAi) {
         _aiSuggestion.clear();

@@ -4,48 +4,109 @@
 #include "app/l10n/strings.h"
 #include "mini_intent_patterns.h"
 
+#include <algorithm>
+
 namespace ks::mini {
 
-QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolRecord>& catalogue) {
+namespace {
+
+// Below every name match: a match kind's scores start at kKindSpan.
+constexpr int kOtherTextScore = 0;
+
+// Records of one group with their match scores, ranked once all are in.
+class RankedRecords {
+public:
+    void add(int score, ActionRecord record) { _found.append({score, std::move(record)}); }
+    QList<ActionRecord> ranked(const QHash<QString, int>& boosts) {
+        for (auto& [score, record] : _found)
+            score += boosts.value(record.key);
+        std::stable_sort(_found.begin(), _found.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        QList<ActionRecord> out;
+        for (auto& found : _found)
+            out.append(std::move(found.second));
+        return out;
+    }
+
+private:
+    QList<std::pair<int, ActionRecord>> _found;
+};
+
+} // namespace
+
+QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolRecord>& catalogue,
+                                       MatchOptions options, const QHash<QString, int>& boosts) {
     QList<ActionRecord> records;
     const S& t = S::chinese();
     const GenerateIntent gen = generateIntent(text);
     if (gen.matched) {
         const QString kind = gen.kind.isEmpty() ? t.intentToolKind() : gen.kind;
-        records.append({4, t.intentGenerateDesc(), t.intentGenerateGroup(),
-                        QStringLiteral("entryGenTool"), t.generateNamePattern(kind, gen.what)});
+        records.append({4,
+                        t.intentGenerateDesc(),
+                        t.intentGenerateGroup(),
+                        QStringLiteral("entryGenTool"),
+                        t.generateNamePattern(kind, gen.what),
+                        {}});
     } else if (pipelineIntent(text)) {
-        records.append({5, t.intentPipelineDesc(), t.intentPipelineGroup(),
-                        QStringLiteral("entryGenPipe"), t.createPipelineQuery(text)});
+        records.append({5,
+                        t.intentPipelineDesc(),
+                        t.intentPipelineGroup(),
+                        QStringLiteral("entryGenPipe"),
+                        t.createPipelineQuery(text),
+                        {}});
     }
     if (visionIntent(text))
-        records.append({4, t.intentVisionDesc(), t.intentVisionGroup(),
-                        QStringLiteral("toolAiVision"), t.intentVisionName()});
+        records.append({4,
+                        t.intentVisionDesc(),
+                        t.intentVisionGroup(),
+                        QStringLiteral("toolAiVision"),
+                        t.intentVisionName(),
+                        {}});
     if (computerIntent(text))
-        records.append({3, t.intentComputerDesc(), t.intentComputerGroup(),
-                        QStringLiteral("toolCron"), t.executeQuery(text)});
+        records.append({3,
+                        t.intentComputerDesc(),
+                        t.intentComputerGroup(),
+                        QStringLiteral("toolCron"),
+                        t.executeQuery(text),
+                        {}});
     if (webAddress(text))
-        records.append({5, t.intentBrowserDesc(), t.intentBrowserGroup(),
-                        QStringLiteral("__browser__"), text});
+        records.append({5,
+                        t.intentBrowserDesc(),
+                        t.intentBrowserGroup(),
+                        QStringLiteral("__browser__"),
+                        text,
+                        {}});
     // Tool names through the matcher (any case, word starts, pinyin); descriptions and
     // categories by their text in any case. No subsequence matches: a question that happens
     // to hold a tool name's letters in order is not a search for that tool.
-    Matcher names(MatchOptions{false, true});
+    options.fuzzy = false;
+    Matcher names(options);
     names.setQuery(text);
+    RankedRecords tools;
     for (const ToolRecord& tool : catalogue) {
         const QString name = toolName(tool);
         const QString desc = toolDesc(tool);
-        if (names.match(name) || desc.contains(text, Qt::CaseInsensitive) ||
-            l10n(tool.catKey).contains(text, Qt::CaseInsensitive))
-            records.append({tool.color, desc, t.groupTools(), tool.nameKey, name});
+        if (const std::optional<Match> m = names.match(name))
+            tools.add(m->score,
+                      {tool.color, desc, t.groupTools(), tool.nameKey, name, m->positions});
+        else if (desc.contains(text, Qt::CaseInsensitive) ||
+                 l10n(tool.catKey).contains(text, Qt::CaseInsensitive))
+            tools.add(kOtherTextScore, {tool.color, desc, t.groupTools(), tool.nameKey, name, {}});
     }
+    records += tools.ranked(boosts);
     const QString lower = text.toLower();
+    RankedRecords entries;
     for (const QuickEntry& entry : quickEntries()) {
+        const QString key = QStringLiteral("entry:") + entry.act;
         const QString name = entry.name.toLower();
-        if (name.contains(lower) || entry.desc.toLower().contains(lower) || lower.contains(name))
-            records.append({0, entry.desc, t.groupQuickEntries(),
-                            QStringLiteral("entry:") + entry.act, entry.name});
+        if (const std::optional<Match> m = names.match(entry.name))
+            entries.add(m->score,
+                        {0, entry.desc, t.groupQuickEntries(), key, entry.name, m->positions});
+        else if (entry.desc.toLower().contains(lower) || lower.contains(name))
+            entries.add(kOtherTextScore,
+                        {0, entry.desc, t.groupQuickEntries(), key, entry.name, {}});
     }
+    records += entries.ranked(boosts);
     return records;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/match/match_types.h"
 #include "mini_catalogue.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -15,12 +17,21 @@ struct ActionRecord {
     QString group;
     QString key; // a tool key, or "entry:" + a quick entry's act
     QString name;
+    // The characters of name the text matched (QChar indices, ascending); empty when the
+    // record was found by its description, its category or an intent.
+    QList<int> positions;
     bool operator==(const ActionRecord&) const = default;
 };
 
 // The action records for the typed text, in list order: recognised intents, then matching
-// catalogue tools, then matching quick entries.
-QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolRecord>& catalogue);
+// catalogue tools, then matching quick entries. Tools and quick entries are each ranked by
+// how well their name matches (any case, word starts, pinyin when options allow; never
+// fuzzy) plus boosts, the launch history's points by key ("entry:" + act for quick entries);
+// a match in the description or category only comes after every name match, and equal ones
+// keep the catalogue's order.
+QList<ActionRecord> buildActionRecords(const QString& text, const QList<ToolRecord>& catalogue,
+                                       MatchOptions options = {},
+                                       const QHash<QString, int>& boosts = {});
 
 // What a file result's card shows.
 struct FileCard {

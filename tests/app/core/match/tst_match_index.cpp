@@ -77,8 +77,17 @@ private slots:
     }
 
     // Typing query after query, with the switches flipped and names added in between, gives
-    // exactly what ranking every name afresh gives.
+    // exactly what ranking every name afresh gives, whether one thread searches or several
+    // share the list.
+    void agreesWithRankingEveryName_data() {
+        QTest::addColumn<int>("shares");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("three shares") << 3;
+        QTest::newRow("seven shares") << 7;
+    }
+
     void agreesWithRankingEveryName() {
+        QFETCH(int, shares);
         const QList<QString> pieces = {
             "a",  "b",  "c",  "o",  "r",  "d",  "e",  "s",  " ",  "-", "W",          "X",      "重",
             "行", "绿", "季", "度", "报", "告", "格", "式", "化", "é", "\U0001F600", "\u0301", "2"};
@@ -94,6 +103,7 @@ private slots:
         for (int i = 0; i < 400; ++i)
             names.append(text(1, 14));
         MatchIndex index;
+        index.setParallelism(shares, 1);
         for (const QString& name : names)
             index.add(name);
         const QList<MatchOptions> switches = {{true, true}, {false, true}, {true, false}};

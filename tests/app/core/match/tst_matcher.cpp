@@ -50,7 +50,7 @@ class TstMatcher : public QObject {
     Q_OBJECT
 
 private slots:
-    void fixtureIsThere() { QCOMPARE(fixtureNames().size(), 40); }
+    void fixtureIsThere() { QCOMPARE(fixtureNames().size(), 41); }
 
     void topResults_data() {
         QTest::addColumn<QString>("query");
@@ -101,6 +101,11 @@ private slots:
         row("jietu", {"截图工具"});
         row("hyjy", {"会议纪要 2024-06-03.md"});
         row("2024", {"季度报告-2024Q3.pdf", "会议纪要 2024-06-03.md"});
+        // The document summary tool by its initials, its full pinyin and its last word.
+        row("wdzj", {"文档总结"});
+        row("wendangzongjie", {"文档总结"});
+        row("zongjie", {"文档总结", "年度总结.pptx"});
+        row("zj", {"文档总结", "年度总结.pptx"});
     }
     void topResults() {
         QFETCH(QString, query);
@@ -147,6 +152,7 @@ private slots:
         row("emoji", QStringLiteral("photo\U0001F600.png"), "\xF0\x9F\x98\x80", {5, 6},
             MatchKind::Substring);
         row("heteronym inside", "银行流水.xlsx", "hangls", {1, 2, 3}, MatchKind::WordStart);
+        row("last word by pinyin", "文档总结", "zongjie", {2, 3}, MatchKind::WordStart);
     }
     void highlights() {
         QFETCH(QString, name);

@@ -185,6 +185,54 @@ private slots:
         QCOMPARE(_model->data(_model->index(2), LauncherResultsModel::PathRole).toString(),
                  QString("/b"));
     }
+
+    // Tool and quick entry rows bold what the matcher matched and follow the launch history;
+    // rows found by a description stay plain.
+    void actionRowsAreMatchedAndRanked() {
+        ResultInputs in;
+        in.text = "wdzj";
+        _model->update(in, catalogue());
+        const QVariantList rows = _model->rows();
+        QVariantMap summary;
+        for (const QVariant& row : rows)
+            if (row.toMap().value("key") == QLatin1String("toolDocSummary"))
+                summary = row.toMap();
+        QCOMPARE(summary.value("type").toString(), QString("action"));
+        // Nothing else found: Enter opens the tool, not the assistant.
+        QCOMPARE(_model->current(), summary.value("row").toInt());
+        QCOMPARE(summary.value("titleHtml").toString().count(QStringLiteral("<b>")), 1);
+        QVERIFY(summary.value("titleHtml")
+                    .toString()
+                    .contains(QStringLiteral("\">文档总结</font></b>")));
+
+        auto actionKeys = [this] {
+            QStringList keys;
+            for (const QVariant& row : _model->rows())
+                if (row.toMap().value("type") == QLatin1String("action"))
+                    keys.append(row.toMap().value("key").toString());
+            return keys;
+        };
+        in.text = "AI";
+        _model->update(in, catalogue());
+        QCOMPARE(actionKeys().value(0), QString("toolAiWrite"));
+        // A file found comes first for Enter, as before.
+        in.files = files(1, "ai_notes");
+        _model->update(in, catalogue());
+        _model->selectFirst();
+        QCOMPARE(_model->rowAt(_model->current()).value("type").toString(), QString("file"));
+        in.files.clear();
+        for (const QVariant& row : _model->rows())
+            if (row.toMap().value("key") == QLatin1String("toolDocSummary"))
+                QVERIFY(!row.toMap().contains("titleHtml"));
+        in.boosts = {{"toolAiSheet", 20000}};
+        _model->update(in, catalogue());
+        QCOMPARE(actionKeys().value(0), QString("toolAiSheet"));
+        // Pinyin switched off: the summary is no longer found by its initials.
+        in.text = "wdzj";
+        in.options = {true, false};
+        _model->update(in, catalogue());
+        QVERIFY(!actionKeys().contains("toolDocSummary"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstLauncherResultsModel)

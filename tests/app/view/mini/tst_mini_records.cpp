@@ -1,10 +1,21 @@
+#include "app/core/match/frecency.h"
 #include "mini_catalogue.h"
 #include "mini_records.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ks;
 using namespace ks::mini;
+
+namespace {
+QStringList keysOf(const QList<ActionRecord>& records) {
+    QStringList keys;
+    for (const ActionRecord& r : records)
+        keys.append(r.key);
+    return keys;
+}
+} // namespace
 
 class TstMiniRecords : public QObject {
     Q_OBJECT
@@ -106,12 +117,18 @@ private slots:
     void enterOpensTheToolTheTextNames_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key"); // empty: the text goes to the assistant
-        QTest::newRow("name, any case") << " json 格式化 " << "toolJsonFmt";
-        QTest::newRow("beginning of a name") << "Json" << "toolJsonFmt";
-        QTest::newRow("pinyin") << "cesu" << "toolSpeedTest";
-        QTest::newRow("inside a name only") << "格式化" << "";
-        QTest::newRow("a request") << "请帮我翻译一下这段文字" << "";
-        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("name, any case") << " json 格式化 "
+                                        << "toolJsonFmt";
+        QTest::newRow("beginning of a name") << "Json"
+                                             << "toolJsonFmt";
+        QTest::newRow("pinyin") << "cesu"
+                                << "toolSpeedTest";
+        QTest::newRow("inside a name only") << "格式化"
+                                            << "";
+        QTest::newRow("a request") << "请帮我翻译一下这段文字"
+                                   << "";
+        QTest::newRow("blank") << "  "
+                               << "";
     }
     void enterOpensTheToolTheTextNames() {
         QFETCH(QString, text);
@@ -131,16 +148,88 @@ private slots:
         QCOMPARE(buildActionRecords(text, builtInCatalogue()).size(), 0);
     }
 
-    void quickEntryContainedInTextAndToolsInCatalogueOrder() {
+    void quickEntryContainedInTextAndToolsByNameThenCatalogueOrder() {
         const QList<ActionRecord> r = buildActionRecords("打开我的工作流吧", builtInCatalogue());
         QCOMPARE(r.size(), 2);
         QCOMPARE(r.at(1).key, QString("entry:workflow"));
-        const QList<ActionRecord> ai = buildActionRecords("AI", builtInCatalogue());
-        QStringList keys;
-        for (const ActionRecord& a : ai)
-            keys.append(a.key);
-        QCOMPARE(keys.mid(0, 5), (QStringList{"toolDocSummary", "toolAiWrite", "toolAiVision",
-                                              "toolAiTranslate", "toolAiSheet"}));
+        // Names that begin with the text first, in catalogue order among equals; a tool
+        // found by its description after them.
+        QCOMPARE(keysOf(buildActionRecords("AI", builtInCatalogue())).mid(0, 5),
+                 (QStringList{"toolAiWrite", "toolAiVision", "toolAiTranslate", "toolAiSheet",
+                              "toolDocSummary"}));
+    }
+
+    // The first tool or quick entry for what people type, with the name characters to bold.
+    void toolsAndEntriesByTheMatcher_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("summary by initials") << "wdzj"
+                                             << "toolDocSummary" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("summary by full pinyin") << "wendangzongjie"
+                                                << "toolDocSummary" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("summary by its last word") << "zongjie"
+                                                  << "toolDocSummary" << QList<int>{2, 3};
+        QTest::newRow("summary by its name") << "文档总结"
+                                             << "toolDocSummary" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("formatter by initials") << "gsh"
+                                               << "toolJsonFmt" << QList<int>{5, 6, 7};
+        QTest::newRow("formatter by pinyin") << "geshihua"
+                                             << "toolJsonFmt" << QList<int>{5, 6, 7};
+        QTest::newRow("formatter by a word") << "json"
+                                             << "toolJsonFmt" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("mixed pinyin") << "cesu"
+                                      << "toolSpeedTest" << QList<int>{0, 1};
+        QTest::newRow("quick entry by pinyin") << "jineng"
+                                               << "entry:func:skills" << QList<int>{0, 1};
+        QTest::newRow("quick entry by initials") << "gzl"
+                                                 << "entry:workflow" << QList<int>{0, 1, 2};
+        QTest::newRow("quick entry by its name") << "全部工具"
+                                                 << "entry:alltools" << QList<int>{0, 1, 2, 3};
+    }
+    void toolsAndEntriesByTheMatcher() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QList<int>, positions);
+        const QList<ActionRecord> records = buildActionRecords(text, builtInCatalogue());
+        QVERIFY2(!records.isEmpty(), qPrintable(text));
+        QCOMPARE(records.first().key, key);
+        QCOMPARE(records.first().positions, positions);
+    }
+
+    void pinyinSwitchedOff() {
+        const MatchOptions noPinyin{true, false};
+        QVERIFY(!keysOf(buildActionRecords("wdzj", builtInCatalogue(), noPinyin))
+                     .contains("toolDocSummary"));
+        QVERIFY(!keysOf(buildActionRecords("jineng", builtInCatalogue(), noPinyin))
+                     .contains("entry:func:skills"));
+        QCOMPARE(keysOf(buildActionRecords("文档", builtInCatalogue(), noPinyin)).value(0),
+                 QString("toolDocSummary"));
+        // Never fuzzy, whatever the switch: "pfw" is no search for PDF转Word.
+        QVERIFY(keysOf(buildActionRecords("pfw", builtInCatalogue())).isEmpty());
+    }
+
+    // The tool chosen twenty times for this start ranks above the one never chosen.
+    void launchHistoryRanksTools() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        qint64 now = 1'700'000'000'000;
+        Frecency history(dir.filePath("launch_history.json"), [&now] { return now; });
+        QCOMPARE(keysOf(buildActionRecords("图片", builtInCatalogue())).mid(0, 2),
+                 (QStringList{"toolImgCompress", "toolImgCrop"}));
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(history.record(u"图片", "toolImgCrop"));
+            now += 3600 * 1000;
+        }
+        QCOMPARE(keysOf(buildActionRecords("图片", builtInCatalogue(), {}, history.boosts(u"图片")))
+                     .mid(0, 2),
+                 (QStringList{"toolImgCrop", "toolImgCompress"}));
+        // A quick entry chosen before comes first among the entries as well.
+        QVERIFY(history.record(u"gj", "entry:gen"));
+        const QStringList entries =
+            keysOf(buildActionRecords("gj", builtInCatalogue(), {}, history.boosts(u"gj")));
+        QVERIFY2(entries.indexOf("entry:gen") < entries.indexOf("entry:alltools"),
+                 qPrintable(entries.join(u' ')));
     }
 
     void fileCards_data() {

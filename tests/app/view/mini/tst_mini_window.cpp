@@ -634,6 +634,8 @@ private slots:
         QTest::newRow("open") << "打开设置面板";
         QTest::newRow("tool name inside") << "帮我用JSON 格式化一下";
         QTest::newRow("inside a tool name") << "图片压";
+        QTest::newRow("a tool by its pinyin initials") << "wdzj";
+        QTest::newRow("a tool by a word's pinyin") << "zongjie";
     }
     void shortOrRecognisedTextsNeverAskTheAi() {
         QFETCH(QString, text);
