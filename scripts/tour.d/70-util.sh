@@ -19,7 +19,7 @@ xdotool key ctrl+a BackSpace
 sleep 0.5
 xdotool type --delay 80 'JSON'
 sleep 1.0
-xdotool key Down Return
+xdotool key Return
 sleep 1.0
 xdotool mousemove 960 470 click 1
 xdotool type --delay 10 '{"name":"Kestrova","tools":["json","clipboard","cron"],"version":1.5,"local":true,"owner":null}'
@@ -31,7 +31,7 @@ xdotool mousemove 960 286 click 1 key ctrl+a BackSpace
 sleep 0.5
 xdotool type --delay 80 'jtb'
 sleep 1.0
-xdotool key Down Return mousemove 1500 900
+xdotool key Return mousemove 1500 900
 shot 1.5 54-tool-clipboard
 sheet 54-tool-clipboard 55-tool-clipboard-closeup
 # The scheduled tasks ("dsrw": 定时任务): a new task, made in the editor a reminder once at
@@ -40,7 +40,7 @@ xdotool mousemove 960 286 click 1 key ctrl+a BackSpace
 sleep 0.5
 xdotool type --delay 80 'dsrw'
 sleep 1.0
-xdotool key Down Return mousemove 1500 900
+xdotool key Return mousemove 1500 900
 sleep 1.0
 xdotool mousemove 1262 388 click 1 mousemove 1500 900
 shot 1.0 56-tool-cron-list
