@@ -8,6 +8,7 @@
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
+#include "app/settings_effects.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
 #include "app/view/tools/sysnet/sysnet_texts.h"
@@ -194,6 +195,8 @@ void MainApp::_afterFirstWeather() {
     _shown = true;
     _tray = AppTray::setup(&_lifetime, isZh());
     StartupSteps::syncAutostart(_backend, &_lifetime);
+    QPointer<QSystemTrayIcon> tray = _tray;
+    (new SettingsEffects([tray] { return tray.data(); }, &_lifetime))->start();
 }
 
 } // namespace ks

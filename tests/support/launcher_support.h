@@ -15,6 +15,7 @@ public:
     void setWindowSize(double, double) override {}
     void setBlurGuard(int) override {}
     void sendCapsuleCommand(const QVariantMap&) override {}
+    void setBlurHide(bool) override {}
 };
 
 } // namespace ks::test

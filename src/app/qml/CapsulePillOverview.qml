@@ -33,6 +33,7 @@ Item {
                 Column {
                     x: tile.width + 10
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: overview.content.clockShown
                     Text {
                         text: overview.content.clockText
                         color: AppTheme.capsuleText
@@ -49,6 +50,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
+                    visible: overview.content.weatherShown
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: text !== ""

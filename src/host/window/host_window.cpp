@@ -299,7 +299,7 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        if (envSwitchOn("KS_CLOSE_TO_TRAY", true)) {
+        if (_state->closeToTray && envSwitchOn("KS_CLOSE_TO_TRAY", true)) {
             event->ignore();
             _platform.ops->hide(handle());
             DebugLog::line("[KS] close request: hidden to the tray");
@@ -314,7 +314,7 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
         });
         break;
     case QEvent::WindowStateChange:
-        if ((_window->windowStates() & Qt::WindowMinimized) &&
+        if ((_window->windowStates() & Qt::WindowMinimized) && _state->minimizeToTray &&
             envSwitchOn("KS_MINIMIZE_TO_TRAY", true)) {
             _platform.ops->hide(handle());
             DebugLog::line("[KS] minimised: hidden to the tray");

@@ -29,6 +29,9 @@ public:
     std::atomic<bool> escHeld{false};
     std::atomic<bool> hotkeyChannelReady{false};
     std::atomic<bool> isMain{false};
+    // The user's "关闭到托盘" and "最小化到托盘".
+    std::atomic<bool> closeToTray{true};
+    std::atomic<bool> minimizeToTray{true};
 
     platform::Rect hitRect() const;
     void setHitRect(const platform::Rect& r);

@@ -154,7 +154,8 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"key", QStringLiteral("clip:%1").arg(clip.value("index").toInt())}});
         }
     }
-    const QList<mini::ActionRecord> records = mini::buildActionRecords(text, catalogue);
+    const QList<mini::ActionRecord> records =
+        mini::buildActionRecords(text, in.tools ? catalogue : QList<mini::ToolRecord>{});
     if (!records.isEmpty()) {
         row("header", {{"text", t.launcherActions()}});
         QString lastGroup;

@@ -23,6 +23,8 @@ struct ResultInputs {
     bool modelMissing = false;
     // Clipboard history entries that match the text (clipMatches).
     QVariantList clips;
+    // "搜索工具结果": tools are offered for the text.
+    bool tools = true;
 };
 
 // The launcher's result list: spinner, application, file and action rows, headers and the AI

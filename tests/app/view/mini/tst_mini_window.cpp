@@ -49,6 +49,8 @@ public:
     void setWindowSize(double, double) override {}
     void setBlurGuard(int ms) override { guards.append(ms); }
     void sendCapsuleCommand(const QVariantMap& c) override { commands.append(c); }
+    QList<bool> blurHides;
+    void setBlurHide(bool enabled) override { blurHides.append(enabled); }
 };
 
 void touch(const QString& path) {
