@@ -13,7 +13,7 @@ Item {
     // The user's line colour replaces the gradient's two ends; none: the theme's.
     readonly property bool ownColor: content !== null && content.lineColor !== ""
     readonly property color startColor: ownColor ? content.lineColor : AppTheme.capsuleIndigo
-    readonly property color endColor: ownColor ? Qt.lighter(content.lineColor, 1.5) : AppTheme.capsuleCyan
+    readonly property color endColor: ownColor ? content.lineColorEnd : AppTheme.capsuleCyan
 
     width: 138
     height: 23

@@ -11,9 +11,9 @@ Item {
     readonly property var t: lists ? lists.t : ({})
     readonly property bool loading: lists !== null && (kind === "entrySkills" ? lists.loadingSkills : kind === "entryPipeline" ? lists.loadingPipelines : lists.loadingAutomation)
     readonly property var items: lists === null ? [] : (kind === "entrySkills" ? lists.skills : kind === "entryPipeline" ? lists.pipelines : lists.automation)
-    readonly property string title: kind === "entrySkills" ? t.skillsTitle : kind === "entryPipeline" ? t.pipelinesTitle : t.automationTitle
-    readonly property string emptyCaption: kind === "entrySkills" ? t.skillsEmpty : kind === "entryPipeline" ? t.pipelinesEmpty : t.automationEmpty
-    readonly property string emptyHint: kind === "entrySkills" ? t.skillsEmptyHint : kind === "entryPipeline" ? t.pipelinesEmptyHint : t.automationEmptyHint
+    readonly property string title: kind === "entrySkills" ? (t.skillsTitle || "") : kind === "entryPipeline" ? (t.pipelinesTitle || "") : (t.automationTitle || "")
+    readonly property string emptyCaption: kind === "entrySkills" ? (t.skillsEmpty || "") : kind === "entryPipeline" ? (t.pipelinesEmpty || "") : (t.automationEmpty || "")
+    readonly property string emptyHint: kind === "entrySkills" ? (t.skillsEmptyHint || "") : kind === "entryPipeline" ? (t.pipelinesEmptyHint || "") : (t.automationEmptyHint || "")
 
     Item {
         id: header
@@ -22,7 +22,7 @@ Item {
         ToolTextButton {
             objectName: "listRefresh"
             anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
-            text: page.t.refresh
+            text: (page.t.refresh || "")
             enabled: !page.loading
             onClicked: page.lists.load(page.kind)
         }
@@ -97,25 +97,25 @@ Item {
                 spacing: 6
                 ToolTextButton {
                     visible: page.kind === "entrySkills" && modelData.toggleable
-                    text: modelData.enabled ? page.t.skillOn : page.t.skillOff
+                    text: modelData.enabled ? (page.t.skillOn || "") : (page.t.skillOff || "")
                     onClicked: page.lists.toggleSkill(index)
                 }
                 ToolTextButton {
                     visible: page.kind === "entryPipeline" && modelData.canSave === true
-                    text: page.t.saveAsTemplate
+                    text: (page.t.saveAsTemplate || "")
                     onClicked: page.lists.saveAsTemplate(index)
                 }
                 ToolTextButton {
                     visible: page.kind === "entryPipeline" && modelData.canRerun === true
                     objectName: "rerun_" + index
-                    text: page.t.rerun
+                    text: (page.t.rerun || "")
                     ToolTip.visible: hovered
-                    ToolTip.text: page.t.rerun
+                    ToolTip.text: (page.t.rerun || "")
                     onClicked: page.lists.rerunPipeline(index)
                 }
-                ToolTextButton { visible: page.kind === "entryAutomation"; text: page.t.wfOpen; onClicked: page.lists.openWorkflowAt(index) }
-                ToolTextButton { visible: page.kind === "entryAutomation"; text: page.t.wfPlay; onClicked: page.lists.playWorkflow(index) }
-                ToolTextButton { visible: page.kind === "entryAutomation"; text: page.t.wfDelete; onClicked: page.lists.deleteWorkflow(index) }
+                ToolTextButton { visible: page.kind === "entryAutomation"; text: (page.t.wfOpen || ""); onClicked: page.lists.openWorkflowAt(index) }
+                ToolTextButton { visible: page.kind === "entryAutomation"; text: (page.t.wfPlay || ""); onClicked: page.lists.playWorkflow(index) }
+                ToolTextButton { visible: page.kind === "entryAutomation"; text: (page.t.wfDelete || ""); onClicked: page.lists.deleteWorkflow(index) }
             }
         }
     }
@@ -140,7 +140,7 @@ Item {
             id: stepList
             x: 12; y: 32
             spacing: 2
-            Text { visible: openBox.visible && page.lists.openWorkflow.steps.length === 0; text: page.t.wfNoSteps; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
+            Text { visible: openBox.visible && page.lists.openWorkflow.steps.length === 0; text: (page.t.wfNoSteps || ""); font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
             Repeater {
                 model: openBox.visible ? page.lists.openWorkflow.steps : []
                 delegate: Text { required property var modelData; required property int index; text: (index + 1) + ". " + modelData; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textBody }

@@ -65,8 +65,8 @@ Rectangle {
         Row {
             anchors.right: parent.right
             spacing: 8
-            ToolTextButton { text: editor.t.editCancel; onClicked: editor.page.cancelEdit() }
-            ToolTextButton { visible: editor.e.kind !== "choice"; text: editor.t.editSave; onClicked: editor.page.commitEdit(field.text) }
+            ToolTextButton { text: (editor.t.editCancel || ""); onClicked: editor.page.cancelEdit() }
+            ToolTextButton { visible: editor.e.kind !== "choice"; text: (editor.t.editSave || ""); onClicked: editor.page.commitEdit(field.text) }
         }
     }
 }

@@ -102,8 +102,8 @@ FocusScope {
                         anchors.left: badge.right; anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
-                        Text { text: page.t.productLine; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontHeading; font.bold: true; color: AppTheme.textPrimary }
-                        Text { text: page.t.version; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted }
+                        Text { text: (page.t.productLine || ""); font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontHeading; font.bold: true; color: AppTheme.textPrimary }
+                        Text { text: (page.t.version || ""); font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; color: AppTheme.textMuted }
                     }
                 }
                 Repeater {

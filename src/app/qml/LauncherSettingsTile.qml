@@ -51,7 +51,7 @@ Item {
             Text {
                 width: parent.width; elide: Text.ElideRight
                 visible: text !== ""
-                text: tile.row.recording ? tile.t.hkRecording : (tile.row.subtitle || "")
+                text: tile.row.recording ? (tile.t.hkRecording || "") : (tile.row.subtitle || "")
                 color: tile.row.recording ? AppTheme.accent : AppTheme.textMuted
                 font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption
             }
@@ -97,7 +97,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    text: tile.t.hkChange
+                    text: (tile.t.hkChange || "")
                     color: AppTheme.accent
                     font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel
                     anchors.verticalCenter: parent.verticalCenter

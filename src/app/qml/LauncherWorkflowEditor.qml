@@ -13,13 +13,13 @@ Item {
     Item {
         id: header
         x: 16; width: parent.width - 32; height: 36
-        Text { anchors.verticalCenter: parent.verticalCenter; text: editor.t.editorTitle; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontPageTitle; font.bold: true; color: AppTheme.textPrimary }
+        Text { anchors.verticalCenter: parent.verticalCenter; text: (editor.t.editorTitle || ""); font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontPageTitle; font.bold: true; color: AppTheme.textPrimary }
         Row {
             anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             visible: editor.stepCount > 0
-            ToolTextButton { objectName: "workflowClear"; text: editor.t.editorClear; onClicked: editor.workflow.clear() }
-            ToolTextButton { objectName: "workflowSave"; text: editor.t.editorSave; onClicked: editor.workflow.save() }
+            ToolTextButton { objectName: "workflowClear"; text: (editor.t.editorClear || ""); onClicked: editor.workflow.clear() }
+            ToolTextButton { objectName: "workflowSave"; text: (editor.t.editorSave || ""); onClicked: editor.workflow.save() }
         }
     }
 
@@ -31,7 +31,7 @@ Item {
         ToolField {
             objectName: "workflowName"
             width: parent.width
-            placeholderText: editor.t.editorNameHint
+            placeholderText: (editor.t.editorNameHint || "")
             text: editor.workflow ? editor.workflow.name : ""
             onEdited: function(text) { if (editor.workflow) editor.workflow.setName(text) }
         }
@@ -46,7 +46,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 6
                 LauncherIcon { width: 14; height: 14; name: "menu"; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: editor.t.editorAdd; color: AppTheme.accent; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: (editor.t.editorAdd || ""); color: AppTheme.accent; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontLabel; anchors.verticalCenter: parent.verticalCenter }
             }
             MouseArea { anchors.fill: parent; onClicked: menu.visible ? menu.close() : menu.open() }
             Popup {
@@ -95,7 +95,7 @@ Item {
         radius: AppTheme.fieldRadius
         color: AppTheme.surfaceSubtle
         border.color: AppTheme.border
-        Text { anchors.centerIn: parent; text: editor.t.editorEmpty; color: AppTheme.textMuted; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody }
+        Text { anchors.centerIn: parent; text: (editor.t.editorEmpty || ""); color: AppTheme.textMuted; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontBody }
     }
 
     ListView {
@@ -127,9 +127,9 @@ Item {
                 anchors.right: parent.right; anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                ToolTextButton { visible: modelData.canUp; text: "↑"; ToolTip.visible: hovered; ToolTip.text: editor.t.moveUp; onClicked: editor.workflow.moveUp(index) }
-                ToolTextButton { visible: modelData.canDown; text: "↓"; ToolTip.visible: hovered; ToolTip.text: editor.t.moveDown; onClicked: editor.workflow.moveDown(index) }
-                ToolTextButton { text: "✕"; ToolTip.visible: hovered; ToolTip.text: editor.t.remove; onClicked: editor.workflow.removeStep(index) }
+                ToolTextButton { visible: modelData.canUp; text: "↑"; ToolTip.visible: hovered; ToolTip.text: (editor.t.moveUp || ""); onClicked: editor.workflow.moveUp(index) }
+                ToolTextButton { visible: modelData.canDown; text: "↓"; ToolTip.visible: hovered; ToolTip.text: (editor.t.moveDown || ""); onClicked: editor.workflow.moveDown(index) }
+                ToolTextButton { text: "✕"; ToolTip.visible: hovered; ToolTip.text: (editor.t.remove || ""); onClicked: editor.workflow.removeStep(index) }
             }
         }
     }

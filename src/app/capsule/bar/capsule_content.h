@@ -55,6 +55,8 @@ class CapsuleContent : public QObject {
     Q_PROPERTY(bool clockShown READ clockShown NOTIFY clockShownChanged)
     Q_PROPERTY(bool weatherShown READ weatherShown NOTIFY weatherShownChanged)
     Q_PROPERTY(QString lineColor READ lineColor NOTIFY lineColorChanged)
+    // The far end of the line's gradient in the user's colour: the same colour, lighter.
+    Q_PROPERTY(QString lineColorEnd READ lineColorEnd NOTIFY lineColorEndChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
 
 public:
@@ -125,7 +127,10 @@ public:
     bool lineShowsTemperature() const;
     bool clockShown() const { return !_preferences.clock || _preferences.clock(); }
     bool weatherShown() const { return _weatherOnLine(); }
-    QString lineColor() const { return _preferences.lineColor ? _preferences.lineColor() : QString(); }
+    QString lineColor() const {
+        return _preferences.lineColor ? _preferences.lineColor() : QString();
+    }
+    QString lineColorEnd() const;
     QString answerLine() const { return _answerLine; }
     bool answerShown() const { return _answerShown; }
     bool streaming() const { return _streaming; }
@@ -161,6 +166,7 @@ signals:
     void clockShownChanged();
     void weatherShownChanged();
     void lineColorChanged();
+    void lineColorEndChanged();
     void answerLineChanged();
     void streamingChanged();
     void clockTextChanged();

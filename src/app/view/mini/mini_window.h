@@ -79,12 +79,12 @@ class MiniWindow : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList panelActions READ panelActions CONSTANT)
     // Function pages: settings, the three lists, and the workflow editor (null until the
     // launcher has its services).
-    Q_PROPERTY(ks::LauncherSettings* settingsPage READ settingsPage NOTIFY pagesChanged)
-    Q_PROPERTY(ks::LauncherLists* lists READ lists NOTIFY pagesChanged)
-    Q_PROPERTY(ks::LauncherWorkflow* workflow READ workflow NOTIFY pagesChanged)
+    Q_PROPERTY(ks::LauncherSettings* settingsPage READ settingsPage NOTIFY settingsPageChanged)
+    Q_PROPERTY(ks::LauncherLists* lists READ lists NOTIFY listsChanged)
+    Q_PROPERTY(ks::LauncherWorkflow* workflow READ workflow NOTIFY workflowChanged)
     // "窗口透明度" as 0.3..1 and "动画效果".
-    Q_PROPERTY(double windowOpacity READ windowOpacity NOTIFY appearanceChanged)
-    Q_PROPERTY(bool animations READ animations NOTIFY appearanceChanged)
+    Q_PROPERTY(double windowOpacity READ windowOpacity NOTIFY windowOpacityChanged)
+    Q_PROPERTY(bool animations READ animations NOTIFY animationsChanged)
     // All-tools page.
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY categoryChipsChanged)
     Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY categoryToolsChanged)
@@ -257,8 +257,11 @@ signals:
     void panelToolsChanged();
     void categoryChipsChanged();
     void categoryToolsChanged();
-    void pagesChanged();
-    void appearanceChanged();
+    void settingsPageChanged();
+    void listsChanged();
+    void workflowChanged();
+    void windowOpacityChanged();
+    void animationsChanged();
 
     // The view should give the search field keyboard focus after its next frame.
     void focusSearchRequested();

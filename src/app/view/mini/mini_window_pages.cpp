@@ -33,7 +33,9 @@ void MiniWindow::_makePages() {
         notify, this);
     connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this,
             &MiniWindow::_onSettingChanged);
-    emit pagesChanged();
+    emit settingsPageChanged();
+    emit listsChanged();
+    emit workflowChanged();
 }
 
 QString MiniWindow::settingsSection() const {
@@ -49,8 +51,12 @@ bool MiniWindow::animations() const {
 }
 
 void MiniWindow::_onSettingChanged(const QString& key) {
-    if (key == QLatin1String("mini_window_opacity") || key == QLatin1String("animation")) {
-        emit appearanceChanged();
+    if (key == QLatin1String("mini_window_opacity")) {
+        emit windowOpacityChanged();
+        return;
+    }
+    if (key == QLatin1String("animation")) {
+        emit animationsChanged();
         return;
     }
     // What the result list shows follows the search switches with the text in the field.

@@ -434,7 +434,7 @@ private slots:
     }
 
     void animationAndOpacityReachTheLauncher() {
-        QSignalSpy appearance(_vm, &MiniWindow::appearanceChanged);
+        QSignalSpy appearance(_vm, &MiniWindow::animationsChanged);
         _vm->_openFunc("settings");
         page()->selectSection("theme");
         QVERIFY(_vm->animations());
