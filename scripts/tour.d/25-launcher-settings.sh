@@ -3,7 +3,9 @@
 # hotkey recorded and used at once, Ctrl+Space held by another client, the three lists and
 # the workflow editor.
 ls_sidebar() { panel_tool 680 "$1"; sleep 1.2; }            # the app panel's sidebar actions
-ls_section() { xdotool mousemove 650 $(( 358 + 36 * $1 )) click 1 mousemove 1500 900; sleep 0.8; }
+ls_section() { xdotool mousemove 665 $(( 386 + 36 * $1 )) click 1 mousemove 1500 900; sleep 0.8; }
+# The n-th tile under the section's first group header (0-based; tiles with a second line).
+ls_row() { xdotool mousemove 1000 $(( 455 + 54 * $1 )) click 1 mousemove 1500 900; sleep 0.6; }
 launcher
 ls_sidebar 643
 shot 0.5 120-settings-general
@@ -22,8 +24,7 @@ shot 0.3 124-settings-about
 sheet 124-settings-about 124-settings-about-closeup
 # "温度" refuses 3.5 with its message.
 ls_section 1
-xdotool mousemove 1000 664 click 1
-sleep 0.6
+ls_row 5
 xdotool key ctrl+a
 xdotool type --delay 60 '3.5'
 xdotool key Return
@@ -35,8 +36,7 @@ sleep 0.4
 # Another client takes Ctrl+Space while the row records (the launcher has let go of it then);
 # Escape keeps Ctrl+Space, which is grabbed again and found taken.
 ls_section 2
-xdotool mousemove 1000 400 click 1 mousemove 1500 900
-sleep 0.8
+ls_row 0
 python3 scripts/x11_hold_key.py Ctrl+Space >"$work/holder.out" 2>&1 &
 holder=$!
 pids+=("$holder")
@@ -55,8 +55,7 @@ kill "$holder" 2>/dev/null || true
 launcher
 ls_sidebar 643
 ls_section 2
-xdotool mousemove 1000 400 click 1 mousemove 1500 900
-sleep 0.6
+ls_row 0
 shot 0.3 128-settings-hotkey-recording
 sheet 128-settings-hotkey-recording 128-settings-hotkey-recording-closeup
 xdotool key ctrl+alt+k
@@ -68,43 +67,45 @@ shot 1.5 130-ctrl-alt-k-opens-launcher
 # Back to Ctrl+Space for the blocks after this one.
 ls_sidebar 643
 ls_section 2
-xdotool mousemove 1000 400 click 1 mousemove 1500 900
-sleep 0.6
+ls_row 0
 xdotool key ctrl+space
 sleep 0.8
 home
 
-# The three lists and the workflow editor.
+# The workflow editor: a name, three tools from the grouped menu, then "保存"; the saved
+# template shows in the pipelines list.
+wf_add() { xdotool mousemove 960 464 click 1; sleep 0.6; xdotool mousemove 900 "$1" click 1 mousemove 1500 900; sleep 0.4; }
+launcher
+ls_sidebar 516
+shot 0.5 131-workflow-empty
+sheet 131-workflow-empty 131-workflow-empty-closeup
+xdotool mousemove 960 422 click 1
+xdotool type --delay 60 'daily-report'
+xdotool mousemove 960 464 click 1 mousemove 1500 900
+shot 0.6 132-workflow-menu
+sheet 132-workflow-menu 132-workflow-menu-closeup
+xdotool mousemove 900 531 click 1 mousemove 1500 900
+sleep 0.4
+wf_add 595
+wf_add 683
+shot 0.5 133-workflow-steps
+sheet 133-workflow-steps 133-workflow-steps-closeup
+xdotool mousemove 1279 380 click 1 mousemove 1500 900
+shot 1.0 134-workflow-saved
+home
+
+# The three lists.
 launcher
 ls_sidebar 611
-shot 1.0 131-list-skills
-sheet 131-list-skills 131-list-skills-closeup
+shot 1.0 135-list-skills
+sheet 135-list-skills 135-list-skills-closeup
 home
 launcher
 ls_sidebar 580
-shot 1.0 132-list-pipelines
-sheet 132-list-pipelines 132-list-pipelines-closeup
+shot 1.0 136-list-pipelines
+sheet 136-list-pipelines 136-list-pipelines-closeup
 home
 launcher
 ls_sidebar 548
-shot 1.0 133-list-automation
-sheet 133-list-automation 133-list-automation-closeup
-home
-launcher
-ls_sidebar 516
-shot 0.5 134-workflow-empty
-xdotool mousemove 960 420 click 1
-sleep 0.6
-shot 0.3 135-workflow-menu
-sheet 135-workflow-menu 135-workflow-menu-closeup
-xdotool mousemove 900 470 click 1
-sleep 0.3
-xdotool mousemove 960 420 click 1
-sleep 0.5
-xdotool mousemove 900 640 click 1
-sleep 0.3
-xdotool mousemove 960 420 click 1
-sleep 0.5
-xdotool mousemove 900 540 click 1 mousemove 1500 900
-shot 0.5 136-workflow-steps
-sheet 136-workflow-steps 136-workflow-steps-closeup
+shot 1.0 137-list-automation
+sheet 137-list-automation 137-list-automation-closeup

@@ -1,8 +1,8 @@
 #include "app/main_app.h"
 
 #include "app/app_entry.h"
-#include "app/capsule/main/capsule_controller.h"
 #include "app/capsule/main/capsule_api.h"
+#include "app/capsule/main/capsule_controller.h"
 #include "app/core/log/error_log.h"
 #include "app/core/log/ui_error_hub.h"
 #include "app/core/settings/settings.h"

@@ -18,18 +18,19 @@ namespace ks {
 namespace {
 
 void sendTrayBehaviour() {
-    whenSettled(NativeWindow::call(QStringLiteral("setTrayBehaviour"),
-                                   QVariantMap{{"close", KSSettings::closeToTray()},
-                                               {"minimize", KSSettings::minimizeToTray()}}),
-                [](QFuture<QVariant> f) {
-                    try {
-                        if (!f.isCanceled())
-                            f.waitForFinished();
-                    } catch (const std::exception& e) {
-                        KSLog::w(QStringLiteral("tray behaviour not set: %1")
-                                     .arg(QString::fromUtf8(e.what())));
-                    }
-                });
+    whenSettled(
+        NativeWindow::call(QStringLiteral("setTrayBehaviour"),
+                           QVariantMap{{"close", KSSettings::closeToTray()},
+                                       {"minimize", KSSettings::minimizeToTray()}}),
+        [](QFuture<QVariant> f) {
+            try {
+                if (!f.isCanceled())
+                    f.waitForFinished();
+            } catch (const std::exception& e) {
+                KSLog::w(
+                    QStringLiteral("tray behaviour not set: %1").arg(QString::fromUtf8(e.what())));
+            }
+        });
 }
 
 } // namespace

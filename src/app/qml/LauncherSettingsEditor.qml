@@ -15,7 +15,11 @@ Rectangle {
     border.color: AppTheme.menuBorder
     width: 360
     height: body.implicitHeight + 32
-    onVisibleChanged: if (visible && field.visible) field.forceActiveFocus()
+    // The field takes the keys as soon as it opens (the search field would keep them).
+    onVisibleChanged: if (visible) Qt.callLater(function() { if (field.visible) field.forceActiveFocus(); else editor.forceActiveFocus() })
+    Keys.onEscapePressed: function(event) { editor.page.cancelEdit(); event.accepted = true }
+    // Keys typed while the editor is open stay in it (they would go on to the search field).
+    Keys.onPressed: function(event) { event.accepted = true }
 
     Column {
         id: body

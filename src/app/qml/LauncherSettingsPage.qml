@@ -13,6 +13,10 @@ FocusScope {
     Keys.onPressed: function(event) {
         if (page.model && page.model.recording !== "" && page.model.recordKey(event.key, event.modifiers))
             event.accepted = true
+        else if (page.model && page.model.editor.key !== undefined && event.key === Qt.Key_Escape) {
+            page.model.cancelEdit()
+            event.accepted = true
+        }
     }
     Connections {
         target: page.model
@@ -80,6 +84,9 @@ FocusScope {
             contentHeight: rows.implicitHeight + 12
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // Each section starts at its top.
+            readonly property string shownSection: page.model ? page.model.section : ""
+            onShownSectionChanged: contentY = 0
             Column {
                 id: rows
                 width: scroller.width - 8

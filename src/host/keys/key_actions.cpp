@@ -2,9 +2,9 @@
 
 #include "host/debug_log.h"
 #include "host/env_switch.h"
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
 #include "host/keys/hotkey_combination.h"
+#include "host/window/focus_state.h"
 #include "host/window/window_state.h"
 
 namespace ks {
@@ -40,16 +40,14 @@ void KeyActions::_registerAll() {
     const Combination altSpace{false, true, false, false, 0x20};
     const Combination quit{true, true, false, false, 'q'};
     _showHideResult = _input.hotkeys->registerCombination(HotkeyChannel::ToggleCapsule, _showHide);
-    _showHideOwner = _showHideResult.ok ? platform::GlobalHotkeys::Owner{}
-                                        : _input.hotkeys->ownerOf(_showHide);
-    DebugLog::format("[KS] RegisterHotKey %s: result=%d err=%d",
-                     combinationText(_showHide).c_str(), _showHideResult.ok ? 1 : 0,
-                     _showHideResult.error);
+    _showHideOwner =
+        _showHideResult.ok ? platform::GlobalHotkeys::Owner{} : _input.hotkeys->ownerOf(_showHide);
+    DebugLog::format("[KS] RegisterHotKey %s: result=%d err=%d", combinationText(_showHide).c_str(),
+                     _showHideResult.ok ? 1 : 0, _showHideResult.error);
     // A combination the user moved the launcher to is not taken away from it again.
     if (!(_showHide == altSpace)) {
         const auto r = _input.hotkeys->registerCombination(HotkeyChannel::ShowMain, altSpace);
-        DebugLog::format("[KS] RegisterHotKey Alt+Space: result=%d err=%d", r.ok ? 1 : 0,
-                         r.error);
+        DebugLog::format("[KS] RegisterHotKey Alt+Space: result=%d err=%d", r.ok ? 1 : 0, r.error);
     }
     // Quitting has the tray menu as well; a failure here is not worth a line.
     if (!(_showHide == quit))
@@ -58,7 +56,8 @@ void KeyActions::_registerAll() {
 
 QVariantMap KeyActions::configure(const QVariantMap& request) {
     if (request.contains(QStringLiteral("show_hide"))) {
-        const std::string text = request.value(QStringLiteral("show_hide")).toString().toStdString();
+        const std::string text =
+            request.value(QStringLiteral("show_hide")).toString().toStdString();
         if (const std::optional<platform::Combination> c = parseCombination(text))
             _showHide = *c;
         else

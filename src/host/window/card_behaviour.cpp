@@ -1,9 +1,9 @@
 #include "host/window/card_behaviour.h"
 
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
 #include "host/keys/key_actions.h"
 #include "host/tray_menu.h"
+#include "host/window/focus_state.h"
 #include "host/window/window_state.h"
 
 #include <QEvent>

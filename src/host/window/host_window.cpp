@@ -2,10 +2,10 @@
 
 #include "host/backend/backend_launcher.h"
 #include "host/capsule_link/capsule_link.h"
-#include "host/window/card_behaviour.h"
 #include "host/debug_log.h"
 #include "host/env_switch.h"
 #include "host/media/media_bridge.h"
+#include "host/window/card_behaviour.h"
 #include "host/window/window_channel.h"
 #include "host/window/window_state.h"
 #include "host/window/wm_log.h"

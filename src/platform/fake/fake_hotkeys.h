@@ -10,9 +10,9 @@ namespace ks::platform::fake {
 
 // Scriptable key input: tests mark combinations as owned by another program, then press keys.
 struct FakeKeyboard {
-    std::set<int> takenIds;         // registrations of these ids fail
-    std::map<int, bool> registered; // id -> registered
-    std::map<int, Combination> combos; // id -> what it was registered with
+    std::set<int> takenIds;               // registrations of these ids fail
+    std::map<int, bool> registered;       // id -> registered
+    std::map<int, Combination> combos;    // id -> what it was registered with
     std::vector<Combination> takenCombos; // registrations of these combinations fail
     GlobalHotkeys::Owner owner;           // what ownerOf answers
     std::function<void(int)> hotkeyHandler;

@@ -39,10 +39,9 @@ GlobalHotkeys::Result X11GlobalHotkeys::registerHotkey(int id, bool ctrl, bool a
 }
 
 std::uint16_t X11GlobalHotkeys::_modsOf(const Combination& c) const {
-    return static_cast<std::uint16_t>((c.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
-                                      (c.alt ? _src->altMask() : 0) |
-                                      (c.shift ? XCB_MOD_MASK_SHIFT : 0) |
-                                      (c.super ? _src->superMask() : 0));
+    return static_cast<std::uint16_t>(
+        (c.ctrl ? XCB_MOD_MASK_CONTROL : 0) | (c.alt ? _src->altMask() : 0) |
+        (c.shift ? XCB_MOD_MASK_SHIFT : 0) | (c.super ? _src->superMask() : 0));
 }
 
 GlobalHotkeys::Result X11GlobalHotkeys::registerCombination(int id, const Combination& c) {

@@ -2,14 +2,14 @@
 // keys against the fake desktop and keyboard, the KS_HOTKEY_* switches, set_card_expanded and
 // the tray menu.
 #include "channel/method_channel.h"
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
 #include "host/keys/hotkey_combination.h"
 #include "host/keys/key_actions.h"
+#include "host/tray_menu.h"
+#include "host/window/focus_state.h"
+#include "host/window/window_state.h"
 #include "platform/fake/fake_hotkeys.h"
 #include "platform/fake/fake_window_system.h"
-#include "host/tray_menu.h"
-#include "host/window/window_state.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -53,11 +53,10 @@ class TstHotkeyActions : public QObject {
         QVariantMap answer;
         bool answered = false;
         MethodChannel(_hub.get(), QStringLiteral("kestrova/hotkey"), ChannelSide::App)
-            .invokeMethod(QStringLiteral("set_hotkeys"), request, this,
-                          [&](const MethodResult& r) {
-                              answered = true;
-                              answer = r.value.toMap();
-                          });
+            .invokeMethod(QStringLiteral("set_hotkeys"), request, this, [&](const MethodResult& r) {
+                answered = true;
+                answer = r.value.toMap();
+            });
         for (int i = 0; i < 5 && !answered; ++i)
             QCoreApplication::processEvents();
         return answer;
@@ -85,7 +84,9 @@ class TstHotkeyActions : public QObject {
         kd.window = [] {
             return kSelf;
         };
-        kd.now = [this] { return _now; };
+        kd.now = [this] {
+            return _now;
+        };
         _keys = std::make_unique<KeyActions>(kd, platform::fake::createFakeKeyInput(&_kb));
         _keys->start();
         KeyActions* keys = _keys.get();
@@ -192,16 +193,26 @@ private slots:
     void combinations_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("normal"); // empty: refused
-        QTest::newRow("ctrl alt k") << "Ctrl+Alt+K" << "Ctrl+Alt+K";
-        QTest::newRow("spaces and case") << "ctrl + shift + a" << "Ctrl+Shift+A";
-        QTest::newRow("win f5") << "Super+F5" << "Win+F5";
-        QTest::newRow("plus key") << "Ctrl++" << "Ctrl++";
-        QTest::newRow("space") << "Alt+Space" << "Alt+Space";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("modifier only") << "Ctrl" << "";
-        QTest::newRow("two keys") << "Ctrl+K+J" << "";
-        QTest::newRow("unknown name") << "Hyper+K" << "";
-        QTest::newRow("F13") << "Ctrl+F13" << "";
+        QTest::newRow("ctrl alt k") << "Ctrl+Alt+K"
+                                    << "Ctrl+Alt+K";
+        QTest::newRow("spaces and case") << "ctrl + shift + a"
+                                         << "Ctrl+Shift+A";
+        QTest::newRow("win f5") << "Super+F5"
+                                << "Win+F5";
+        QTest::newRow("plus key") << "Ctrl++"
+                                  << "Ctrl++";
+        QTest::newRow("space") << "Alt+Space"
+                               << "Alt+Space";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("modifier only") << "Ctrl"
+                                       << "";
+        QTest::newRow("two keys") << "Ctrl+K+J"
+                                  << "";
+        QTest::newRow("unknown name") << "Hyper+K"
+                                      << "";
+        QTest::newRow("F13") << "Ctrl+F13"
+                             << "";
     }
     void combinations() {
         QFETCH(QString, text);
@@ -242,7 +253,8 @@ private slots:
         _kb.owner = {"input_method", "Fcitx5"};
         build();
         QVERIFY(!_kb.registered[1]);
-        const QVariantMap showHide = setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
         QCOMPARE(showHide.value("ok").toBool(), false);
         QCOMPARE(showHide.value("error").toInt(), 10);
         QCOMPARE(showHide.value("owner").toString(), QString("Fcitx5"));

@@ -11,18 +11,19 @@ namespace ks {
 namespace {
 
 void callHost(const QVariantMap& request, HotkeyRegistry::Answer answer) {
-    whenSettled(NativeWindow::callHotkey(QStringLiteral("set_hotkeys"), request),
-                [answer](QFuture<QVariant> f) {
-                    QVariantMap result;
-                    try {
-                        if (!f.isCanceled())
-                            result = f.result().toMap();
-                    } catch (const std::exception& e) {
-                        KSLog::w(QStringLiteral("hotkeys not applied: %1")
-                                     .arg(QString::fromUtf8(e.what())));
-                    }
-                    answer(result);
-                });
+    whenSettled(
+        NativeWindow::callHotkey(QStringLiteral("set_hotkeys"), request),
+        [answer](QFuture<QVariant> f) {
+            QVariantMap result;
+            try {
+                if (!f.isCanceled())
+                    result = f.result().toMap();
+            } catch (const std::exception& e) {
+                KSLog::w(
+                    QStringLiteral("hotkeys not applied: %1").arg(QString::fromUtf8(e.what())));
+            }
+            answer(result);
+        });
 }
 
 } // namespace
@@ -64,7 +65,10 @@ bool HotkeyRegistry::showHideTaken() const {
 }
 
 QString HotkeyRegistry::showHideOwner() const {
-    return _status.value(QStringLiteral("show_hide")).toMap().value(QStringLiteral("owner")).toString();
+    return _status.value(QStringLiteral("show_hide"))
+        .toMap()
+        .value(QStringLiteral("owner"))
+        .toString();
 }
 
 } // namespace ks

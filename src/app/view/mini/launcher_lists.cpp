@@ -48,10 +48,11 @@ QVariantList LauncherLists::skills() const {
     for (const QVariant& v : _items[Skills]) {
         const QVariantMap item = v.toMap();
         const QVariant enabled = item.value(QStringLiteral("enabled"));
-        out.append(QVariantMap{{"title", firstText(item, {"name", "id"})},
-                               {"description", textOf(item, "description")},
-                               {"toggleable", enabled.typeId() == QMetaType::Bool},
-                               {"enabled", enabled.typeId() != QMetaType::Bool || enabled.toBool()}});
+        out.append(
+            QVariantMap{{"title", firstText(item, {"name", "id"})},
+                        {"description", textOf(item, "description")},
+                        {"toggleable", enabled.typeId() == QMetaType::Bool},
+                        {"enabled", enabled.typeId() != QMetaType::Bool || enabled.toBool()}});
     }
     return out;
 }
@@ -71,9 +72,9 @@ QVariantList LauncherLists::pipelines() const {
             {"status", status == QLatin1String("success")  ? QStringLiteral("success")
                        : status == QLatin1String("failed") ? QStringLiteral("failed")
                                                            : QStringLiteral("other")},
-            {"duration", duration.isEmpty() ? QString()
-                                            : stext("durationPrefix") + duration +
-                                                  stext("durationSuffix")},
+            {"duration", duration.isEmpty()
+                             ? QString()
+                             : stext("durationPrefix") + duration + stext("durationSuffix")},
             {"error", error.isEmpty() ? QString() : stext("errorPrefix") + error},
             {"canRerun", !id.isEmpty()},
             // A template is saved already; a run's plan can become one.
@@ -136,7 +137,7 @@ void LauncherLists::_load(List list) {
 
 QVariantMap LauncherLists::_item(List list, int index) const {
     return index >= 0 && index < _items[list].size() ? _items[list].at(index).toMap()
-                                                      : QVariantMap();
+                                                     : QVariantMap();
 }
 
 void LauncherLists::toggleSkill(int index) {
@@ -201,9 +202,8 @@ void LauncherLists::openWorkflowAt(int index) {
                  const QVariantMap step = v.toMap();
                  steps.append(firstText(step, {"description", "name", "action", "type", "id"}));
              }
-             self->_open = {{"id", id},
-                            {"name", firstText(workflow, {"name", "id"})},
-                            {"steps", steps}};
+             self->_open = {
+                 {"id", id}, {"name", firstText(workflow, {"name", "id"})}, {"steps", steps}};
              emit self->changed();
          });
 }

@@ -192,10 +192,9 @@ void LauncherSession::_applyResults(const QString& query, quint64 generation,
         _deps.frecency ? _deps.frecency->boosts(query) : QHash<QString, int>{};
     // What the user chose for this start before comes first.
     if (!boosts.isEmpty())
-        std::stable_sort(foundFiles.begin(), foundFiles.end(),
-                         [&](const QString& a, const QString& b) {
-                             return boosts.value(a) > boosts.value(b);
-                         });
+        std::stable_sort(
+            foundFiles.begin(), foundFiles.end(),
+            [&](const QString& a, const QString& b) { return boosts.value(a) > boosts.value(b); });
     LauncherApps* installed = _deps.apps;
     const QList<LauncherAppHit> own = installed && appsWanted
                                           ? installed->search(query, options, kAppLimit, boosts)

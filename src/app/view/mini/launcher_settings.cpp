@@ -4,9 +4,9 @@
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
 #include "app/core/settings/settings_notifier.h"
+#include "app/l10n/launcher_settings_texts.h"
 #include "launcher_hotkey_recorder.h"
 #include "launcher_settings_rows.h"
-#include "app/l10n/launcher_settings_texts.h"
 #include "mini_window_ops.h"
 
 namespace ks {
@@ -107,12 +107,10 @@ QVariantList LauncherSettings::sections() const {
 QVariantList LauncherSettings::rows() const {
     QVariantList out;
     for (const SettingRow& r : mini::settingRows(_section)) {
-        QVariantMap row{{"kind", kindName(r.kind)},
-                        {"icon", QLatin1String(r.icon)},
-                        {"title", stext(r.title)},
-                        {"key", r.key ? QLatin1String(r.key) : QLatin1String("")},
-                        {"enabled", !r.soon},
-                        {"soon", r.soon}};
+        QVariantMap row{
+            {"kind", kindName(r.kind)}, {"icon", QLatin1String(r.icon)},
+            {"title", stext(r.title)},  {"key", r.key ? QLatin1String(r.key) : QLatin1String("")},
+            {"enabled", !r.soon},       {"soon", r.soon}};
         QString subtitle = r.subtitle ? stext(r.subtitle) : QString();
         switch (r.kind) {
         case RowKind::Switch:
@@ -127,10 +125,9 @@ QVariantList LauncherSettings::rows() const {
             const QString state = hotkeyState(r);
             row.insert("taken", !state.isEmpty());
             row.insert("state", state);
-            row.insert("fallback",
-                       !state.isEmpty() && subtitle == QLatin1String("Ctrl+Space")
-                           ? stext("hkFallback")
-                           : QString());
+            row.insert("fallback", !state.isEmpty() && subtitle == QLatin1String("Ctrl+Space")
+                                       ? stext("hkFallback")
+                                       : QString());
             row.insert("recording", _recording == QLatin1String(r.key));
             break;
         }

@@ -44,11 +44,11 @@ const QList<SettingRow>& table() {
         QList<SettingRow> t{
             group("general", "rocket", "grpStart"),
             toggle("general", "power", "startOnBoot", "startOnBootDesc", "start_on_boot"),
-            toggle("general", "visibility_off", "silentStart", "silentStartDesc", "silent_start", true),
-            toggle("general", "dns", "bridgeAutoStart", "bridgeAutoStartDesc",
-                   "bridge_auto_start", true),
-            toggle("general", "update", "autoUpdate", "autoUpdateDesc", "auto_update",
+            toggle("general", "visibility_off", "silentStart", "silentStartDesc", "silent_start",
                    true),
+            toggle("general", "dns", "bridgeAutoStart", "bridgeAutoStartDesc", "bridge_auto_start",
+                   true),
+            toggle("general", "update", "autoUpdate", "autoUpdateDesc", "auto_update", true),
             group("general", "window", "grpWindow"),
             toggle("general", "minimize", "minimizeToTray", "minimizeToTrayDesc",
                    "minimize_to_tray"),
@@ -75,19 +75,19 @@ const QList<SettingRow>& table() {
         t.append(chevron("general", "folder", "dataFolder", "core_dir", E::None));
 
         t.append(group("model", "psychology", "grpAiModel"));
-        t.append(chevron("model", "cloud", "aiProvider", "ai_provider", E::Choice, 0,
-                         0, "choicesAiProvider"));
+        t.append(chevron("model", "cloud", "aiProvider", "ai_provider", E::Choice, 0, 0,
+                         "choicesAiProvider"));
         t.append(chevron("model", "model", "aiModel", "ai_model", E::Text));
         t.append(chevron("model", "link", "aiBaseUrl", "ai_base_url", E::Url));
         t.append(chevron("model", "key", "aiApiKey", "ai_api_key", E::Secret));
         t.append(toggle("model", "stream", "aiStream", "aiStreamDesc", "ai_stream"));
-        t.append(chevron("model", "thermostat", "aiTemperature", "ai_temperature",
-                         E::Decimal, 0, 2));
-        t.append(chevron("model", "numbers", "aiMaxTokens", "ai_max_tokens", E::Integer,
-                         1, 128000));
+        t.append(
+            chevron("model", "thermostat", "aiTemperature", "ai_temperature", E::Decimal, 0, 2));
+        t.append(
+            chevron("model", "numbers", "aiMaxTokens", "ai_max_tokens", E::Integer, 1, 128000));
         t.append(group("model", "mic", "grpVoice"));
-        t.append(chevron("model", "mic", "voiceProvider", "voice_asr_provider",
-                         E::Choice, 0, 0, "choicesVoice"));
+        t.append(chevron("model", "mic", "voiceProvider", "voice_asr_provider", E::Choice, 0, 0,
+                         "choicesVoice"));
         t.append(chevron("model", "key", "baiduApiKey", "baidu_asr_api_key", E::Secret));
         t.append(chevron("model", "key", "baiduSecretKey", "baidu_asr_secret_key", E::Secret));
         t.append(group("model", "proxy", "grpProxy"));
@@ -99,20 +99,18 @@ const QList<SettingRow>& table() {
         t.append(hotkey("hkVoice", "hotkey_screenshot"));
         t.append(hotkey("hkOcr", "hotkey_clipboard"));
         t.append(hotkey("hkAi", "hotkey_ai"));
-        t.append(toggle("hotkey", "keyboard", "hkDoubleCtrl", "hkDoubleCtrlDesc",
-                        "hotkey_double_ctrl"));
+        t.append(
+            toggle("hotkey", "keyboard", "hkDoubleCtrl", "hkDoubleCtrlDesc", "hotkey_double_ctrl"));
 
         t.append(group("theme", "palette", "grpAppearance"));
-        SettingRow mode = chevron("theme", "contrast", "appearanceMode", "appearance",
-                                  E::None);
+        SettingRow mode = chevron("theme", "contrast", "appearanceMode", "appearance", E::None);
         mode.soon = true;
         t.append(mode);
-        t.append(chevron("theme", "opacity", "opacity", "mini_window_opacity", E::Integer,
-                         30, 100));
+        t.append(
+            chevron("theme", "opacity", "opacity", "mini_window_opacity", E::Integer, 30, 100));
         t.append(toggle("theme", "animation", "animation", "animationDesc", "animation"));
         t.append(group("theme", "capsule", "grpCapsule"));
-        SettingRow size = chevron("theme", "capsule", "capsuleSize", "capsule_size",
-                                  E::None);
+        SettingRow size = chevron("theme", "capsule", "capsuleSize", "capsule_size", E::None);
         size.soon = true;
         t.append(size);
         t.append(chevron("theme", "palette", "lineColor", "theme_color", E::Color));
@@ -120,11 +118,10 @@ const QList<SettingRow>& table() {
         t.append(toggle("theme", "schedule", "capClock", "capClockDesc", "cap_clock"));
         t.append(toggle("theme", "weather", "capWeather", "capWeatherDesc", "cap_weather"));
         t.append(toggle("theme", "checklist", "capTodo", "capTodoDesc", "cap_todo", true));
-        t.append(toggle("theme", "timer", "capPomodoro", "capPomodoroDesc", "cap_pomodoro",
-                        true));
-        t.append(toggle("theme", "calendar", "capCalendar", "capCalendarDesc", "cap_calendar", true));
-        t.append(toggle("theme", "work", "capOffwork", "capOffworkDesc", "cap_offwork",
-                        true));
+        t.append(toggle("theme", "timer", "capPomodoro", "capPomodoroDesc", "cap_pomodoro", true));
+        t.append(
+            toggle("theme", "calendar", "capCalendar", "capCalendarDesc", "cap_calendar", true));
+        t.append(toggle("theme", "work", "capOffwork", "capOffworkDesc", "cap_offwork", true));
 
         t.append(group("about", "storage", "grpData"));
         t.append(info("about", "cleaning", "clearCache", "clearCacheDesc"));
@@ -196,7 +193,7 @@ QString shownValue(const SettingRow& row) {
     case EditKind::Secret:
         // A fixed mask: neither the key's characters nor its length show.
         return KSScrets::get(QLatin1String(row.key)).isEmpty() ? stext("notConfigured")
-                                                                : stext("secretMask");
+                                                               : stext("secretMask");
     case EditKind::Decimal:
         return numberText(storedValue(row).toDouble(), 1);
     case EditKind::Integer: {
@@ -225,7 +222,9 @@ QString editorText(const SettingRow& row) {
 
 EditResult validateEdit(const SettingRow& row, const QString& raw) {
     const QString value = raw.trimmed();
-    auto fail = [](const QString& why) { return EditResult{false, {}, why}; };
+    auto fail = [](const QString& why) {
+        return EditResult{false, {}, why};
+    };
     auto range = [&row] {
         return stext("errRange").arg(numberText(row.min, 0), numberText(row.max, 0));
     };

@@ -46,8 +46,7 @@ QVariantMap LauncherWorkflow::texts() const {
     return mini::settingsTexts();
 }
 
-const ToolRecord* LauncherWorkflow::_find(const QString& key,
-                                          const QList<ToolRecord>& all) const {
+const ToolRecord* LauncherWorkflow::_find(const QString& key, const QList<ToolRecord>& all) const {
     for (const ToolRecord& r : all)
         if (r.nameKey == key)
             return &r;
@@ -81,8 +80,10 @@ QVariantList LauncherWorkflow::menu() const {
         // Tools of any other category join the AI group.
         if (at < 0)
             at = order.size() - 1;
-        groups[at].append(QVariantMap{
-            {"key", r.nameKey}, {"label", labelOf(r)}, {"icon", iconOf(r)}, {"tint", tint(r.color)}});
+        groups[at].append(QVariantMap{{"key", r.nameKey},
+                                      {"label", labelOf(r)},
+                                      {"icon", iconOf(r)},
+                                      {"tint", tint(r.color)}});
     }
     QVariantList out;
     for (qsizetype i = 0; i < order.size(); ++i) {
@@ -158,30 +159,31 @@ void LauncherWorkflow::save() {
         return;
     _message.clear();
     QPointer<LauncherWorkflow> self(this);
-    _rpc(QStringLiteral("pipeline.save_template"), saveParams(), stext("editorSaveTitle"),
-         [self](const std::optional<QVariantMap>& resp) {
-             if (!self)
-                 return;
-             const QVariant ok = resp ? resp->value(QStringLiteral("ok")) : QVariant();
-             if (ok.typeId() == QMetaType::Bool && ok.toBool()) {
-                 if (self->_notify)
-                     self->_notify(stext("editorSaved"));
-                 self->_steps.clear();
-                 self->_name.clear();
-             } else {
-                 self->_message = {
-                     {"text", resp ? stext("editorFailed") : stext("editorNoBridge")},
-                     {"kind", resp ? QStringLiteral("error") : QStringLiteral("warning")}};
-             }
-             emit self->changed();
-         },
-         [self](const QString&) {
-             // The backend answered and refused: the steps stay for another try.
-             if (!self)
-                 return;
-             self->_message = {{"text", stext("editorFailed")}, {"kind", QStringLiteral("error")}};
-             emit self->changed();
-         });
+    _rpc(
+        QStringLiteral("pipeline.save_template"), saveParams(), stext("editorSaveTitle"),
+        [self](const std::optional<QVariantMap>& resp) {
+            if (!self)
+                return;
+            const QVariant ok = resp ? resp->value(QStringLiteral("ok")) : QVariant();
+            if (ok.typeId() == QMetaType::Bool && ok.toBool()) {
+                if (self->_notify)
+                    self->_notify(stext("editorSaved"));
+                self->_steps.clear();
+                self->_name.clear();
+            } else {
+                self->_message = {
+                    {"text", resp ? stext("editorFailed") : stext("editorNoBridge")},
+                    {"kind", resp ? QStringLiteral("error") : QStringLiteral("warning")}};
+            }
+            emit self->changed();
+        },
+        [self](const QString&) {
+            // The backend answered and refused: the steps stay for another try.
+            if (!self)
+                return;
+            self->_message = {{"text", stext("editorFailed")}, {"kind", QStringLiteral("error")}};
+            emit self->changed();
+        });
 }
 
 } // namespace ks

@@ -5,9 +5,9 @@
 #include "launcher_geometry.h"
 #include "launcher_lists.h"
 #include "launcher_results_model.h"
+#include "launcher_session.h"
 #include "launcher_settings.h"
 #include "launcher_workflow.h"
-#include "launcher_session.h"
 #include "tool_catalogue.h"
 
 #include <QObject>

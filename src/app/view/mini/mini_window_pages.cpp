@@ -20,7 +20,9 @@ void MiniWindow::_makePages() {
         if (self)
             self->safeRpc(method, params, title, std::nullopt, std::move(done));
     };
-    auto notify = [](const QString& text) { CapsuleAPI::notify(text); };
+    auto notify = [](const QString& text) {
+        CapsuleAPI::notify(text);
+    };
     _lists = new LauncherLists(rpc, notify, this);
     _workflow = new LauncherWorkflow(
         [self] { return self ? self->_catalogue.records() : QList<mini::ToolRecord>{}; },

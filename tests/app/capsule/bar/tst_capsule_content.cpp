@@ -121,7 +121,9 @@ private slots:
                                reader.reloadIfChanged();
                                return KSSettings::capClock();
                            },
-                           [] { return KSSettings::themeColor(); }});
+                           [] {
+                               return KSSettings::themeColor();
+                           }});
         QVERIFY(c->clockShown());
         QCOMPARE(c->lineColor(), QString("#4A90D9"));
         writer.set("cap_clock", false);

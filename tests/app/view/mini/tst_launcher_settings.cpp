@@ -101,8 +101,8 @@ private slots:
         _rig = std::make_unique<test::BackendRig>();
         // Secrets are protected by a stand-in for the keyring.
         _rig->settings.reset();
-        _rig->settings = std::make_unique<test::OwnSettings>(
-            std::make_unique<platform::FakeSecretProtector>());
+        _rig->settings =
+            std::make_unique<test::OwnSettings>(std::make_unique<platform::FakeSecretProtector>());
         QVERIFY(_rig->start());
         _clock = std::make_unique<test::ManualTimerSource>();
         touch(QDir(docs()).filePath("json_notes.txt"));
@@ -114,9 +114,8 @@ private slots:
         QSignalSpy finished(_index.get(), &LocalFileIndex::buildFinished);
         _index->build();
         QVERIFY(finished.wait(10000));
-        _fallback =
-            std::make_unique<EverythingSearch>(EverythingSearch::Config{{docs()}, 12, 50},
-                                               EverythingSystem::create());
+        _fallback = std::make_unique<EverythingSearch>(EverythingSearch::Config{{docs()}, 12, 50},
+                                                       EverythingSystem::create());
         _shell = std::make_unique<platform::fake::FakeShell>();
         _ops = std::make_unique<RecordingOps>();
         _services = std::make_unique<MiniWindowServices>(
@@ -208,10 +207,14 @@ private slots:
     void searchSwitchesFilterTheGroups_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("gone");
-        QTest::newRow("files") << "search_file_results" << "file";
-        QTest::newRow("local search") << "local_search_enabled" << "file";
-        QTest::newRow("applications") << "search_app_results" << "app";
-        QTest::newRow("tools") << "search_tool_results" << "action";
+        QTest::newRow("files") << "search_file_results"
+                               << "file";
+        QTest::newRow("local search") << "local_search_enabled"
+                                      << "file";
+        QTest::newRow("applications") << "search_app_results"
+                                      << "app";
+        QTest::newRow("tools") << "search_tool_results"
+                               << "action";
     }
     void searchSwitchesFilterTheGroups() {
         QFETCH(QString, key);
@@ -247,34 +250,74 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("temperature too high") << "ai_temperature" << "3.5"
-                                              << "请输入 0 到 2 之间的数值" << "0.7";
-        QTest::newRow("temperature not a number") << "ai_temperature" << "warm"
-                                                  << "请输入数字" << "0.7";
-        QTest::newRow("temperature") << "ai_temperature" << "1.25" << "" << "1.3";
-        QTest::newRow("proxy port too big") << "manual_proxy" << "127.0.0.1:70000"
-                                            << "端口必须在 1 到 65535 之间" << "未配置";
-        QTest::newRow("proxy without port") << "manual_proxy" << "localhost"
+        QTest::newRow("temperature too high") << "ai_temperature"
+                                              << "3.5"
+                                              << "请输入 0 到 2 之间的数值"
+                                              << "0.7";
+        QTest::newRow("temperature not a number") << "ai_temperature"
+                                                  << "warm"
+                                                  << "请输入数字"
+                                                  << "0.7";
+        QTest::newRow("temperature") << "ai_temperature"
+                                     << "1.25"
+                                     << ""
+                                     << "1.3";
+        QTest::newRow("proxy port too big") << "manual_proxy"
+                                            << "127.0.0.1:70000"
+                                            << "端口必须在 1 到 65535 之间"
+                                            << "未配置";
+        QTest::newRow("proxy without port") << "manual_proxy"
+                                            << "localhost"
                                             << "请输入 主机:端口，例如 127.0.0.1:7890"
                                             << "未配置";
-        QTest::newRow("proxy") << "manual_proxy" << "127.0.0.1:7890" << ""
+        QTest::newRow("proxy") << "manual_proxy"
+                               << "127.0.0.1:7890"
+                               << ""
                                << "127.0.0.1:7890";
-        QTest::newRow("tokens zero") << "ai_max_tokens" << "0" << "请输入 1 到 128000 之间的数值"
+        QTest::newRow("tokens zero") << "ai_max_tokens"
+                                     << "0"
+                                     << "请输入 1 到 128000 之间的数值"
                                      << "4096";
-        QTest::newRow("tokens") << "ai_max_tokens" << " 2048 " << "" << "2048";
-        QTest::newRow("address not web") << "ai_base_url" << "ftp://127.0.0.1/v1"
-                                         << "请输入以 http:// 或 https:// 开头的地址" << "未配置";
-        QTest::newRow("address") << "ai_base_url" << "http://127.0.0.1:11434/v1" << ""
+        QTest::newRow("tokens") << "ai_max_tokens"
+                                << " 2048 "
+                                << ""
+                                << "2048";
+        QTest::newRow("address not web") << "ai_base_url"
+                                         << "ftp://127.0.0.1/v1"
+                                         << "请输入以 http:// 或 https:// 开头的地址"
+                                         << "未配置";
+        QTest::newRow("address") << "ai_base_url"
+                                 << "http://127.0.0.1:11434/v1"
+                                 << ""
                                  << "http://127.0.0.1:11434/v1";
-        QTest::newRow("colour name") << "theme_color" << "blue" << "请输入 #RRGGBB 形式的颜色"
+        QTest::newRow("colour name") << "theme_color"
+                                     << "blue"
+                                     << "请输入 #RRGGBB 形式的颜色"
                                      << "#4A90D9";
-        QTest::newRow("colour") << "theme_color" << "#12ab34" << "" << "#12AB34";
-        QTest::newRow("opacity too low") << "mini_window_opacity" << "20"
-                                         << "请输入 30 到 100 之间的数值" << "100%";
-        QTest::newRow("opacity") << "mini_window_opacity" << "80" << "" << "80%";
-        QTest::newRow("model empty") << "ai_model" << "  " << "不能为空" << "gpt-4o";
-        QTest::newRow("provider choice") << "ai_provider" << "DeepSeek" << "" << "DeepSeek";
-        QTest::newRow("provider unknown") << "ai_provider" << "Acme" << "不能为空" << "OpenAI";
+        QTest::newRow("colour") << "theme_color"
+                                << "#12ab34"
+                                << ""
+                                << "#12AB34";
+        QTest::newRow("opacity too low") << "mini_window_opacity"
+                                         << "20"
+                                         << "请输入 30 到 100 之间的数值"
+                                         << "100%";
+        QTest::newRow("opacity") << "mini_window_opacity"
+                                 << "80"
+                                 << ""
+                                 << "80%";
+        QTest::newRow("model empty") << "ai_model"
+                                     << "  "
+                                     << "不能为空"
+                                     << "gpt-4o";
+        QTest::newRow("provider choice") << "ai_provider"
+                                         << "DeepSeek"
+                                         << ""
+                                         << "DeepSeek";
+        QTest::newRow("provider unknown") << "ai_provider"
+                                          << "Acme"
+                                          << "不能为空"
+                                          << "OpenAI";
     }
     void chevronEditorsValidate() {
         QFETCH(QString, key);
@@ -283,7 +326,7 @@ private slots:
         QFETCH(QString, shown);
         _vm->_openFunc("settings");
         page()->selectSection(key == "theme_color" || key == "mini_window_opacity" ? "theme"
-                                                                                  : "model");
+                                                                                   : "model");
         QVERIFY(rowOf(page(), key).value("editable").toBool());
         QVERIFY(page()->edit(key));
         QCOMPARE(page()->editor().value("key").toString(), key);
@@ -349,18 +392,17 @@ private slots:
         const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier;
         QTest::newRow("Ctrl alone") << int(Qt::Key_Control) << ctrl << true << "Ctrl+Space";
         QTest::newRow("Shift alone") << int(Qt::Key_Shift) << shift << true << "Ctrl+Space";
-        QTest::newRow("Ctrl+Alt held") << int(Qt::Key_Alt) << (ctrl | alt) << true
-                                       << "Ctrl+Space";
+        QTest::newRow("Ctrl+Alt held") << int(Qt::Key_Alt) << (ctrl | alt) << true << "Ctrl+Space";
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << false << "Ctrl+Space";
         QTest::newRow("plain key") << int(Qt::Key_K) << 0 << true << "Ctrl+Space";
         QTest::newRow("Shift+key") << int(Qt::Key_K) << shift << true << "Ctrl+Space";
         QTest::newRow("Ctrl+Alt+K") << int(Qt::Key_K) << (ctrl | alt) << false << "Ctrl+Alt+K";
-        QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << (ctrl | shift) << false
-                                      << "Ctrl+Shift+A";
+        QTest::newRow("Ctrl+Shift+A")
+            << int(Qt::Key_A) << (ctrl | shift) << false << "Ctrl+Shift+A";
         QTest::newRow("Alt+Space") << int(Qt::Key_Space) << alt << false << "Alt+Space";
         QTest::newRow("F5") << int(Qt::Key_F5) << 0 << false << "F5";
-        QTest::newRow("Ctrl+Win+1") << int(Qt::Key_1) << (ctrl | int(Qt::MetaModifier)) << false
-                                    << "Ctrl+Win+1";
+        QTest::newRow("Ctrl+Win+1")
+            << int(Qt::Key_1) << (ctrl | int(Qt::MetaModifier)) << false << "Ctrl+Win+1";
     }
     void hotkeyRecording() {
         QFETCH(int, key);
@@ -389,8 +431,8 @@ private slots:
     }
 
     void aTakenCombinationIsReported() {
-        _hotkeyAnswer = {{"show_hide",
-                          QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "Fcitx5"}}}};
+        _hotkeyAnswer = {
+            {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "Fcitx5"}}}};
         HotkeyRegistry::instance().apply();
         _vm->_openFunc("settings");
         page()->selectSection("hotkey");
@@ -447,13 +489,12 @@ private slots:
 
     void skillsListAndToggle() {
         test::ToastRecorder toasts;
-        _rig->backend.respond(
-            "skill.list",
-            {{"ok", true},
-             {"items", QVariantList{QVariantMap{{"name", "周报助手"},
-                                                {"description", "每周五整理"},
-                                                {"enabled", true}},
-                                    QVariantMap{{"description", "无名"}}}}});
+        _rig->backend.respond("skill.list",
+                              {{"ok", true},
+                               {"items", QVariantList{QVariantMap{{"name", "周报助手"},
+                                                                  {"description", "每周五整理"},
+                                                                  {"enabled", true}},
+                                                      QVariantMap{{"description", "无名"}}}}});
         _rig->backend.respond("skill.toggle", {{"ok", true}});
         _vm->_openFunc("skills");
         QVERIFY(_vm->lists()->loadingSkills());
@@ -474,15 +515,13 @@ private slots:
     // what was shown.
     void pipelinesRerunAndKeepTheirList() {
         test::ToastRecorder toasts;
-        _rig->backend.respond(
-            "pipeline.list",
-            {{"ok", true},
-             {"items",
-              QVariantList{QVariantMap{{"dag_id", "dag_1"},
-                                       {"status", "failed"},
-                                       {"duration", "2.5"},
-                                       {"error", "超时"}},
-                           QVariantMap{{"status", "success"}}}}});
+        _rig->backend.respond("pipeline.list",
+                              {{"ok", true},
+                               {"items", QVariantList{QVariantMap{{"dag_id", "dag_1"},
+                                                                  {"status", "failed"},
+                                                                  {"duration", "2.5"},
+                                                                  {"error", "超时"}},
+                                                      QVariantMap{{"status", "success"}}}}});
         _rig->backend.respond("pipeline.rerun", {{"ok", false}, {"error", "后端忙"}});
         _vm->_openFunc("pipeline");
         QTRY_VERIFY(!_vm->lists()->loadingPipelines());
@@ -508,7 +547,8 @@ private slots:
 
     void aPlanBecomesATemplate() {
         const QVariantList steps{QVariantMap{{"id", "s1"}, {"tool", "x"}}};
-        const QVariantMap plan{{"id", "dag_9"}, {"name", "整理下载"}, {"kind", "dag"}, {"steps", steps}};
+        const QVariantMap plan{
+            {"id", "dag_9"}, {"name", "整理下载"}, {"kind", "dag"}, {"steps", steps}};
         _rig->backend.respond("pipeline.list", {{"ok", true}, {"items", QVariantList{plan}}});
         _rig->backend.respond("pipeline.save_template", {{"ok", true}});
         _vm->_openFunc("pipeline");
@@ -516,7 +556,8 @@ private slots:
         QVERIFY(_vm->lists()->pipelines().first().toMap().value("canSave").toBool());
         _vm->lists()->saveAsTemplate(0);
         QTRY_COMPARE(_rig->backend.requestsFor("pipeline.save_template").size(), 1);
-        const QVariantMap params = _rig->backend.requestsFor("pipeline.save_template").first().params;
+        const QVariantMap params =
+            _rig->backend.requestsFor("pipeline.save_template").first().params;
         QCOMPARE(params.value("name").toString(), QString("整理下载"));
         QCOMPARE(params.value("dag").toMap().value("steps").toList().size(), 1);
     }
@@ -524,13 +565,12 @@ private slots:
     void automationOpensPlaysAndDeletes() {
         test::ToastRecorder toasts;
         _rig->backend.respond(
-            "workflow.list",
-            {{"ok", true},
-             {"items", QVariantList{QVariantMap{{"id", "wf_1"}, {"step_count", 2}},
-                                    QVariantMap{{"id", "wf_2"},
-                                                {"name", "晨间"},
-                                                {"status", "active"},
-                                                {"schedule", "每天 9:00"}}}}});
+            "workflow.list", {{"ok", true},
+                              {"items", QVariantList{QVariantMap{{"id", "wf_1"}, {"step_count", 2}},
+                                                     QVariantMap{{"id", "wf_2"},
+                                                                 {"name", "晨间"},
+                                                                 {"status", "active"},
+                                                                 {"schedule", "每天 9:00"}}}}});
         const QVariantList steps{QVariantMap{{"description", "打开浏览器"}},
                                  QVariantMap{{"type", "click"}}};
         const QVariantMap workflow{{"id", "wf_1"}, {"steps", steps}};
@@ -586,7 +626,8 @@ private slots:
         _rig->backend.respond("pipeline.save_template", {{"ok", true}});
         wf->save();
         QTRY_VERIFY(wf->steps().isEmpty());
-        const QVariantMap params = _rig->backend.requestsFor("pipeline.save_template").first().params;
+        const QVariantMap params =
+            _rig->backend.requestsFor("pipeline.save_template").first().params;
         QCOMPARE(params.value("name").toString(), QString("自定义流程"));
         const QVariantList steps = params.value("dag").toMap().value("steps").toList();
         QCOMPARE(steps.size(), 3);
@@ -604,8 +645,10 @@ private slots:
         QTest::addColumn<bool>("backendUp");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("refused") << true << "工作流保存失败" << "error";
-        QTest::newRow("no backend") << false << "桥接服务未就绪" << "warning";
+        QTest::newRow("refused") << true << "工作流保存失败"
+                                 << "error";
+        QTest::newRow("no backend") << false << "桥接服务未就绪"
+                                    << "warning";
     }
     void workflowSaveFailuresKeepTheSteps() {
         QFETCH(bool, backendUp);
