@@ -30,7 +30,8 @@ xdotool type --delay 60 '3.5'
 xdotool key Return
 shot 0.6 125-settings-temperature-refused
 sheet 125-settings-temperature-refused 125-settings-temperature-refused-closeup
-xdotool key Escape
+# "取消" (Escape would fold the launcher, as everywhere in it).
+xdotool mousemove 1126 617 click 1 mousemove 1500 900
 sleep 0.4
 
 # Another client takes Ctrl+Space while the row records (the launcher has let go of it then);

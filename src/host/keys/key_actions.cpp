@@ -167,7 +167,8 @@ void KeyActions::onKey(const platform::KeyEvent& e) {
         return;
     case ObservedKey::Escape:
         if (e.down) {
-            if (!s.escHeld && s.cardExpanded) {
+            // While a shortcut is recorded Escape cancels the recording, not the launcher.
+            if (!s.escHeld && s.cardExpanded && !_suspended) {
                 s.escHeld = true;
                 _d.channel->dispatch(HotkeyChannel::EscCollapse);
             }

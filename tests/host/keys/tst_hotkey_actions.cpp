@@ -269,6 +269,10 @@ private slots:
         QVERIFY(!_kb.registered[1]);
         QVERIFY(!_kb.registered[2]);
         ctrlSpaceTyped();
+        // Escape cancels the recording in the page; the launcher stays.
+        _state->cardExpanded = true;
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, false);
         QVERIFY(received().isEmpty());
         setHotkeys({{"suspended", false}});
         QVERIFY(_kb.registered[1]);

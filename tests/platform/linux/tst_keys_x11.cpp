@@ -191,6 +191,21 @@ class TstKeysX11 : public QObject {
     // Waits long enough for a second, wrong delivery to show up.
     void settle() { QTest::qWait(400); }
 
+    // kestrova/hotkey `set_hotkeys` as the application sends it; the host's answer.
+    QVariantMap setHotkeys(const QVariantMap& request) {
+        QVariantMap answer;
+        bool answered = false;
+        MethodChannel(_hub.get(), QStringLiteral("kestrova/hotkey"), ChannelSide::App)
+            .invokeMethod(QStringLiteral("set_hotkeys"), request, this, [&](const MethodResult& r) {
+                answered = true;
+                answer = r.value.toMap();
+            });
+        [&] {
+            QTRY_VERIFY(answered);
+        }();
+        return answer;
+    }
+
 private slots:
     void initTestCase() {
         if (QGuiApplication::platformName() != "xcb")
@@ -297,6 +312,50 @@ private slots:
         settle();
         QCOMPARE(_received, QStringList{"toggle_capsule"});
         QVERIFY(log().contains("[KS] Ctrl/Alt+Space KEYUP: posting kActivateMsg"));
+        // Asked again (as the application does at start and from its settings page): still
+        // taken, and the answer says the fallback covers it.
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        QCOMPARE(showHide.value("error").toInt(), 10);
+        QCOMPARE(showHide.value("fallback").toBool(), true);
+    }
+
+    // The window manager holds Alt+Space (its window menu): the answer names it.
+    void theWindowManagerIsNamedAsTheHolder() {
+        startHost();
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Alt+Space"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        QCOMPARE(showHide.value("owner_kind").toString(), QString("window_manager"));
+        QCOMPARE(showHide.value("owner").toString(), QString("Openbox"));
+        QCOMPARE(showHide.value("fallback").toBool(), false);
+    }
+
+    // A combination chosen in the settings page opens the launcher at once, and the old one
+    // is let go for whoever wants it.
+    void aNewCombinationWorksWithoutARestart() {
+        startHost();
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Alt+K"}}).value("show_hide").toMap();
+        QVERIFY(showHide.value("ok").toBool());
+        QVERIFY(log().contains("[KS] RegisterHotKey Ctrl+Alt+K: result=1 err=0"));
+        QVERIFY(run({"mousemove", "300", "300"}));
+        QVERIFY(run({"key", "ctrl+alt+k"}));
+        QTRY_COMPARE(_received, QStringList{"toggle_capsule"});
+        OtherClient other;
+        QVERIFY(other.canGrab(XCB_MOD_MASK_CONTROL, spaceKeycode()));
+        QVERIFY(run({"key", "ctrl+space"}));
+        settle();
+        QCOMPARE(_received, QStringList{"toggle_capsule"});
+        // And back.
+        QVERIFY(setHotkeys({{"show_hide", "Ctrl+Space"}})
+                    .value("show_hide")
+                    .toMap()
+                    .value("ok")
+                    .toBool());
+        QVERIFY(run({"key", "ctrl+space"}));
+        QTRY_COMPARE(_received, (QStringList{"toggle_capsule", "toggle_capsule"}));
     }
 };
 
