@@ -19,7 +19,7 @@ Rectangle {
     onVisibleChanged: if (visible) Qt.callLater(function() { if (field.visible) field.forceActiveFocus(); else editor.forceActiveFocus() })
     Keys.onEscapePressed: function(event) { editor.page.cancelEdit(); event.accepted = true }
     // Keys typed while the editor is open stay in it (they would go on to the search field).
-    Keys.onPressed: function(event) { event.accepted = true }
+    Keys.onPressed: function(event) { if (editor.visible) event.accepted = true }
 
     Column {
         id: body

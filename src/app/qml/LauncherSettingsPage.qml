@@ -18,11 +18,14 @@ FocusScope {
             event.accepted = true
         }
     }
+    // What takes the keys while a row records: the page's own item, never a control left
+    // over from the editor.
+    Item { id: keyTarget; focus: true }
     Connections {
         target: page.model
         function onChanged() {
-            if (page.model.recording !== "")
-                page.forceActiveFocus()
+            if (page.model.recording !== "" || (page.model.editor.key === undefined && !keyTarget.activeFocus && page.activeFocus))
+                keyTarget.forceActiveFocus()
         }
     }
 

@@ -294,12 +294,19 @@ void HostWindow::_onResized() {
     _platform.ops->refreshInputRegion(h);
 }
 
+namespace {
+// The environment switch when it is set, else the user's setting.
+bool trayChoice(const char* variable, bool setting) {
+    return qEnvironmentVariableIsSet(variable) ? envSwitchOn(variable, true) : setting;
+}
+} // namespace
+
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!_window || watched != _window.get())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        if (_state->closeToTray && envSwitchOn("KS_CLOSE_TO_TRAY", true)) {
+        if (trayChoice("KS_CLOSE_TO_TRAY", _state->closeToTray)) {
             event->ignore();
             _platform.ops->hide(handle());
             DebugLog::line("[KS] close request: hidden to the tray");
@@ -314,8 +321,8 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
         });
         break;
     case QEvent::WindowStateChange:
-        if ((_window->windowStates() & Qt::WindowMinimized) && _state->minimizeToTray &&
-            envSwitchOn("KS_MINIMIZE_TO_TRAY", true)) {
+        if ((_window->windowStates() & Qt::WindowMinimized) &&
+            trayChoice("KS_MINIMIZE_TO_TRAY", _state->minimizeToTray)) {
             _platform.ops->hide(handle());
             DebugLog::line("[KS] minimised: hidden to the tray");
         }
