@@ -45,15 +45,18 @@ sleep 1.0
 xdotool key Escape
 shot 1.2 126-settings-hotkey-taken
 sheet 126-settings-hotkey-taken 126-settings-hotkey-taken-closeup
-# The keyboard observer still opens the launcher at Space key-up.
+# The keyboard observer still opens the launcher at Space key-up (Space let go before Ctrl,
+# as the fallback wants).
+ls_fallback() { xdotool mousemove 1500 900 keydown ctrl+space; sleep 0.1; xdotool keyup space; sleep 0.05; xdotool keyup ctrl; sleep 1.0; }
 home
-xdotool key ctrl+space
-shot 1.5 127-fallback-opens-launcher
+ls_fallback
+shot 0.5 127-fallback-opens-launcher
 home
 kill "$holder" 2>/dev/null || true
 
-# Ctrl+Alt+K recorded in the page opens the launcher at once, no restart.
-launcher
+# Ctrl+Alt+K recorded in the page opens the launcher at once, no restart (and takes the grabs
+# back now that the other client is gone).
+ls_fallback
 ls_sidebar 643
 ls_section 2
 ls_row 0

@@ -9,6 +9,8 @@
 #include "launcher_settings_rows.h"
 #include "mini_window_ops.h"
 
+#include <iterator>
+
 namespace ks {
 
 using mini::EditKind;
@@ -18,30 +20,22 @@ using mini::stext;
 
 namespace {
 
-const char* sectionTitle(const QString& section) {
-    if (section == QLatin1String("general"))
-        return "secGeneral";
-    if (section == QLatin1String("model"))
-        return "secModel";
-    if (section == QLatin1String("hotkey"))
-        return "secHotkey";
-    if (section == QLatin1String("theme"))
-        return "secTheme";
-    if (section == QLatin1String("about"))
-        return "secAbout";
-    return "secUnknown";
-}
+struct Section {
+    const char* key;
+    const char* title; // text key
+    const char* icon;
+};
 
-const char* sectionIcon(const QString& section) {
-    if (section == QLatin1String("model"))
-        return "psychology";
-    if (section == QLatin1String("hotkey"))
-        return "keyboard";
-    if (section == QLatin1String("theme"))
-        return "palette";
-    if (section == QLatin1String("about"))
-        return "info";
-    return "tune";
+// The section list in page order; an unknown section reads as the last entry.
+const Section& sectionOf(const QString& key) {
+    static const Section sections[] = {
+        {"general", "secGeneral", "tune"},   {"model", "secModel", "psychology"},
+        {"hotkey", "secHotkey", "keyboard"}, {"theme", "secTheme", "palette"},
+        {"about", "secAbout", "info"},       {"", "secUnknown", "tune"}};
+    for (const Section& s : sections)
+        if (key == QLatin1String(s.key))
+            return s;
+    return sections[std::size(sections) - 1];
 }
 
 QString kindName(RowKind kind) {
@@ -87,7 +81,7 @@ LauncherSettings::~LauncherSettings() {
 }
 
 QString LauncherSettings::title() const {
-    return stext(sectionTitle(_section));
+    return stext(sectionOf(_section).title);
 }
 
 QVariantMap LauncherSettings::texts() const {
@@ -98,8 +92,8 @@ QVariantList LauncherSettings::sections() const {
     QVariantList out;
     for (const QString& s : mini::settingSections())
         out.append(QVariantMap{{"key", s},
-                               {"title", stext(sectionTitle(s))},
-                               {"icon", QLatin1String(sectionIcon(s))},
+                               {"title", stext(sectionOf(s).title)},
+                               {"icon", QLatin1String(sectionOf(s).icon)},
                                {"selected", s == _section}});
     return out;
 }
@@ -125,9 +119,13 @@ QVariantList LauncherSettings::rows() const {
             const QString state = hotkeyState(r);
             row.insert("taken", !state.isEmpty());
             row.insert("state", state);
-            row.insert("fallback", !state.isEmpty() && subtitle == QLatin1String("Ctrl+Space")
-                                       ? stext("hkFallback")
-                                       : QString());
+            const QString fallback = !state.isEmpty() && subtitle == QLatin1String("Ctrl+Space")
+                                         ? stext("hkFallback")
+                                         : QString();
+            row.insert("fallback", fallback);
+            // The second line says what still works.
+            if (!fallback.isEmpty())
+                subtitle += QStringLiteral(" · ") + fallback;
             row.insert("recording", _recording == QLatin1String(r.key));
             break;
         }
