@@ -139,16 +139,17 @@ void SecretStore::set(const QString& value) {
 
 bool SecretStore::set(const QString& name, const QString& value) {
     _ensureLoaded();
+    bool stored = true;
     if (value.isEmpty()) {
         _cache.remove(name);
     } else {
         const QString protectedForm = _protect(value);
-        if (protectedForm.isEmpty())
-            return false;
-        _cache.insert(name, protectedForm);
+        stored = !protectedForm.isEmpty();
+        if (stored)
+            _cache.insert(name, protectedForm);
     }
     _save();
-    return true;
+    return stored;
 }
 
 KSScrets::Use::Use(SecretStore& store) : _store(&store), _previous(installed()) {
