@@ -10,6 +10,7 @@
 #include "host/window/window_state.h"
 #include "platform/fake/fake_hotkeys.h"
 #include "platform/fake/fake_window_system.h"
+#include "support/hotkey_request.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -48,18 +49,8 @@ class TstHotkeyActions : public QObject {
     QVariantList _args;
     std::uint64_t _now = 1000;
 
-    // set_hotkeys as the application sends it; the host's answer.
     QVariantMap setHotkeys(const QVariantMap& request) {
-        QVariantMap answer;
-        bool answered = false;
-        MethodChannel(_hub.get(), QStringLiteral("kestrova/hotkey"), ChannelSide::App)
-            .invokeMethod(QStringLiteral("set_hotkeys"), request, this, [&](const MethodResult& r) {
-                answered = true;
-                answer = r.value.toMap();
-            });
-        for (int i = 0; i < 5 && !answered; ++i)
-            QCoreApplication::processEvents();
-        return answer;
+        return test::setHotkeys(_hub.get(), this, request);
     }
     void ctrlTap() {
         _kb.key(ObservedKey::Control, true);

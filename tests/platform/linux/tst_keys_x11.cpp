@@ -4,6 +4,7 @@
 #include "host/debug_log.h"
 #include "host/window/host_window.h"
 #include "host/window/window_state.h"
+#include "support/hotkey_request.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -191,19 +192,8 @@ class TstKeysX11 : public QObject {
     // Waits long enough for a second, wrong delivery to show up.
     void settle() { QTest::qWait(400); }
 
-    // kestrova/hotkey `set_hotkeys` as the application sends it; the host's answer.
     QVariantMap setHotkeys(const QVariantMap& request) {
-        QVariantMap answer;
-        bool answered = false;
-        MethodChannel(_hub.get(), QStringLiteral("kestrova/hotkey"), ChannelSide::App)
-            .invokeMethod(QStringLiteral("set_hotkeys"), request, this, [&](const MethodResult& r) {
-                answered = true;
-                answer = r.value.toMap();
-            });
-        [&] {
-            QTRY_VERIFY(answered);
-        }();
-        return answer;
+        return test::setHotkeys(_hub.get(), this, request);
     }
 
 private slots:

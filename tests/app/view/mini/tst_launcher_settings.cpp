@@ -16,6 +16,7 @@
 #include "platform/fake/secret_protector_fake.h"
 #include "support/backend_rig.h"
 #include "support/fake_backend.h"
+#include "support/launcher_support.h"
 #include "support/manual_timer_source.h"
 #include "support/own_settings.h"
 #include "support/toast_recorder.h"
@@ -77,13 +78,7 @@ class TstLauncherSettings : public QObject {
     QString docs() const { return _rig->dir.filePath("home/Documents"); }
     LauncherSettings* page() const { return _vm->settingsPage(); }
 
-    QList<QVariantMap> rowsOf(const QString& type) const {
-        QList<QVariantMap> out;
-        for (const QVariant& r : _vm->results()->rows())
-            if (r.toMap().value("type") == type)
-                out.append(r.toMap());
-        return out;
-    }
+    QList<QVariantMap> rowsOf(const QString& type) const { return test::resultRows(*_vm, type); }
     QStringList headers() const {
         QStringList out;
         for (const QVariantMap& r : rowsOf("header"))

@@ -98,13 +98,7 @@ class TstMiniWindow : public QObject {
         _vm->start();
         _vm->firstFrame();
     }
-    QList<QVariantMap> rowsOf(const QString& type) const {
-        QList<QVariantMap> out;
-        for (const QVariant& r : _vm->results()->rows())
-            if (r.toMap().value("type") == type)
-                out.append(r.toMap());
-        return out;
-    }
+    QList<QVariantMap> rowsOf(const QString& type) const { return test::resultRows(*_vm, type); }
     QStringList texts(const QString& type) const {
         QStringList out;
         for (const QVariantMap& r : rowsOf(type))
