@@ -449,6 +449,23 @@ private slots:
         QVERIFY(!rowOf(page(), "hotkey_show_hide").value("taken").toBool());
     }
 
+    // Start-up: the settings go to the host, and a taken combination puts one notice on the
+    // capsule naming who holds it; later answers add none.
+    void aTakenHotkeyGivesOneNoticeAtStartUp() {
+        test::ToastRecorder toasts;
+        _hotkeyAnswer = {
+            {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "IBus"}}}};
+        SettingsEffects effects([] { return nullptr; });
+        effects.start();
+        QVERIFY(!_hotkeyRequests.isEmpty());
+        QCOMPARE(_hotkeyRequests.last().value("show_hide").toString(), QString("Ctrl+Space"));
+        QTRY_COMPARE(toasts.notices().size(), 1);
+        QVERIFY(toasts.notices().first().startsWith("Ctrl+Space 被 IBus 占用"));
+        HotkeyRegistry::instance().apply();
+        QTest::qWait(50);
+        QCOMPARE(toasts.notices().size(), 1);
+    }
+
     void doubleCtrlIsSentToTheHost() {
         _vm->_openFunc("settings");
         page()->selectSection("hotkey");
