@@ -9,6 +9,7 @@
 #include "channel/capsule_frame.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -43,7 +44,12 @@ CapsuleApp::CapsuleApp(const AppContext& context)
       _windowOps(context.window), _pipe(capsuleLinkName(), *TimerSource::system()),
       _content(
           *_texts, [] { return QDateTime::currentDateTime(); },
-          [] { return KSSettings::capWeather(); }),
+          [this] {
+              // Asked once a second: the settings the main process writes reach the bar
+              // within that second.
+              _settings.reloadIfChanged();
+              return KSSettings::capWeather();
+          }),
       _shapes(
           _content, _windowOps, *TimerSource::system(), [this] { return _uptime.elapsed(); },
           trace),
@@ -54,6 +60,15 @@ CapsuleApp::CapsuleApp(const AppContext& context)
             }),
       _model(_content, _shapes, _card, &_pipe, trace) {
     _uptime.start();
+    _content.setPreferences({[] { return KSSettings::capClock(); },
+                             [] {
+                                 // Until the user picks one the line keeps its own gradient.
+                                 const QString color = KSSettings::themeColor();
+                                 return KSSettings::contains(QStringLiteral("theme_color")) &&
+                                                QColor::isValidColorName(color)
+                                            ? color
+                                            : QString();
+                             }});
     // Made here, not by QML: the engine must never take them for its own.
     for (QObject* object : std::initializer_list<QObject*>{&_content, &_shapes, &_card, &_model})
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);

@@ -9,6 +9,7 @@
 #include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
+#include "app/settings_effects.h"
 #include "app/startup_steps.h"
 #include "app/tray.h"
 #include "app/view/tools/sysnet/sysnet_texts.h"
@@ -207,6 +208,8 @@ void MainApp::_afterFirstWeather() {
     // and its menu ("打开青梭", "退出青梭").
     _tray = AppTray::setup(_context.window, isZh());
     StartupSteps::syncAutostart(_backend, &_lifetime);
+    QPointer<QSystemTrayIcon> tray = _tray;
+    (new SettingsEffects([tray] { return tray.data(); }, &_lifetime))->start();
 }
 
 } // namespace ks

@@ -15,6 +15,16 @@ public:
     void setWindowSize(double, double) override {}
     void setBlurGuard(int) override {}
     void sendCapsuleCommand(const QVariantMap&) override {}
+    void setBlurHide(bool) override {}
 };
+
+// The launcher's result rows of one type (file, app, action, header, ...), as rowAt gives them.
+inline QList<QVariantMap> resultRows(const MiniWindow& launcher, const QString& type) {
+    QList<QVariantMap> out;
+    for (const QVariant& r : launcher.results().rows())
+        if (r.toMap().value(QStringLiteral("type")) == type)
+            out.append(r.toMap());
+    return out;
+}
 
 } // namespace ks::test

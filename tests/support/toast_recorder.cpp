@@ -9,6 +9,8 @@ ToastRecorder::ToastRecorder()
               // Every pill change redraws once; an error pill is one toast.
               if (_data.pillState == PillState::Error)
                   _errors << _data.pillText;
+              if (_data.pillState == PillState::Notify)
+                  _notices << _data.pillText;
           },
           &_hub, nullptr, &_clock) {
     CapsuleController::setCurrent(&_controller);

@@ -19,6 +19,8 @@ public:
     ToastRecorder& operator=(const ToastRecorder&) = delete;
 
     const QStringList& errors() const { return _errors; }
+    // Notification pills (CapsuleAPI::notify), in order.
+    const QStringList& notices() const { return _notices; }
     // A click on the capsule's button `id`, as the capsule process reports it; true when an
     // action was registered for it and ran.
     bool pressCapsuleButton(const QString& id) { return _data.handleButton(id); }
@@ -28,6 +30,7 @@ private:
     ChannelHub _hub;
     ManualTimerSource _clock;
     QStringList _errors;
+    QStringList _notices;
     CapsuleController _controller;
 };
 

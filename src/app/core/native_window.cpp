@@ -142,6 +142,10 @@ QFuture<QVariant> NativeWindow::call(const QString& method, const QVariant& argu
     return _invoke(kWindowChannel, method, arguments);
 }
 
+QFuture<QVariant> NativeWindow::callHotkey(const QString& method, const QVariant& arguments) {
+    return _invoke(QStringLiteral("kestrova/hotkey"), method, arguments);
+}
+
 QFuture<void> NativeWindow::_callVoid(const QString& method, const QVariant& arguments) {
     return toVoid(call(method, arguments));
 }

@@ -101,6 +101,8 @@ public:
 
     // One call on kestrova/window; the result value on success.
     static QFuture<QVariant> call(const QString& method, const QVariant& arguments = {});
+    // One call on kestrova/hotkey (the host's global hotkeys); the result value on success.
+    static QFuture<QVariant> callHotkey(const QString& method, const QVariant& arguments = {});
 
 private:
     static QFuture<QVariant> _invoke(const QString& channel, const QString& method,

@@ -10,6 +10,10 @@ Item {
     readonly property CapsuleContent content: shell ? shell.content : null
     // 0..1, peaks once per breathing cycle.
     property real breath: 0
+    // The user's line colour replaces the gradient's two ends; none: the theme's.
+    readonly property bool ownColor: content !== null && content.lineColor !== ""
+    readonly property color startColor: ownColor ? content.lineColor : AppTheme.capsuleIndigo
+    readonly property color endColor: ownColor ? content.lineColorEnd : AppTheme.capsuleCyan
 
     width: 138
     height: 23
@@ -30,7 +34,7 @@ Item {
                     scale: 0.9 + 0.5 * line.breath
                     opacity: 0.10 + 0.18 * line.breath
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: AppTheme.capsuleCyan }
+                        GradientStop { position: 0.0; color: line.endColor }
                         GradientStop { position: 1.0; color: "transparent" }
                     }
                 }
@@ -43,15 +47,15 @@ Item {
                     opacity: 0.75 + 0.25 * line.breath
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: AppTheme.capsuleIndigo }
-                        GradientStop { position: 1.0; color: AppTheme.capsuleCyan }
+                        GradientStop { position: 0.0; color: line.startColor }
+                        GradientStop { position: 1.0; color: line.endColor }
                     }
                 }
                 Rectangle {
                     width: 4
                     height: 4
                     radius: 2
-                    color: AppTheme.capsuleCyan
+                    color: line.endColor
                     x: parent.width - 12
                     y: bar.y + bar.height + 3
                 }

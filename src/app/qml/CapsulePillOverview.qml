@@ -42,6 +42,7 @@ Item {
                 Column {
                     x: tile.width + 10
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: overview.content.clockShown
                     Text {
                         text: overview.content.clockText
                         color: AppTheme.capsuleText
@@ -58,6 +59,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
+                    visible: overview.content.weatherShown
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: text !== ""

@@ -10,6 +10,9 @@ FocusScope {
     signal closeRequested()
     signal chatRequested()
     property alias model: vm
+    readonly property bool listPage: vm.activeKey === "entrySkills" || vm.activeKey === "entryPipeline" || vm.activeKey === "entryAutomation"
+    // "窗口透明度"
+    opacity: vm.windowOpacity
 
     MiniWindow {
         id: vm
@@ -340,8 +343,8 @@ FocusScope {
             visible: vm.appPanelOpen
             opacity: visible ? 1 : 0
             scale: visible ? 1 : 0.97
-            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-            Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: vm.animations ? 300 : 0; easing.type: Easing.OutCubic } }
+            Behavior on scale { NumberAnimation { duration: vm.animations ? 300 : 0; easing.type: Easing.OutCubic } }
         }
 
         LauncherAllTools {
@@ -368,6 +371,31 @@ FocusScope {
             }
         }
 
+        // The function pages: settings, the three lists; and the workflow editor.
+        LauncherSettingsPage {
+            id: settingsPage
+            objectName: "settingsPage"
+            anchors.fill: parent
+            anchors.topMargin: 8
+            visible: !vm.appPanelOpen && vm.view === "func" && vm.activeKey === "settings" && vm.settingsPage !== null
+            model: vm.settingsPage
+        }
+        LauncherListPage {
+            objectName: "listPage"
+            anchors.fill: parent
+            anchors.topMargin: 8
+            visible: !vm.appPanelOpen && vm.view === "func" && launcher.listPage && vm.lists !== null
+            lists: vm.lists
+            kind: launcher.listPage ? vm.activeKey : ""
+        }
+        LauncherWorkflowEditor {
+            objectName: "workflowEditor"
+            anchors.fill: parent
+            anchors.topMargin: 8
+            visible: !vm.appPanelOpen && vm.view === "tool" && vm.toolView === "workflow" && vm.workflow !== null
+            workflow: vm.workflow
+        }
+
         // A tool or function page whose screen is not there (yet): for a tool the spinner
         // while the catalogue loads and "未找到该工具" once it has loaded without the key; a
         // function page without its screen says so at once instead of spinning.
@@ -375,7 +403,7 @@ FocusScope {
             id: placeholder
             objectName: "toolPlaceholder"
             anchors.fill: parent
-            visible: !vm.appPanelOpen && (vm.view === "func" || (vm.view === "tool" && vm.toolView !== "allTools" && vm.toolHost.screen === null))
+            visible: !vm.appPanelOpen && ((vm.view === "func" && vm.activeKey !== "settings" && !launcher.listPage) || (vm.view === "tool" && vm.toolView !== "allTools" && vm.toolView !== "workflow" && vm.toolHost.screen === null))
             Column {
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: -12
@@ -418,7 +446,7 @@ FocusScope {
             anchors.fill: parent
             visible: vm.showResults
             opacity: visible ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 220 } }
+            Behavior on opacity { NumberAnimation { duration: vm.animations ? 220 : 0 } }
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             // The rows come and go with the results; the pointer moving over them only

@@ -110,6 +110,14 @@ bool HotkeyChannel::foregroundIsFullScreen() const {
 }
 
 void HotkeyChannel::_onCall(const MethodCall& call, const Reply& reply) {
+    if (call.method == QLatin1String("set_hotkeys") && _configure) {
+        // Anything but a map changes nothing and still reports what is grabbed.
+        const QVariantMap request = call.arguments.typeId() == QMetaType::QVariantMap
+                                        ? call.arguments.toMap()
+                                        : QVariantMap();
+        reply(MethodResult::success(_configure(request)));
+        return;
+    }
     if (call.method != QLatin1String("set_card_expanded")) {
         reply(MethodResult::notImplemented());
         return;

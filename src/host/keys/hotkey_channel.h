@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     static const char* actionName(int id);
     // True when the action's method call was sent.
     bool dispatch(int id);
+    // What answers `set_hotkeys` (the key actions, once the hotkeys are registered); none:
+    // the method is not implemented.
+    using Configure = std::function<QVariantMap(const QVariantMap& request)>;
+    void setConfigure(Configure configure) { _configure = std::move(configure); }
     // Calls any method with one argument when the channel is ready (tray actions).
     bool call(const QString& method, const QVariant& argument);
     // The foreground window covers its whole monitor.
@@ -46,6 +51,7 @@ private:
 
     MethodChannel _channel;
     Deps _d;
+    Configure _configure;
 };
 
 } // namespace ks

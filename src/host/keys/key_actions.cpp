@@ -2,8 +2,9 @@
 
 #include "host/debug_log.h"
 #include "host/env_switch.h"
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
+#include "host/keys/hotkey_combination.h"
+#include "host/window/focus_state.h"
 #include "host/window/window_state.h"
 
 namespace ks {
@@ -27,18 +28,63 @@ void KeyActions::start() {
     _started = true;
     if (_input.hotkeys) {
         _input.hotkeys->setHandler([this](int id) { onHotkey(id); });
-        using platform::HotkeyKey;
-        auto r = _input.hotkeys->registerHotkey(HotkeyChannel::ToggleCapsule, true, false,
-                                                HotkeyKey::Space);
-        DebugLog::format("[KS] RegisterHotKey Ctrl+Space: result=%d err=%d", r.ok ? 1 : 0, r.error);
-        r = _input.hotkeys->registerHotkey(HotkeyChannel::ShowMain, false, true, HotkeyKey::Space);
-        DebugLog::format("[KS] RegisterHotKey Alt+Space: result=%d err=%d", r.ok ? 1 : 0, r.error);
-        // Quitting has the tray menu as well; a failure here is not worth a line.
-        _input.hotkeys->registerHotkey(HotkeyChannel::Quit, true, true, HotkeyKey::Q);
+        _registerAll();
     }
     if (_input.observer &&
         !_input.observer->start([this](const platform::KeyEvent& e) { onKey(e); }))
         DebugLog::line("[KS] keyboard observer unavailable; no Ctrl/Alt+Space fallback or Escape");
+}
+
+void KeyActions::_registerAll() {
+    using platform::Combination;
+    const Combination altSpace{false, true, false, false, 0x20};
+    const Combination quit{true, true, false, false, 'q'};
+    _showHideResult = _input.hotkeys->registerCombination(HotkeyChannel::ToggleCapsule, _showHide);
+    _showHideOwner =
+        _showHideResult.ok ? platform::GlobalHotkeys::Owner{} : _input.hotkeys->ownerOf(_showHide);
+    DebugLog::format("[KS] RegisterHotKey %s: result=%d err=%d", combinationText(_showHide).c_str(),
+                     _showHideResult.ok ? 1 : 0, _showHideResult.error);
+    // A combination the user moved the launcher to is not taken away from it again.
+    if (!(_showHide == altSpace)) {
+        const auto r = _input.hotkeys->registerCombination(HotkeyChannel::ShowMain, altSpace);
+        DebugLog::format("[KS] RegisterHotKey Alt+Space: result=%d err=%d", r.ok ? 1 : 0, r.error);
+    }
+    // Quitting has the tray menu as well; a failure here is not worth a line.
+    if (!(_showHide == quit))
+        _input.hotkeys->registerCombination(HotkeyChannel::Quit, quit);
+}
+
+QVariantMap KeyActions::configure(const QVariantMap& request) {
+    if (request.contains(QStringLiteral("show_hide"))) {
+        const std::string text =
+            request.value(QStringLiteral("show_hide")).toString().toStdString();
+        if (const std::optional<platform::Combination> c = parseCombination(text))
+            _showHide = *c;
+        else
+            DebugLog::format("[KS] set_hotkeys: not a combination: %s", text.c_str());
+    }
+    if (request.contains(QStringLiteral("double_ctrl")))
+        _doubleCtrl = request.value(QStringLiteral("double_ctrl")).toBool();
+    _suspended = request.value(QStringLiteral("suspended")).toBool();
+    if (_input.hotkeys && _started) {
+        // Grabbed again whole: X keeps no order between grabs, and a half-changed set would
+        // leave the old combination working beside the new one.
+        _input.hotkeys->unregisterAll();
+        if (!_suspended)
+            _registerAll();
+    }
+    const QString keys = QString::fromStdString(combinationText(_showHide));
+    const platform::Combination ctrlSpace{true, false, false, false, 0x20};
+    return {{"show_hide",
+             QVariantMap{{"keys", keys},
+                         {"ok", _suspended || _showHideResult.ok},
+                         {"error", _showHideResult.error},
+                         {"owner", QString::fromStdString(_showHideOwner.name)},
+                         {"owner_kind", QString::fromStdString(_showHideOwner.kind)},
+                         // The keyboard observer still opens at Space key-up.
+                         {"fallback", _showHide == ctrlSpace && _input.observer != nullptr}}},
+            {"double_ctrl", _doubleCtrl},
+            {"suspended", _suspended}};
 }
 
 void KeyActions::stopObserver() {
@@ -72,9 +118,23 @@ void KeyActions::onKey(const platform::KeyEvent& e) {
     if (!_d.window || !_d.window())
         return;
     switch (e.key) {
+    case ObservedKey::Control:
+    case ObservedKey::Alt:
+        break;
+    default:
+        // Any other key between two Ctrl taps makes them a shortcut, not a double tap.
+        if (e.down)
+            _ctrlClean = _tapArmed = false;
+        break;
+    }
+    switch (e.key) {
     case ObservedKey::Space:
         if (e.down) {
-            if ((e.ctrl || e.alt) && !e.super) {
+            // Ctrl+Space stands in for the show/hide hotkey only while that is Ctrl+Space:
+            // moved elsewhere, Ctrl+Space belongs to whoever else wants it (an input method).
+            const bool ctrlFallback =
+                e.ctrl && _showHide == platform::Combination{true, false, false, false, 0x20};
+            if ((ctrlFallback || e.alt) && !e.super && !_suspended) {
                 s.comboActive = true;
                 DebugLog::format("[KS] Space+Ctrl/Alt KEYDOWN: ctrl=%d alt=%d", e.ctrl ? 1 : 0,
                                  e.alt ? 1 : 0);
@@ -95,13 +155,20 @@ void KeyActions::onKey(const platform::KeyEvent& e) {
         }
         return;
     case ObservedKey::Control:
+        if (!e.down)
+            s.comboActive = false;
+        _onControl(e);
+        return;
     case ObservedKey::Alt:
         if (!e.down)
             s.comboActive = false;
+        if (e.down)
+            _ctrlClean = _tapArmed = false;
         return;
     case ObservedKey::Escape:
         if (e.down) {
-            if (!s.escHeld && s.cardExpanded) {
+            // While a shortcut is recorded Escape cancels the recording, not the launcher.
+            if (!s.escHeld && s.cardExpanded && !_suspended) {
                 s.escHeld = true;
                 _d.channel->dispatch(HotkeyChannel::EscCollapse);
             }
@@ -112,6 +179,30 @@ void KeyActions::onKey(const platform::KeyEvent& e) {
     default:
         return;
     }
+}
+
+void KeyActions::_onControl(const platform::KeyEvent& e) {
+    if (!_doubleCtrl || _suspended)
+        return;
+    const std::uint64_t now = _d.now ? _d.now() : DebugLog::tickMs();
+    if (e.down) {
+        // A held Ctrl repeats its press: only the first one counts.
+        if (_ctrlClean)
+            return;
+        if (_tapArmed && now - _tapAt <= kDoubleCtrlMs && !e.alt && !e.super) {
+            _tapArmed = false;
+            DebugLog::line("[KS] double Ctrl: posting kActivateMsg");
+            QMetaObject::invokeMethod(this, &KeyActions::_activate, Qt::QueuedConnection);
+            _d.channel->dispatch(HotkeyChannel::ToggleCapsule);
+            return;
+        }
+        _ctrlClean = !e.alt && !e.super;
+        _tapArmed = false;
+        _tapAt = now;
+        return;
+    }
+    _tapArmed = _ctrlClean;
+    _ctrlClean = false;
 }
 
 void KeyActions::_activate() {

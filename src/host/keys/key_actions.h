@@ -5,7 +5,10 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QVariantMap>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ks {
 
@@ -25,7 +28,12 @@ public:
         HotkeyChannel* channel = nullptr;
         platform::NativeWindowOps* ops = nullptr;
         std::function<platform::WindowHandle()> window;
+        // Milliseconds of a monotonic clock (the double Ctrl tap); null: the host's tick.
+        std::function<std::uint64_t()> now;
     };
+
+    // Two Ctrl taps this close together (press to press) show or hide the launcher.
+    static constexpr std::uint64_t kDoubleCtrlMs = 400;
 
     KeyActions(Deps deps, platform::KeyInput input, QObject* parent = nullptr);
     ~KeyActions() override;
@@ -39,14 +47,34 @@ public:
     void onHotkey(int id);
     void onKey(const platform::KeyEvent& e);
 
+    // kestrova/hotkey `set_hotkeys`: {"show_hide": "Ctrl+Alt+K", "double_ctrl": bool,
+    // "suspended": bool}, each optional. The hotkeys are grabbed anew at once; the answer says
+    // per action whether that worked: {"show_hide": {"keys", "ok", "error", "owner",
+    // "owner_kind", "fallback"}, "double_ctrl": bool, "suspended": bool}.
+    QVariantMap configure(const QVariantMap& request);
+
 private:
     void _activate();
     void _logDelayedCheck();
+    void _registerAll();
+    void _onControl(const platform::KeyEvent& e);
 
     Deps _d;
     platform::KeyInput _input;
     QTimer _diagnostic;
     bool _started = false;
+    bool _suspended = false;
+    // The show/hide combination (Ctrl+Space until the user picks another) and how its last
+    // registration went.
+    platform::Combination _showHide{true, false, false, false, 0x20};
+    platform::GlobalHotkeys::Result _showHideResult;
+    platform::GlobalHotkeys::Owner _showHideOwner;
+    bool _doubleCtrl = false;
+    // The double tap: a Ctrl press with nothing else held, released with no other key in
+    // between, arms it until the next press.
+    bool _ctrlClean = false;
+    bool _tapArmed = false;
+    std::uint64_t _tapAt = 0;
 };
 
 } // namespace ks

@@ -1,9 +1,9 @@
 #include "host/window/card_behaviour.h"
 
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
 #include "host/keys/key_actions.h"
 #include "host/tray_menu.h"
+#include "host/window/focus_state.h"
 #include "host/window/window_state.h"
 
 #include <QEvent>
@@ -87,9 +87,14 @@ void CardBehaviour::startKeys(platform::KeyInput input) {
     kd.window = _d.window;
     _keys = std::make_unique<KeyActions>(std::move(kd), std::move(input));
     _keys->start();
+    KeyActions* keys = _keys.get();
+    _channel->setConfigure([keys](const QVariantMap& request) { return keys->configure(request); });
 }
 
 void CardBehaviour::stopObserver() {
+    // The application can no longer re-grab what shutdown lets go of.
+    if (_channel)
+        _channel->setConfigure({});
     if (_keys)
         _keys->stopObserver();
 }

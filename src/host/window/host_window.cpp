@@ -2,10 +2,10 @@
 
 #include "host/backend/backend_launcher.h"
 #include "host/capsule_link/capsule_link.h"
-#include "host/window/card_behaviour.h"
 #include "host/debug_log.h"
 #include "host/env_switch.h"
 #include "host/media/media_bridge.h"
+#include "host/window/card_behaviour.h"
 #include "host/window/window_channel.h"
 #include "host/window/window_state.h"
 #include "host/window/wm_log.h"
@@ -294,12 +294,19 @@ void HostWindow::_onResized() {
     _platform.ops->refreshInputRegion(h);
 }
 
+namespace {
+// The environment switch when it is set, else the user's setting.
+bool trayChoice(const char* variable, bool setting) {
+    return qEnvironmentVariableIsSet(variable) ? envSwitchOn(variable, true) : setting;
+}
+} // namespace
+
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!_window || watched != _window.get())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        if (envSwitchOn("KS_CLOSE_TO_TRAY", true)) {
+        if (trayChoice("KS_CLOSE_TO_TRAY", _state->closeToTray)) {
             event->ignore();
             _platform.ops->hide(handle());
             DebugLog::line("[KS] close request: hidden to the tray");
@@ -315,7 +322,7 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::WindowStateChange:
         if ((_window->windowStates() & Qt::WindowMinimized) &&
-            envSwitchOn("KS_MINIMIZE_TO_TRAY", true)) {
+            trayChoice("KS_MINIMIZE_TO_TRAY", _state->minimizeToTray)) {
             _platform.ops->hide(handle());
             DebugLog::line("[KS] minimised: hidden to the tray");
         }

@@ -113,6 +113,8 @@ MethodResult WindowChannel::handleWindow(const MethodCall& call) {
         return _setBlurHide(call);
     if (m == QLatin1String("setAlwaysOnTop"))
         return _setAlwaysOnTop(call);
+    if (m == QLatin1String("setTrayBehaviour"))
+        return _setTrayBehaviour(call);
     if (m == QLatin1String("hideOffScreen"))
         return _hideOffScreen();
     if (m == QLatin1String("showFromIdle"))
@@ -254,6 +256,15 @@ MethodResult WindowChannel::_setBlurHide(const MethodCall& call) {
     const bool enabled = Args(call.arguments).boolean("enabled", true);
     _d.state->blurHide = enabled;
     DebugLog::format("[KS] setBlurHide: %s", trueFalse(enabled));
+    return MethodResult::success();
+}
+
+MethodResult WindowChannel::_setTrayBehaviour(const MethodCall& call) {
+    const Args args(call.arguments);
+    _d.state->closeToTray = args.boolean("close", true);
+    _d.state->minimizeToTray = args.boolean("minimize", true);
+    DebugLog::format("[KS] setTrayBehaviour: close=%s minimize=%s",
+                     trueFalse(_d.state->closeToTray), trueFalse(_d.state->minimizeToTray));
     return MethodResult::success();
 }
 

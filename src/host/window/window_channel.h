@@ -49,6 +49,8 @@ private:
     MethodResult _setBlurGuard(const MethodCall& call);
     MethodResult _setBlurHide(const MethodCall& call);
     MethodResult _setAlwaysOnTop(const MethodCall& call);
+    // {close, minimize}: whether closing and minimising hide the window to the tray.
+    MethodResult _setTrayBehaviour(const MethodCall& call);
     MethodResult _hideOffScreen();
     MethodResult _showFromIdle();
     MethodResult _showCapsuleWindow(const MethodCall& call);

@@ -29,6 +29,10 @@ public:
     std::atomic<bool> escHeld{false};
     std::atomic<bool> hotkeyChannelReady{false};
     std::atomic<bool> isMain{false};
+    // The user's "关闭到托盘" and "最小化到托盘", as the application last said; off until
+    // it says (KS_CLOSE_TO_TRAY / KS_MINIMIZE_TO_TRAY, when set, decide instead).
+    std::atomic<bool> closeToTray{false};
+    std::atomic<bool> minimizeToTray{false};
 
     platform::Rect hitRect() const;
     void setHitRect(const platform::Rect& r);

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_hotkeys.h"
 
+#include <algorithm>
+
 namespace ks::platform::fake {
 
 bool FakeKeyboard::pressHotkey(int id) {
@@ -14,10 +16,21 @@ void FakeKeyboard::key(ObservedKey k, bool down, bool ctrl, bool alt, bool super
         observer(KeyEvent{k, down, ctrl, alt, super});
 }
 
-GlobalHotkeys::Result FakeGlobalHotkeys::registerHotkey(int id, bool, bool, HotkeyKey) {
-    if (_k->takenIds.count(id))
+GlobalHotkeys::Result FakeGlobalHotkeys::registerHotkey(int id, bool ctrl, bool alt,
+                                                        HotkeyKey key) {
+    Combination c;
+    c.ctrl = ctrl;
+    c.alt = alt;
+    c.key = key == HotkeyKey::Space ? 0x20 : 'q';
+    return registerCombination(id, c);
+}
+
+GlobalHotkeys::Result FakeGlobalHotkeys::registerCombination(int id, const Combination& c) {
+    if (_k->takenIds.count(id) ||
+        std::find(_k->takenCombos.begin(), _k->takenCombos.end(), c) != _k->takenCombos.end())
         return {false, 10}; // BadAccess, as X reports a combination owned elsewhere
     _k->registered[id] = true;
+    _k->combos[id] = c;
     return {true, 0};
 }
 

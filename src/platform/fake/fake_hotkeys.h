@@ -4,13 +4,17 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace ks::platform::fake {
 
 // Scriptable key input: tests mark combinations as owned by another program, then press keys.
 struct FakeKeyboard {
-    std::set<int> takenIds;         // registrations of these ids fail
-    std::map<int, bool> registered; // id -> registered
+    std::set<int> takenIds;               // registrations of these ids fail
+    std::map<int, bool> registered;       // id -> registered
+    std::map<int, Combination> combos;    // id -> what it was registered with
+    std::vector<Combination> takenCombos; // registrations of these combinations fail
+    GlobalHotkeys::Owner owner;           // what ownerOf answers
     std::function<void(int)> hotkeyHandler;
     std::function<void(const KeyEvent&)> observer;
     bool observing = false;
@@ -24,7 +28,12 @@ class FakeGlobalHotkeys final : public GlobalHotkeys {
 public:
     explicit FakeGlobalHotkeys(FakeKeyboard* k) : _k(k) {}
     Result registerHotkey(int id, bool ctrl, bool alt, HotkeyKey key) override;
-    void unregisterAll() override { _k->registered.clear(); }
+    Result registerCombination(int id, const Combination& c) override;
+    Owner ownerOf(const Combination&) override { return _k->owner; }
+    void unregisterAll() override {
+        _k->registered.clear();
+        _k->combos.clear();
+    }
     void setHandler(std::function<void(int)> handler) override { _k->hotkeyHandler = handler; }
 
 private:

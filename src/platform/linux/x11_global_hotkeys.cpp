@@ -2,8 +2,11 @@
 
 #include "platform/linux/x11_key_source.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QLoggingCategory>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <xcb/xcb.h>
 
@@ -28,11 +31,23 @@ X11GlobalHotkeys::~X11GlobalHotkeys() {
 }
 
 GlobalHotkeys::Result X11GlobalHotkeys::registerHotkey(int id, bool ctrl, bool alt, HotkeyKey key) {
+    Combination c;
+    c.ctrl = ctrl;
+    c.alt = alt;
+    c.key = key == HotkeyKey::Space ? 0x0020 : 0x0071;
+    return registerCombination(id, c);
+}
+
+std::uint16_t X11GlobalHotkeys::_modsOf(const Combination& c) const {
+    return static_cast<std::uint16_t>(
+        (c.ctrl ? XCB_MOD_MASK_CONTROL : 0) | (c.alt ? _src->altMask() : 0) |
+        (c.shift ? XCB_MOD_MASK_SHIFT : 0) | (c.super ? _src->superMask() : 0));
+}
+
+GlobalHotkeys::Result X11GlobalHotkeys::registerCombination(int id, const Combination& c) {
     Grab g;
     g.id = id;
-    g.ctrl = ctrl;
-    g.alt = alt;
-    g.key = key;
+    g.combo = c;
     const Result r = _grab(g);
     _src->drain();
     if (r.ok)
@@ -42,12 +57,11 @@ GlobalHotkeys::Result X11GlobalHotkeys::registerHotkey(int id, bool ctrl, bool a
 
 GlobalHotkeys::Result X11GlobalHotkeys::_grab(Grab& g) {
     xcb_connection_t* c = _src->connection();
-    const std::uint8_t keycode = _src->keycodeFor(g.key == HotkeyKey::Space ? 0x0020 : 0x0071);
+    const std::uint8_t keycode = _src->keycodeFor(g.combo.key);
     if (!c || !keycode)
         return {false, 0};
     g.keycode = keycode;
-    g.mods = static_cast<std::uint16_t>((g.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
-                                        (g.alt ? _src->altMask() : 0));
+    g.mods = _modsOf(g.combo);
     const std::uint16_t num = _src->numLockMask();
     g.variants = {0, XCB_MOD_MASK_LOCK};
     if (num)
@@ -97,9 +111,8 @@ void X11GlobalHotkeys::_regrab() {
         Grab next = g;
         next.down = false;
         next.releasedAt = 0;
-        const std::uint8_t keycode = _src->keycodeFor(g.key == HotkeyKey::Space ? 0x0020 : 0x0071);
-        const auto mods = static_cast<std::uint16_t>((g.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
-                                                     (g.alt ? _src->altMask() : 0));
+        const std::uint8_t keycode = _src->keycodeFor(g.combo.key);
+        const std::uint16_t mods = _modsOf(g.combo);
         // Most changes (a switch that keeps the key) leave the grab as it is.
         if (keycode == g.keycode && mods == g.mods && _src->numLockMask() == _numLockAtGrab)
             continue;
@@ -114,6 +127,66 @@ void X11GlobalHotkeys::_regrab() {
         g = std::move(next);
     }
     _numLockAtGrab = _src->numLockMask();
+}
+
+std::string X11GlobalHotkeys::_windowManagerName() const {
+    xcb_connection_t* c = _src->connection();
+    if (!c)
+        return {};
+    auto atom = [c](const char* name) -> xcb_atom_t {
+        auto cookie = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookie, nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t wmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (check == XCB_ATOM_NONE || wmName == XCB_ATOM_NONE)
+        return {};
+    auto property = [c](xcb_window_t w, xcb_atom_t p, xcb_atom_t type) {
+        std::string value;
+        auto cookie = xcb_get_property(c, 0, w, p, type, 0, 64);
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr)) {
+            value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(r)));
+            std::free(r);
+        }
+        return value;
+    };
+    const std::string window = property(_src->root(), check, XCB_ATOM_WINDOW);
+    if (window.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t w = 0;
+    std::memcpy(&w, window.data(), sizeof w);
+    std::string name = property(w, wmName, utf8);
+    _src->drain();
+    return name;
+}
+
+GlobalHotkeys::Owner X11GlobalHotkeys::ownerOf(const Combination& c) {
+    // Input methods switch on Ctrl+Space (and Shift/Super+Space); ask the session bus which
+    // one runs.
+    if (c.key == 0x0020 && !c.alt) {
+        if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface()) {
+            const std::pair<const char*, const char*> methods[] = {
+                {"org.fcitx.Fcitx5", "Fcitx5"},
+                {"org.fcitx.Fcitx", "Fcitx"},
+                {"org.freedesktop.IBus", "IBus"},
+                {"org.freedesktop.portal.IBus", "IBus"}};
+            for (const auto& [service, name] : methods)
+                if (bus->isServiceRegistered(QString::fromLatin1(service)))
+                    return {"input_method", name};
+        }
+    }
+    // Alt combinations (Alt+Space opens the window menu) belong to the window manager.
+    if (c.alt) {
+        const std::string wm = _windowManagerName();
+        if (!wm.empty())
+            return {"window_manager", wm};
+    }
+    return {};
 }
 
 void X11GlobalHotkeys::_onKey(const xcb_generic_event_t* e) {

@@ -22,15 +22,15 @@ public:
     ~X11GlobalHotkeys() override;
 
     Result registerHotkey(int id, bool ctrl, bool alt, HotkeyKey key) override;
+    Result registerCombination(int id, const Combination& c) override;
+    Owner ownerOf(const Combination& c) override;
     void unregisterAll() override;
     void setHandler(std::function<void(int)> handler) override { _handler = std::move(handler); }
 
 private:
     struct Grab {
         int id = 0;
-        bool ctrl = false;
-        bool alt = false;
-        HotkeyKey key = HotkeyKey::Space;
+        Combination combo;
         std::uint8_t keycode = 0;
         std::uint16_t mods = 0;
         std::vector<std::uint16_t> variants;
@@ -42,6 +42,9 @@ private:
     Result _grab(Grab& g);
     void _ungrab(const Grab& g);
     void _regrab();
+    std::uint16_t _modsOf(const Combination& c) const;
+    // The running window manager's name (_NET_SUPPORTING_WM_CHECK), "" when none says.
+    std::string _windowManagerName() const;
 
     std::shared_ptr<X11KeySource> _src;
     std::function<void(int)> _handler;

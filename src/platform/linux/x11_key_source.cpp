@@ -18,6 +18,8 @@ namespace linux_impl {
 namespace {
 constexpr std::uint32_t kNumLock = 0xff7f;
 constexpr std::uint32_t kAltL = 0xffe9;
+constexpr std::uint32_t kSuperL = 0xffeb;
+constexpr std::uint32_t kSuperR = 0xffec;
 constexpr std::uint32_t kMetaL = 0xffe7;
 } // namespace
 
@@ -81,6 +83,7 @@ void X11KeySource::_loadKeyboard() {
     }
     _numLock = 0;
     _alt = XCB_MOD_MASK_1;
+    _super = XCB_MOD_MASK_4;
     auto mc = xcb_get_modifier_mapping(_c);
     if (auto* r = xcb_get_modifier_mapping_reply(_c, mc, nullptr)) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(r);
@@ -98,6 +101,8 @@ void X11KeySource::_loadKeyboard() {
                     _numLock = static_cast<std::uint16_t>(1u << mod);
                 else if ((sym == kAltL || sym == kMetaL) && mod >= 3)
                     _alt = static_cast<std::uint16_t>(1u << mod);
+                else if ((sym == kSuperL || sym == kSuperR) && mod >= 3)
+                    _super = static_cast<std::uint16_t>(1u << mod);
             }
         }
         std::free(r);

@@ -29,6 +29,7 @@ public:
     ObservedKey classify(std::uint32_t keycode) const;
     std::uint16_t numLockMask() const { return _numLock; }
     std::uint16_t altMask() const { return _alt; }
+    std::uint16_t superMask() const { return _super; }
     // Ignored modifier masks of a key event: CapsLock, NumLock and the mouse buttons.
     std::uint16_t lockMasks() const;
 
@@ -54,6 +55,7 @@ private:
     std::vector<std::uint32_t> _keysyms;
     std::uint16_t _numLock = 0;
     std::uint16_t _alt = 0;
+    std::uint16_t _super = 0;
     std::uint8_t _xinput = 0;
     std::unique_ptr<QSocketNotifier> _notifier;
 };

@@ -2,13 +2,15 @@
 // keys against the fake desktop and keyboard, the KS_HOTKEY_* switches, set_card_expanded and
 // the tray menu.
 #include "channel/method_channel.h"
-#include "host/window/focus_state.h"
 #include "host/keys/hotkey_channel.h"
+#include "host/keys/hotkey_combination.h"
 #include "host/keys/key_actions.h"
+#include "host/tray_menu.h"
+#include "host/window/focus_state.h"
+#include "host/window/window_state.h"
 #include "platform/fake/fake_hotkeys.h"
 #include "platform/fake/fake_window_system.h"
-#include "host/tray_menu.h"
-#include "host/window/window_state.h"
+#include "support/hotkey_request.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -45,6 +47,15 @@ class TstHotkeyActions : public QObject {
     FakeKeyboard _kb;
     QStringList _received;
     QVariantList _args;
+    std::uint64_t _now = 1000;
+
+    QVariantMap setHotkeys(const QVariantMap& request) {
+        return test::setHotkeys(_hub.get(), this, request);
+    }
+    void ctrlTap() {
+        _kb.key(ObservedKey::Control, true);
+        _kb.key(ObservedKey::Control, false);
+    }
 
     // What reached the application after queued deliveries ran.
     QStringList received() {
@@ -64,8 +75,13 @@ class TstHotkeyActions : public QObject {
         kd.window = [] {
             return kSelf;
         };
+        kd.now = [this] {
+            return _now;
+        };
         _keys = std::make_unique<KeyActions>(kd, platform::fake::createFakeKeyInput(&_kb));
         _keys->start();
+        KeyActions* keys = _keys.get();
+        _channel->setConfigure([keys](const QVariantMap& r) { return keys->configure(r); });
     }
 
     void ctrlSpaceTyped() {
@@ -133,6 +149,7 @@ private slots:
     }
 
     void cleanup() {
+        _channel->setConfigure({});
         _keys.reset();
         qunsetenv("KS_HOTKEY_BLACKLIST");
         qunsetenv("KS_HOTKEY_PAUSE_BLUR");
@@ -162,6 +179,133 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, blocked);
         QCOMPARE(HotkeyChannel::titleBlacklisted(title.toStdString(), list.toStdString()), blocked);
+    }
+
+    void combinations_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normal"); // empty: refused
+        QTest::newRow("ctrl alt k") << "Ctrl+Alt+K"
+                                    << "Ctrl+Alt+K";
+        QTest::newRow("spaces and case") << "ctrl + shift + a"
+                                         << "Ctrl+Shift+A";
+        QTest::newRow("win f5") << "Super+F5"
+                                << "Win+F5";
+        QTest::newRow("plus key") << "Ctrl++"
+                                  << "Ctrl++";
+        QTest::newRow("space") << "Alt+Space"
+                               << "Alt+Space";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("modifier only") << "Ctrl"
+                                       << "";
+        QTest::newRow("two keys") << "Ctrl+K+J"
+                                  << "";
+        QTest::newRow("unknown name") << "Hyper+K"
+                                      << "";
+        QTest::newRow("F13") << "Ctrl+F13"
+                             << "";
+    }
+    void combinations() {
+        QFETCH(QString, text);
+        QFETCH(QString, normal);
+        const auto c = parseCombination(text.toStdString());
+        QCOMPARE(c.has_value(), !normal.isEmpty());
+        if (c)
+            QCOMPARE(QString::fromStdString(combinationText(*c)), normal);
+    }
+
+    // A new show/hide combination is grabbed at once and opens the launcher; Ctrl+Space,
+    // no longer the launcher's, is left to whoever wants it.
+    void setHotkeysGrabsAtOnce() {
+        const QVariantMap answer = setHotkeys({{"show_hide", "Ctrl+Alt+K"}});
+        const QVariantMap showHide = answer.value("show_hide").toMap();
+        QCOMPARE(showHide.value("keys").toString(), QString("Ctrl+Alt+K"));
+        QVERIFY(showHide.value("ok").toBool());
+        QCOMPARE(_kb.combos[1], (platform::Combination{true, true, false, false, 'k'}));
+        QVERIFY(_kb.registered[2]);
+        QVERIFY(_kb.registered[3]);
+        QVERIFY(_kb.pressHotkey(1));
+        QCOMPARE(received(), QStringList{"toggle_capsule"});
+        // Ctrl+Space as the observer sees it (nobody grabs it now).
+        _kb.key(ObservedKey::Control, true);
+        _kb.key(ObservedKey::Space, true, true);
+        _kb.key(ObservedKey::Space, false, true);
+        _kb.key(ObservedKey::Control, false);
+        QCOMPARE(received(), QStringList{"toggle_capsule"});
+        // Nonsense keeps what is grabbed.
+        setHotkeys({{"show_hide", "Ctrl+"}});
+        QCOMPARE(_kb.combos[1], (platform::Combination{true, true, false, false, 'k'}));
+    }
+
+    // Taken by an input method: the answer says by whom, and Ctrl+Space still opens the
+    // launcher at Space key-up.
+    void aTakenCombinationNamesItsOwner() {
+        _kb.takenCombos = {platform::Combination{true, false, false, false, 0x20}};
+        _kb.owner = {"input_method", "Fcitx5"};
+        build();
+        QVERIFY(!_kb.registered[1]);
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        QCOMPARE(showHide.value("error").toInt(), 10);
+        QCOMPARE(showHide.value("owner").toString(), QString("Fcitx5"));
+        QCOMPARE(showHide.value("owner_kind").toString(), QString("input_method"));
+        QCOMPARE(showHide.value("fallback").toBool(), true);
+        ctrlSpaceTyped();
+        QCOMPARE(received(), QStringList{"toggle_capsule"});
+    }
+
+    void suspendedLetsGoOfTheGrabs() {
+        setHotkeys({{"suspended", true}});
+        QVERIFY(!_kb.registered[1]);
+        QVERIFY(!_kb.registered[2]);
+        ctrlSpaceTyped();
+        // Escape cancels the recording in the page; the launcher stays.
+        _state->cardExpanded = true;
+        _kb.key(ObservedKey::Escape, true);
+        _kb.key(ObservedKey::Escape, false);
+        QVERIFY(received().isEmpty());
+        setHotkeys({{"suspended", false}});
+        QVERIFY(_kb.registered[1]);
+        QVERIFY(_kb.registered[3]);
+    }
+
+    void doubleCtrl_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("between"); // "", "key", "slow", "alt"
+        QTest::addColumn<int>("toggles");
+        QTest::newRow("two quick taps") << true << "" << 1;
+        QTest::newRow("switched off") << false << "" << 0;
+        QTest::newRow("a key between") << true << "key" << 0;
+        QTest::newRow("too slow") << true << "slow" << 0;
+        QTest::newRow("held with Alt") << true << "alt" << 0;
+    }
+    void doubleCtrl() {
+        QFETCH(bool, on);
+        QFETCH(QString, between);
+        QFETCH(int, toggles);
+        setHotkeys({{"double_ctrl", on}});
+        if (between == "alt") {
+            _kb.key(ObservedKey::Alt, true);
+            _kb.key(ObservedKey::Control, true, false, true);
+            _kb.key(ObservedKey::Control, false, false, true);
+            _kb.key(ObservedKey::Control, true, false, true);
+            _kb.key(ObservedKey::Control, false, false, true);
+            _kb.key(ObservedKey::Alt, false);
+        } else {
+            ctrlTap();
+            if (between == "key") {
+                _kb.key(ObservedKey::Other, true);
+                _kb.key(ObservedKey::Other, false);
+            }
+            _now += between == "slow" ? KeyActions::kDoubleCtrlMs + 100 : 150;
+            ctrlTap();
+        }
+        QCOMPARE(int(received().count("toggle_capsule")), toggles);
+        // A lone tap later on does nothing.
+        _now += KeyActions::kDoubleCtrlMs + 100;
+        ctrlTap();
+        QCOMPARE(int(received().count("toggle_capsule")), toggles);
     }
 
     void registersThreeHotkeys() {

@@ -159,6 +159,27 @@ private slots:
         }
     }
 
+    // With no switch in the environment the application's setting decides.
+    void closeFollowsTheSetting() {
+        test::ScopedEnv env;
+        env.unset("KS_CLOSE_TO_TRAY");
+        WindowState state;
+        HostWindow host(ProcessRole::Main, &_hub, fakes(), &state);
+        QVERIFY(host.create());
+        MethodChannel(&_hub, QStringLiteral("kestrova/window"), ChannelSide::App)
+            .invokeMethod(QStringLiteral("setTrayBehaviour"),
+                          QVariantMap{{"close", true}, {"minimize", false}});
+        QTRY_VERIFY(state.closeToTray);
+        QVERIFY(!state.minimizeToTray);
+        const WindowHandle h = host.handle();
+        host.window()->show();
+        QSignalSpy closed(&host, &HostWindow::closed);
+        host.window()->close();
+        QTest::qWait(20);
+        QVERIFY(called(on("hide", h)));
+        QCOMPARE(closed.count(), 0);
+    }
+
     void minimiseToTray_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("hides");

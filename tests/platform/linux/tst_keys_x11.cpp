@@ -4,6 +4,7 @@
 #include "host/debug_log.h"
 #include "host/window/host_window.h"
 #include "host/window/window_state.h"
+#include "support/hotkey_request.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -191,6 +192,10 @@ class TstKeysX11 : public QObject {
     // Waits long enough for a second, wrong delivery to show up.
     void settle() { QTest::qWait(400); }
 
+    QVariantMap setHotkeys(const QVariantMap& request) {
+        return test::setHotkeys(_hub.get(), this, request);
+    }
+
 private slots:
     void initTestCase() {
         if (QGuiApplication::platformName() != "xcb")
@@ -297,6 +302,54 @@ private slots:
         settle();
         QCOMPARE(_received, QStringList{"toggle_capsule"});
         QVERIFY(log().contains("[KS] Ctrl/Alt+Space KEYUP: posting kActivateMsg"));
+        // Asked again (as the application does at start and from its settings page): still
+        // taken, and the answer says the fallback covers it.
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        QCOMPARE(showHide.value("error").toInt(), 10);
+        QCOMPARE(showHide.value("fallback").toBool(), true);
+    }
+
+    // The window manager holds Alt+Space (its window menu): the answer names it.
+    void theWindowManagerIsNamedAsTheHolder() {
+        // The window manager grabs its keys again after a keyboard change (the layout test
+        // before this one): wait until it holds Alt+Space.
+        OtherClient probe;
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.canGrab(XCB_MOD_MASK_1, spaceKeycode()), 5000);
+        startHost();
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Alt+Space"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        QCOMPARE(showHide.value("owner_kind").toString(), QString("window_manager"));
+        QCOMPARE(showHide.value("owner").toString(), QString("Openbox"));
+        QCOMPARE(showHide.value("fallback").toBool(), false);
+    }
+
+    // A combination chosen in the settings page opens the launcher at once, and the old one
+    // is let go for whoever wants it.
+    void aNewCombinationWorksWithoutARestart() {
+        startHost();
+        const QVariantMap showHide =
+            setHotkeys({{"show_hide", "Ctrl+Alt+K"}}).value("show_hide").toMap();
+        QVERIFY(showHide.value("ok").toBool());
+        QVERIFY(log().contains("[KS] RegisterHotKey Ctrl+Alt+K: result=1 err=0"));
+        QVERIFY(run({"mousemove", "300", "300"}));
+        QVERIFY(run({"key", "ctrl+alt+k"}));
+        QTRY_COMPARE(_received, QStringList{"toggle_capsule"});
+        OtherClient other;
+        QVERIFY(other.canGrab(XCB_MOD_MASK_CONTROL, spaceKeycode()));
+        QVERIFY(run({"key", "ctrl+space"}));
+        settle();
+        QCOMPARE(_received, QStringList{"toggle_capsule"});
+        // And back.
+        QVERIFY(setHotkeys({{"show_hide", "Ctrl+Space"}})
+                    .value("show_hide")
+                    .toMap()
+                    .value("ok")
+                    .toBool());
+        QVERIFY(run({"key", "ctrl+space"}));
+        QTRY_COMPARE(_received, (QStringList{"toggle_capsule", "toggle_capsule"}));
     }
 };
 

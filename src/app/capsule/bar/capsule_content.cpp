@@ -2,6 +2,7 @@
 
 #include "app/l10n/strings.h"
 
+#include <QColor>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -233,6 +234,11 @@ QString CapsuleContent::temperatureText() const {
     return _temperature.isEmpty() || _temperature == QLatin1String("--")
                ? QString()
                : _temperature + QStringLiteral("°");
+}
+
+QString CapsuleContent::lineColorEnd() const {
+    const QColor start(lineColor());
+    return start.isValid() ? start.lighter(150).name() : QString();
 }
 
 bool CapsuleContent::lineShowsTemperature() const {

@@ -55,6 +55,12 @@ class CapsuleContent : public QObject {
     // The latest reply is still streaming in.
     Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    // The user's "时钟" and "天气" cards and "线条颜色" ("" for the theme's own colours).
+    Q_PROPERTY(bool clockShown READ clockShown NOTIFY clockShownChanged)
+    Q_PROPERTY(bool weatherShown READ weatherShown NOTIFY weatherShownChanged)
+    Q_PROPERTY(QString lineColor READ lineColor NOTIFY lineColorChanged)
+    // The far end of the line's gradient in the user's colour: the same colour, lighter.
+    Q_PROPERTY(QString lineColorEnd READ lineColorEnd NOTIFY lineColorEndChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
 
 public:
@@ -64,6 +70,14 @@ public:
     // `weatherOnLine` says whether the user wants the temperature on the line.
     CapsuleContent(const S& texts, std::function<QDateTime()> now,
                    std::function<bool()> weatherOnLine, QObject* parent = nullptr);
+
+    // What the user chose to see, read again at every tick: the clock card and the line's
+    // colour. Without it the clock shows and the line keeps the theme's colours.
+    struct Preferences {
+        std::function<bool()> clock;
+        std::function<QString()> lineColor;
+    };
+    void setPreferences(Preferences preferences) { _preferences = std::move(preferences); }
 
     // The clock ticks between start() and stop(), and with it whatever reads the time or the
     // setting is announced when it changes.
@@ -121,6 +135,12 @@ public:
     QString weatherText() const;
     QString temperatureText() const;
     bool lineShowsTemperature() const;
+    bool clockShown() const { return !_preferences.clock || _preferences.clock(); }
+    bool weatherShown() const { return _weatherOnLine(); }
+    QString lineColor() const {
+        return _preferences.lineColor ? _preferences.lineColor() : QString();
+    }
+    QString lineColorEnd() const;
     QString answerLine() const { return _answerLine; }
     bool answerShown() const { return _answerShown; }
     bool streaming() const { return _streaming; }
@@ -156,6 +176,10 @@ signals:
     void cityChanged();
     void temperatureTextChanged();
     void lineShowsTemperatureChanged();
+    void clockShownChanged();
+    void weatherShownChanged();
+    void lineColorChanged();
+    void lineColorEndChanged();
     void answerLineChanged();
     void streamingChanged();
     void clockTextChanged();
@@ -196,6 +220,7 @@ private:
     bool _streaming = false;
 
     // Last: it reads every property above when it is made.
+    Preferences _preferences;
     PropertyAnnouncer _announcer{this};
 };
 

@@ -134,15 +134,22 @@ QString SecretStore::get(const QString& name) {
 }
 
 void SecretStore::set(const QString& value) {
+    set(kAiApiKey, value);
+}
+
+bool SecretStore::set(const QString& name, const QString& value) {
     _ensureLoaded();
+    bool stored = true;
     if (value.isEmpty()) {
-        _cache.remove(kAiApiKey);
+        _cache.remove(name);
     } else {
         const QString protectedForm = _protect(value);
-        if (!protectedForm.isEmpty())
-            _cache.insert(kAiApiKey, protectedForm);
+        stored = !protectedForm.isEmpty();
+        if (stored)
+            _cache.insert(name, protectedForm);
     }
     _save();
+    return stored;
 }
 
 KSScrets::Use::Use(SecretStore& store) : _store(&store), _previous(installed()) {
@@ -172,6 +179,10 @@ QString KSScrets::get(const QString& name) {
 
 void KSScrets::set(const QString& value) {
     store().set(value);
+}
+
+bool KSScrets::set(const QString& name, const QString& value) {
+    return store().set(name, value);
 }
 
 } // namespace ks

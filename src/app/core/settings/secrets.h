@@ -28,6 +28,9 @@ public:
     // Stores value as the AI API key ("ai_api_key"); "" removes it. Rewrites the file each time;
     // a value that cannot be protected leaves the previous entry in place.
     void set(const QString& value);
+    // Stores value under `name`; "" removes it. False when the value could not be protected
+    // (the previous entry stays).
+    bool set(const QString& name, const QString& value);
 
     const QString& filePath() const { return _filePath; }
 
@@ -68,6 +71,7 @@ public:
 
     static QString get(const QString& name);
     static void set(const QString& value);
+    static bool set(const QString& name, const QString& value);
 
     // Where the user's secrets file is, by the current environment.
     static QString filePath();

@@ -5,7 +5,9 @@
 #include "app/core/settings/secrets.h"
 #include "app/core/text_file.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,11 +62,27 @@ bool SettingsStore::_setAsideUnreadableFile(QString& error) const {
     return false;
 }
 
+bool SettingsStore::reloadIfChanged() {
+    const QFileInfo info(_filePath);
+    const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (_loaded && stamp == _loadedStamp && size == _loadedSize)
+        return false;
+    _loaded = false;
+    _order.clear();
+    _values.clear();
+    _ensureLoaded();
+    return true;
+}
+
 void SettingsStore::_ensureLoaded() const {
     if (_loaded)
         return;
     _loaded = true;
     QFile file(_filePath);
+    const QFileInfo info(_filePath);
+    _loadedStamp = info.exists() ? info.lastModified() : QDateTime();
+    _loadedSize = info.exists() ? info.size() : -1;
     if (!file.exists())
         return;
     _unreadableFile = true;
@@ -205,6 +223,33 @@ QString KSSettings::baiduAsrApiKey() {
 
 QString KSSettings::baiduAsrSecretKey() {
     return KSScrets::get(QStringLiteral("baidu_asr_secret_key"));
+}
+
+namespace {
+QJsonValue tableDefault(bool value) {
+    return value;
+}
+QJsonValue tableDefault(int value) {
+    return value;
+}
+QJsonValue tableDefault(double value) {
+    return value;
+}
+QJsonValue tableDefault(const char* value) {
+    return QString::fromUtf8(value);
+}
+} // namespace
+
+QJsonValue KSSettings::defaultValue(const QString& key) {
+    static const QHash<QString, QJsonValue> defaults = [] {
+        QHash<QString, QJsonValue> d;
+#define KS_SETTING_DEFAULT(type, getter, setter, name, fallback)                                   \
+    d.insert(QStringLiteral(name), tableDefault(fallback));
+        KS_SETTINGS_TABLE(KS_SETTING_DEFAULT)
+#undef KS_SETTING_DEFAULT
+        return d;
+    }();
+    return defaults.value(key, QJsonValue(QJsonValue::Undefined));
 }
 
 QString KSSettings::proxyRule() {

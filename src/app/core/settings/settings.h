@@ -2,6 +2,7 @@
 
 #include "app/core/settings/settings_keys.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonValue>
 #include <QString>
@@ -30,6 +31,11 @@ public:
 
     const QString& filePath() const { return _filePath; }
 
+    // Reads the file again when another process has rewritten it since it was read (its time
+    // or size changed); true when it was read again. A process that only reads settings (the
+    // capsule) calls it to follow what the main process writes.
+    bool reloadIfChanged();
+
 private:
     QJsonValue _lookup(const QString& key) const;
     void _ensureLoaded() const;
@@ -43,6 +49,8 @@ private:
     mutable bool _unreadableFile = false;
     mutable QStringList _order; // insertion order, kept for the file
     mutable QHash<QString, QJsonValue> _values;
+    mutable QDateTime _loadedStamp;
+    mutable qint64 _loadedSize = -1;
 };
 
 // The process's settings, <folder>/Kestrova/settings.json, reached from anywhere: a static
@@ -72,6 +80,8 @@ public:
                             double fallback = 0.7);
     static bool contains(const QString& key);
     static void set(const QString& key, const QJsonValue& value);
+    // The default of a key of the settings table; undefined for any other key.
+    static QJsonValue defaultValue(const QString& key);
 
     // Where the user's settings file is, by the current environment.
     static QString filePath();

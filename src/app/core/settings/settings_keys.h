@@ -34,6 +34,7 @@
     X(Bool, capOffwork, setCapOffwork, "cap_offwork", false)                                       \
     X(Bool, capPomodoro, setCapPomodoro, "cap_pomodoro", false)                                    \
     X(String, hotkeyShowHide, setHotkeyShowHide, "hotkey_show_hide", "Ctrl+Space")                 \
+    X(Bool, hotkeyDoubleCtrl, setHotkeyDoubleCtrl, "hotkey_double_ctrl", false)                    \
     X(String, hotkeyAi, setHotkeyAi, "hotkey_ai", "Ctrl+Shift+A")                                  \
     X(String, hotkeyClipboard, setHotkeyClipboard, "hotkey_clipboard", "Ctrl+Shift+V")             \
     X(String, hotkeyScreenshot, setHotkeyScreenshot, "hotkey_screenshot", "Ctrl+Shift+S")          \

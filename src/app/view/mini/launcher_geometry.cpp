@@ -1,6 +1,7 @@
 #include "launcher_geometry.h"
 
 #include "app/core/log/ui_debug_log.h"
+#include "app/core/settings/settings.h"
 #include "app/core/timer_source.h"
 #include "mini_window_ops.h"
 #include "mini_window_services.h"
@@ -62,8 +63,10 @@ void LauncherGeometry::_syncWindowHeight() {
     _compact = s.compact;
     emit compactChanged();
     _heightAnim.stop();
+    // "动画效果" off: the window takes its new height at once.
+    _heightAnim.setDuration(KSSettings::animation() ? kHeightAnimMs : 0);
     _heightAnim.setDirection(_compact ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
-    _heightAnim.setCurrentTime(_compact ? kHeightAnimMs : 0);
+    _heightAnim.setCurrentTime(_compact ? _heightAnim.duration() : 0);
     _heightAnim.start();
     const quint64 timer = ++_heightTimer;
     QPointer<LauncherGeometry> self(this);

@@ -154,8 +154,8 @@ LauncherResultsModel::build(const ResultInputs& in,
                          {"key", QStringLiteral("clip:%1").arg(clip.value("index").toInt())}});
         }
     }
-    const QList<mini::ActionRecord> records =
-        mini::buildActionRecords(text, catalogue, in.options, in.boosts);
+    const QList<mini::ActionRecord> records = mini::buildActionRecords(
+        text, in.tools ? catalogue : QList<mini::ToolRecord>{}, in.options, in.boosts);
     if (!records.isEmpty()) {
         row("header", {{"text", t.launcherActions()}});
         QString lastGroup;

@@ -28,6 +28,8 @@ struct ResultInputs {
     // How tools and quick entries are matched, and the launch history's points by key.
     MatchOptions options;
     QHash<QString, int> boosts;
+    // "搜索工具结果": tools are offered for the text.
+    bool tools = true;
 };
 
 // The launcher's result list: spinner, application, file and action rows, headers and the AI

@@ -36,6 +36,11 @@ MatchOptions matchOptions() {
     return {KSSettings::fuzzySearch(), KSSettings::pinyinSearch()};
 }
 
+// "本地文件搜索" and "搜索文件结果": either off leaves files out of the search.
+bool filesWanted() {
+    return KSSettings::localSearchEnabled() && KSSettings::searchFileResults();
+}
+
 } // namespace
 
 LauncherSession::LauncherSession(const MiniWindowDeps& deps, std::function<QStringList()> toolNames,
@@ -62,6 +67,7 @@ ResultInputs LauncherSession::inputs() const {
     // What was launched for this start before ranks first among tools and quick entries too.
     if (_deps.frecency && !_text.trimmed().isEmpty())
         in.boosts = _deps.frecency->boosts(_text.trimmed());
+    in.tools = KSSettings::searchToolResults();
     return in;
 }
 
@@ -125,6 +131,10 @@ void LauncherSession::_runSearch(const QString& query, quint64 generation) {
     _searching = true;
     _liveScan = false;
     emit updated(false);
+    if (!filesWanted()) {
+        _finishSearch(query, generation, {}, false);
+        return;
+    }
     if (_deps.index.isReady()) {
         _finishSearch(query, generation, _deps.index.query(query), false);
         return;
@@ -152,48 +162,66 @@ void LauncherSession::_finishSearch(const QString& query, quint64 generation,
     if (generation != _generation)
         return;
     QPointer<LauncherSession> self(this);
+    if (!KSSettings::searchAppResults()) {
+        // No application is asked for; the answer below is what an empty one gives.
+        QMetaObject::invokeMethod(
+            this,
+            [self, query, generation, files, live] {
+                if (self)
+                    self->_applyResults(query, generation, files, live, {}, false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     _deps.backend.safeRpc(
         QStringLiteral("app.search"), {{"query", query}, {"limit", kAppLimit}}, QString(),
         std::nullopt, this,
         [self, generation, files, live, query](const std::optional<QVariantMap>& resp) {
-            if (!self || generation != self->_generation)
+            if (!self)
                 return;
             QVariantList backendApps;
             if (resp && isTrue(resp->value(QStringLiteral("ok"))))
                 backendApps = resp->value(QStringLiteral("apps")).toList();
-            QStringList foundFiles = files;
-            const MatchOptions options = matchOptions();
-            // Fewer plain hits than the list shows: the matcher's best
-            // (word starts, acronyms, pinyin, typing mistakes) fill it up.
-            const int shown = self->_deps.index.config().maxResults;
-            if (!live && foundFiles.size() < shown && (options.fuzzy || options.pinyin))
-                for (const QString& path : self->_deps.index.matchQuery(query, options, shown))
-                    if (foundFiles.size() < shown && !foundFiles.contains(path))
-                        foundFiles.append(path);
-            const QHash<QString, int> boosts =
-                self->_deps.frecency ? self->_deps.frecency->boosts(query) : QHash<QString, int>{};
-            // What the user chose for this start before comes first.
-            if (!boosts.isEmpty())
-                std::stable_sort(foundFiles.begin(), foundFiles.end(),
-                                 [&](const QString& a, const QString& b) {
-                                     return boosts.value(a) > boosts.value(b);
-                                 });
-            LauncherApps* installed = self->_deps.apps;
-            const QList<LauncherAppHit> own =
-                installed ? installed->search(query, options, kAppLimit, boosts)
-                          : QList<LauncherAppHit>{};
-            self->_appResults =
-                mergeApplications(own, backendApps, foundFiles, installed, kAppLimit);
-            self->_fileResults = foundFiles;
-            self->_searching = false;
-            self->_liveScan = live;
-            self->_resultsGeneration = generation;
-            emit self->updated(true);
-            if (self->_pendingEnter == generation) {
-                self->_pendingEnter = 0;
-                emit self->enterReady();
-            }
+            self->_applyResults(query, generation, files, live, backendApps, true);
         });
+}
+
+void LauncherSession::_applyResults(const QString& query, quint64 generation,
+                                    const QStringList& files, bool live,
+                                    const QVariantList& backendApps, bool appsWanted) {
+    if (generation != _generation)
+        return;
+    QStringList foundFiles = files;
+    const MatchOptions options = matchOptions();
+    // Fewer plain hits than the list shows: the matcher's best
+    // (word starts, acronyms, pinyin, typing mistakes) fill it up.
+    const int shown = _deps.index.config().maxResults;
+    if (!live && filesWanted() && foundFiles.size() < shown && (options.fuzzy || options.pinyin))
+        for (const QString& path : _deps.index.matchQuery(query, options, shown))
+            if (foundFiles.size() < shown && !foundFiles.contains(path))
+                foundFiles.append(path);
+    const QHash<QString, int> boosts =
+        _deps.frecency ? _deps.frecency->boosts(query) : QHash<QString, int>{};
+    // What the user chose for this start before comes first.
+    if (!boosts.isEmpty())
+        std::stable_sort(
+            foundFiles.begin(), foundFiles.end(),
+            [&](const QString& a, const QString& b) { return boosts.value(a) > boosts.value(b); });
+    LauncherApps* installed = _deps.apps;
+    const QList<LauncherAppHit> own = installed && appsWanted
+                                          ? installed->search(query, options, kAppLimit, boosts)
+                                          : QList<LauncherAppHit>{};
+    _appResults = appsWanted ? mergeApplications(own, backendApps, foundFiles, installed, kAppLimit)
+                             : QVariantList();
+    _fileResults = foundFiles;
+    _searching = false;
+    _liveScan = live;
+    _resultsGeneration = generation;
+    emit updated(true);
+    if (_pendingEnter == generation) {
+        _pendingEnter = 0;
+        emit enterReady();
+    }
 }
 
 void LauncherSession::_askModelStatus() {

@@ -74,6 +74,9 @@ private:
     void _finishSearch(const QString& query, quint64 generation, const QStringList& files,
                        bool live);
     void _clearResults();
+    // The search's answers are in: files (and applications, when they were asked for).
+    void _applyResults(const QString& query, quint64 generation, const QStringList& files,
+                       bool live, const QVariantList& backendApps, bool appsWanted);
 
     const MiniWindowDeps& _deps;
     std::function<QStringList()> _toolNames;

@@ -169,6 +169,7 @@ void MiniWindow::_attach(MiniWindowServices& services) {
     connect(_geometry.get(), &LauncherGeometry::compactChanged, this, &MiniWindow::compactChanged);
     connect(_geometry.get(), &LauncherGeometry::windowHeightChanged, this,
             &MiniWindow::windowHeightChanged);
+    _makePages();
     _refreshResults();
 }
 
@@ -369,7 +370,8 @@ void MiniWindow::activateRow(int row) {
         _openFile(r.value("path").toString());
     else if (type == QLatin1String("config")) {
         _openFunc(QStringLiteral("settings"));
-        _settingsSection = QStringLiteral("model");
+        if (_settingsPage)
+            _settingsPage->selectSection(QStringLiteral("model"));
         _publish();
     } else if (type == QLatin1String("clip")) {
         _copyClip(r.value("text").toString());
@@ -410,7 +412,8 @@ void MiniWindow::_dispatchEntry(const QString& act) {
 }
 
 void MiniWindow::_openFunc(const QString& name) {
-    _settingsSection = QStringLiteral("general");
+    if (_settingsPage)
+        _settingsPage->reset();
     QString key = name;
     if (name == QLatin1String("automation"))
         key = QStringLiteral("entryAutomation");
@@ -419,6 +422,8 @@ void MiniWindow::_openFunc(const QString& name) {
     else if (name == QLatin1String("skills"))
         key = QStringLiteral("entrySkills");
     _manager->goFunc(key);
+    if (_lists)
+        _lists->load(key);
 }
 
 void MiniWindow::_openTool(const QString& requested) {

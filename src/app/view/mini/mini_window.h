@@ -3,8 +3,11 @@
 #include "app/core/mini_window_manager.h"
 #include "app/view/tools/tool_screen_host.h"
 #include "launcher_geometry.h"
+#include "launcher_lists.h"
 #include "launcher_results_model.h"
 #include "launcher_session.h"
+#include "launcher_settings.h"
+#include "launcher_workflow.h"
 #include "tool_catalogue.h"
 
 #include <QObject>
@@ -74,6 +77,14 @@ class MiniWindow : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList panelTools READ panelTools NOTIFY panelToolsChanged)
     Q_PROPERTY(QVariantList panelViews READ panelViews CONSTANT)
     Q_PROPERTY(QVariantList panelActions READ panelActions CONSTANT)
+    // Function pages: settings, the three lists, and the workflow editor (null until the
+    // launcher has its services).
+    Q_PROPERTY(ks::LauncherSettings* settingsPage READ settingsPage NOTIFY settingsPageChanged)
+    Q_PROPERTY(ks::LauncherLists* lists READ lists NOTIFY listsChanged)
+    Q_PROPERTY(ks::LauncherWorkflow* workflow READ workflow NOTIFY workflowChanged)
+    // "窗口透明度" as 0.3..1 and "动画效果".
+    Q_PROPERTY(double windowOpacity READ windowOpacity NOTIFY windowOpacityChanged)
+    Q_PROPERTY(bool animations READ animations NOTIFY animationsChanged)
     // All-tools page.
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY categoryChipsChanged)
     Q_PROPERTY(QVariantList categoryTools READ categoryTools NOTIFY categoryToolsChanged)
@@ -137,7 +148,12 @@ public:
     QVariantList appResults() const;
     int fileSelection() const { return _results.fileSelection(); }
     int appSelection() const { return _results.appSelection(); }
-    QString settingsSection() const { return _settingsSection; }
+    QString settingsSection() const;
+    LauncherSettings* settingsPage() const { return _settingsPage; }
+    LauncherLists* lists() const { return _lists; }
+    LauncherWorkflow* workflow() const { return _workflow; }
+    double windowOpacity() const;
+    bool animations() const;
     QString toolView() const;
     ToolScreenHost* toolHost() { return &_toolHost; }
     bool toolMissing() const;
@@ -241,6 +257,11 @@ signals:
     void panelToolsChanged();
     void categoryChipsChanged();
     void categoryToolsChanged();
+    void settingsPageChanged();
+    void listsChanged();
+    void workflowChanged();
+    void windowOpacityChanged();
+    void animationsChanged();
 
     // The view should give the search field keyboard focus after its next frame.
     void focusSearchRequested();
@@ -280,6 +301,9 @@ private:
     ToolScreenContext _toolContext(const QString& key, const QString& address) const;
     // Intent routing named a backend atom: its tool opens as a tab.
     void _onIntentMatch();
+    // The settings page, the lists and the workflow editor (mini_window_pages.cpp).
+    void _makePages();
+    void _onSettingChanged(const QString& key);
 
     MiniWindowServices* _services = nullptr;
     const MiniWindowDeps* _deps = nullptr;
@@ -308,7 +332,9 @@ private:
     // tab is already the one shown.
     QHash<QString, quint64> _toolInputSerials;
     quint64 _toolInputSerial = 0;
-    QString _settingsSection = QStringLiteral("general");
+    LauncherSettings* _settingsPage = nullptr;
+    LauncherLists* _lists = nullptr;
+    LauncherWorkflow* _workflow = nullptr;
     QString _panelView = QStringLiteral("all");
     QString _allToolsCategory = QStringLiteral("catAll");
 };

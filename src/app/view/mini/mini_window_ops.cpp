@@ -67,4 +67,14 @@ void NativeMiniWindowOps::sendCapsuleCommand(const QVariantMap& command) {
     });
 }
 
+void NativeMiniWindowOps::setBlurHide(bool enabled) {
+    NativeWindow::setBlurHide(enabled).then([](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (const std::exception& e) {
+            KSLog::w(QStringLiteral("launcher: setBlurHide failed: %1").arg(reason(e)));
+        }
+    });
+}
+
 } // namespace ks

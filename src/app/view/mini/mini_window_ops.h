@@ -19,6 +19,8 @@ public:
     virtual void setWindowSize(double w, double h) = 0;
     virtual void setBlurGuard(int ms) = 0;
     virtual void sendCapsuleCommand(const QVariantMap& command) = 0;
+    // Whether the host hides the window when it loses the focus.
+    virtual void setBlurHide(bool enabled) = 0;
 };
 
 class NativeMiniWindowOps final : public MiniWindowOps {
@@ -29,6 +31,7 @@ public:
     void setWindowSize(double w, double h) override;
     void setBlurGuard(int ms) override;
     void sendCapsuleCommand(const QVariantMap& command) override;
+    void setBlurHide(bool enabled) override;
 };
 
 } // namespace ks

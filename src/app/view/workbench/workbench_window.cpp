@@ -2,6 +2,7 @@
 
 #include "app/core/log/ks_log.h"
 #include "app/core/log/ui_error_hub.h"
+#include "app/core/settings/settings.h"
 #include "workbench_frame.h"
 #include "workbench_geometry.h"
 #include "workflow_recording.h"
@@ -107,7 +108,7 @@ void WorkbenchWindow::_makeWindow() {
     _window->setMinimumSize(QSize(WorkbenchGeometry::kMinWidth, WorkbenchGeometry::kMinHeight));
     _window->setColor(Qt::white);
     _window->setGeometry(
-        WorkbenchGeometry::place(WorkbenchGeometry::load(_geometryFile), workAreas()));
+        WorkbenchGeometry::place(_rememberedGeometry(), workAreas()));
     _window->installEventFilter(this);
     connect(_window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         if (_frame && state != Qt::WindowMinimized)
@@ -176,11 +177,16 @@ void WorkbenchWindow::_endScreen() {
     }
 }
 
+QRect WorkbenchWindow::_rememberedGeometry() const {
+    // "记住窗口位置" off: every opening starts centred, whatever was saved.
+    return KSSettings::windowRememberPosition() ? WorkbenchGeometry::load(_geometryFile) : QRect();
+}
+
 void WorkbenchWindow::open() {
     _makeWindow();
     if (!isOpen()) {
         _window->setGeometry(
-            WorkbenchGeometry::place(WorkbenchGeometry::load(_geometryFile), workAreas()));
+            WorkbenchGeometry::place(_rememberedGeometry(), workAreas()));
     }
     _makeScreen();
     if (_hooks.foldLauncher)

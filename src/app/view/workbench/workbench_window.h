@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QRect _rememberedGeometry() const;
     void _makeWindow();
     void _makeScreen();
     void _endScreen();

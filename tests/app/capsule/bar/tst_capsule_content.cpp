@@ -2,10 +2,12 @@
 // which content the pill shows first, the clock and weather texts, and that every property
 // announces its own change exactly when its value changes.
 #include "app/capsule/bar/capsule_content.h"
+#include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -102,6 +104,35 @@ private slots:
         QVERIFY(c->lineShowsTemperature());
         _weatherOn = false;
         QVERIFY(!c->lineShowsTemperature());
+    }
+
+    // The capsule process reads the settings the main process writes: the clock card and the
+    // line colour follow the file within a tick.
+    void cardsFollowTheSettingsFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        SettingsStore writer(path);
+        SettingsStore reader(path);
+        KSSettings::Use use(reader);
+        auto c = content(_zh);
+        QVERIFY(c->clockShown());
+        QCOMPARE(c->lineColor(), QString());
+        c->setPreferences({[&reader] {
+                               reader.reloadIfChanged();
+                               return KSSettings::capClock();
+                           },
+                           [] {
+                               return KSSettings::themeColor();
+                           }});
+        QVERIFY(c->clockShown());
+        QCOMPARE(c->lineColor(), QString("#4A90D9"));
+        writer.set("cap_clock", false);
+        writer.set("theme_color", "#112233");
+        QVERIFY(!c->clockShown());
+        QCOMPARE(c->lineColor(), QString("#112233"));
+        QVERIFY(!reader.reloadIfChanged());
+        writer.set("cap_clock", true);
+        QVERIFY(c->clockShown());
     }
 
     void dates_data() {
@@ -291,7 +322,8 @@ private slots:
         c->start();
         _now = _now.addSecs(60);
         _weatherOn = false;
-        QTRY_COMPARE(spies.announced(), (QStringList{"clockText", "lineShowsTemperature"}));
+        QTRY_COMPARE(spies.announced(),
+                     (QStringList{"clockText", "lineShowsTemperature", "weatherShown"}));
         spies.clear();
         _now = _now.addDays(1);
         QTRY_COMPARE(spies.announced(), QStringList{"dateText"});

@@ -49,6 +49,8 @@ public:
     void setWindowSize(double, double) override {}
     void setBlurGuard(int ms) override { guards.append(ms); }
     void sendCapsuleCommand(const QVariantMap& c) override { commands.append(c); }
+    QList<bool> blurHides;
+    void setBlurHide(bool enabled) override { blurHides.append(enabled); }
 };
 
 void touch(const QString& path) {
@@ -96,13 +98,7 @@ class TstMiniWindow : public QObject {
         _vm->start();
         _vm->firstFrame();
     }
-    QList<QVariantMap> rowsOf(const QString& type) const {
-        QList<QVariantMap> out;
-        for (const QVariant& r : _vm->results()->rows())
-            if (r.toMap().value("type") == type)
-                out.append(r.toMap());
-        return out;
-    }
+    QList<QVariantMap> rowsOf(const QString& type) const { return test::resultRows(*_vm, type); }
     QStringList texts(const QString& type) const {
         QStringList out;
         for (const QVariantMap& r : rowsOf(type))

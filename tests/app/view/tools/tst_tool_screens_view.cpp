@@ -231,9 +231,18 @@ private slots:
         QVERIFY(!shownScreen());
     }
 
-    // A function page whose screen is not built never spins: it says so at once.
+    // The function pages draw their own screens; one the launcher has no screen for never
+    // spins: it says so at once.
     void aFunctionPageWithoutItsScreenSaysSoAtOnce() {
-        _vm->_openFunc("skills");
+        for (const char* page : {"skills", "pipeline", "automation"}) {
+            _vm->_openFunc(page);
+            QVERIFY2(item("listPage")->isVisible(), page);
+            QVERIFY(!item("toolPlaceholder")->isVisible());
+        }
+        _vm->_openFunc("settings");
+        QVERIFY(item("settingsPage")->isVisible());
+        QVERIFY(!item("toolPlaceholder")->isVisible());
+        _vm->_openFunc("nosuchpage");
         QVERIFY(item("toolPlaceholder")->isVisible());
         QCOMPARE(item("toolPlaceholderText")->property("text").toString(),
                  QString("此页面在本版本中尚未提供"));

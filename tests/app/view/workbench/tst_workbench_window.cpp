@@ -1,6 +1,7 @@
 // The workbench window with its real views, offscreen, against the fake backend: it opens
 // at its remembered geometry, draws all six pages without a QML warning, keeps itself on
 // Escape and on losing the focus, and closing ends the screen but not the window's memory.
+#include "app/core/settings/settings.h"
 #include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
 #include "backend_list_page.h"
@@ -215,6 +216,14 @@ private slots:
         auto again = make();
         again->open();
         QCOMPARE(again->window()->geometry(), QRect(20, 30, 780, 560));
+        // "记住窗口位置" off: the next run opens centred again.
+        again.reset();
+        KSSettings::setWindowRememberPosition(false);
+        auto centred = make();
+        centred->open();
+        QCOMPARE(centred->window()->geometry(),
+                 WorkbenchGeometry::place(
+                     {}, {QGuiApplication::primaryScreen()->availableGeometry()}));
         QVERIFY2(_warnings.isEmpty(), qPrintable(_warnings.join('\n')));
     }
 };

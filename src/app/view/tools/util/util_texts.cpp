@@ -1,18 +1,13 @@
 #include "util_texts.h"
 
-#include <QHash>
+#include "app/l10n/text_pairs.h"
 
 namespace ks::util {
 
 namespace {
 
-struct Pair {
-    const char* zh;
-    const char* en;
-};
-
-const QHash<QByteArray, Pair>& table() {
-    static const QHash<QByteArray, Pair> t{
+const l10n::TextPairs& table() {
+    static const l10n::TextPairs t{
 #define KS_UTIL_TEXT_ENTRY(key, zh, en) {QByteArrayLiteral(#key), {zh, en}},
         KS_UTIL_TEXTS(KS_UTIL_TEXT_ENTRY)
 #undef KS_UTIL_TEXT_ENTRY
@@ -23,17 +18,11 @@ const QHash<QByteArray, Pair>& table() {
 } // namespace
 
 QVariantMap texts(bool zh) {
-    QVariantMap map;
-    for (auto it = table().constBegin(); it != table().constEnd(); ++it)
-        map.insert(QString::fromLatin1(it.key()), QString::fromUtf8(zh ? it->zh : it->en));
-    return map;
+    return l10n::textMap(table(), zh);
 }
 
 QString text(const char* key, bool zh) {
-    const auto it = table().constFind(QByteArray(key));
-    if (it == table().constEnd())
-        return QString::fromLatin1(key);
-    return QString::fromUtf8(zh ? it->zh : it->en);
+    return l10n::textOf(table(), key, zh);
 }
 
 } // namespace ks::util

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+#include <functional>
+
+namespace ks {
+
+// The application's side of the host's global hotkeys: sends the shortcuts the user chose
+// (`hotkey_show_hide` and the double Ctrl tap) to the host, which grabs them again at once, and
+// keeps what the host answered: per action whether the grab worked and, when it did not, who
+// holds the combination. One per process.
+//
+// Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "double_ctrl": false,
+// "suspended": false}.
+// Answer: {"show_hide": {"keys", "ok", "owner", "fallback"}, "double_ctrl": bool}.
+class HotkeyRegistry : public QObject {
+    Q_OBJECT
+public:
+    using Answer = std::function<void(const QVariantMap& answer)>;
+    using Transport = std::function<void(const QVariantMap& request, Answer answer)>;
+
+    static HotkeyRegistry& instance();
+
+    // Where requests go; the default calls the host over kestrova/hotkey.
+    void setTransport(Transport transport);
+    // Sends the current settings; `changed` follows the host's answer.
+    void apply();
+    // While a shortcut is recorded the host lets go of its grabs, so that the keys reach the
+    // recording window; apply() takes them again.
+    void suspend();
+    // The last answer (empty before the first).
+    QVariantMap status() const { return _status; }
+    // The show/hide hotkey could not be grabbed.
+    bool showHideTaken() const;
+    // Who holds it ("" when unknown).
+    QString showHideOwner() const;
+
+signals:
+    void changed();
+
+private:
+    HotkeyRegistry();
+    Transport _transport;
+    QVariantMap _status;
+    quint64 _sent = 0;
+};
+
+} // namespace ks

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ks {
+
+// Announces a setting the user has just changed, so that what depends on it (the tray icon,
+// the log-in start, the window's close behaviour) follows at once instead of at the next start.
+// Lives on the UI thread; one per process.
+class SettingsNotifier : public QObject {
+    Q_OBJECT
+public:
+    static SettingsNotifier& instance();
+    void announce(const QString& key) { emit changed(key); }
+
+signals:
+    void changed(const QString& key);
+};
+
+} // namespace ks
