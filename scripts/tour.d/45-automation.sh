@@ -66,3 +66,5 @@ shot 0.4 126-automation-replayed
 echo "fresh window saw: $(tr '\n' ' ' < "$work/form-1560-200.jsonl")"
 # The last step replays and the page says how it went.
 shot 1.2 127-automation-replay-done
+# The form windows go, so the blocks after this one start from a clean desktop.
+xdotool search --onlyvisible --name '^Tour form$' | while read -r w; do xdotool windowkill "$w"; done

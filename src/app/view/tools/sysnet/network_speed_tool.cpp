@@ -44,6 +44,15 @@ QColor NetworkSpeedTool::speedColor(double mbps) {
     return mbps > 50 ? tone::success() : mbps > 10 ? tone::warning() : tone::danger();
 }
 
+QString NetworkSpeedTool::footerText(const SpeedTest::Endpoints& endpoints) {
+    const QString host = endpoints.download.host();
+    if (endpoints.latencyHost == QLatin1String("223.5.5.5") &&
+        host == QLatin1String("speed.cloudflare.com"))
+        return sysnet::speedFooter();
+    return sysnet::speedFooterOther().arg(endpoints.latencyHost,
+                                          host.isEmpty() ? endpoints.download.toString() : host);
+}
+
 QString NetworkSpeedTool::buttonText() const {
     if (!_test.running())
         return sysnet::speedStart();

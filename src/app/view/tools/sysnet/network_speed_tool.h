@@ -25,6 +25,7 @@ class NetworkSpeedTool : public QObject {
     Q_PROPERTY(bool hasLatency READ hasLatency NOTIFY changed)
     Q_PROPERTY(bool hasDownload READ hasDownload NOTIFY changed)
     Q_PROPERTY(bool hasUpload READ hasUpload NOTIFY changed)
+    Q_PROPERTY(QString footer READ footer CONSTANT)
 public:
     NetworkSpeedTool(const ToolScreenContext& context, QObject* parent = nullptr);
 
@@ -32,10 +33,13 @@ public:
     static QString speedText(double mbps);
     static QColor latencyColor(double ms);
     static QColor speedColor(double mbps);
+    // Names the services the test asks: the usual line for the default ones, else their hosts.
+    static QString footerText(const SpeedTest::Endpoints& endpoints);
 
     QVariantMap texts() const;
     bool running() const { return _test.running(); }
     QString buttonText() const;
+    QString footer() const { return footerText(SpeedTest::fromSettings()); }
     QString error() const { return _test.error(); }
     QString latencyText() const { return latencyText(_test.latencyMs()); }
     QString downloadText() const { return speedText(_test.downloadMbps()); }

@@ -46,6 +46,8 @@
       "No network connection: check your connection and try again.")                  \
     X(speedFooter, "延迟: 5次取中位数 → 223.5.5.5 · 下载/上传: Cloudflare Speed Test",  \
       "Latency: median of 5 → 223.5.5.5 · Download/Upload: Cloudflare Speed Test")    \
+    X(speedFooterOther, "延迟: 5次取中位数 → %1 · 下载/上传: %2",                         \
+      "Latency: median of 5 → %1 · Download/Upload: %2")                              \
     X(ipRefresh, "刷新", "Refresh")                                                    \
     X(ipPublic, "公网IP", "Public IP")                                                 \
     X(ipNone, "未检测到网络接口", "No network interface found")                         \

@@ -125,6 +125,21 @@ private slots:
         QCOMPARE(NetworkSpeedTool::speedText(value), speed);
     }
 
+    // The footer names the services the test really asks.
+    void footerNamesTheServicesAsked() {
+        SpeedTest::Endpoints usual;
+        usual.latencyHost = QStringLiteral("223.5.5.5");
+        usual.download = QUrl(QStringLiteral("https://speed.cloudflare.com/__down?bytes=5000000"));
+        QCOMPARE(
+            NetworkSpeedTool::footerText(usual),
+            QStringLiteral("延迟: 5次取中位数 → 223.5.5.5 · 下载/上传: Cloudflare Speed Test"));
+        SpeedTest::Endpoints own;
+        own.latencyHost = QStringLiteral("10.0.0.1");
+        own.download = QUrl(QStringLiteral("http://speed.lan:8080/down"));
+        QCOMPARE(NetworkSpeedTool::footerText(own),
+                 QStringLiteral("延迟: 5次取中位数 → 10.0.0.1 · 下载/上传: speed.lan"));
+    }
+
     // The server sends 6,000,000 bytes at 2,000,000 bytes a second (16 Mbps) and takes three
     // seconds over reading the 1,000,000-byte upload (8 / 3 Mbps); the figures are within 10 % of
     // that. Three seconds each keep the connection's own time small against the transfer.
