@@ -182,13 +182,30 @@ void MiniWindow::start() {
     QPointer<MiniWindow> self(this);
     // Each time launcher mode is entered the screen is drawn afresh and the field takes focus:
     // a launcher that cannot be typed into right after the hotkey is broken.
-    if (CapsuleController* controller = CapsuleController::current())
+    if (CapsuleController* controller = CapsuleController::current()) {
         controller->setLauncherShown([self] {
             if (self) {
                 self->_redraw();
                 emit self->focusSearchRequested();
             }
         });
+        controller->setLauncherRequest([self](const QString& request) {
+            if (!self)
+                return false;
+            self->_onLauncherRequest(request);
+            return true;
+        });
+        const QString pending = controller->takeLauncherRequest();
+        if (!pending.isEmpty())
+            // After the screen is complete: the tool tab and the voice card need it drawn.
+            QMetaObject::invokeMethod(
+                this,
+                [self, pending] {
+                    if (self)
+                        self->_onLauncherRequest(pending);
+                },
+                Qt::QueuedConnection);
+    }
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps->fallback.ensureRunningAsync();
     _deps->index.build();
@@ -564,7 +581,25 @@ void MiniWindow::_openSelectedOrSubmit() {
         _submit(text().trimmed());
 }
 
+void MiniWindow::_onLauncherRequest(const QString& request) {
+    if (request == QLatin1String("voice_input")) {
+        _startVoiceRecognize();
+    } else if (request == QLatin1String("screenshot_ocr")) {
+        _openToolWith(QStringLiteral("toolOcr"),
+                      {{QStringLiteral("start"), QStringLiteral("region")}});
+    } else if (request == QLatin1String("ai_chat")) {
+        _askAssistant = true;
+        emit focusSearchRequested();
+    }
+}
+
 void MiniWindow::_onEnter() {
+    // Opened by the AI chat hotkey: the first text goes to the assistant, whatever it matches.
+    if (_askAssistant && !text().trimmed().isEmpty()) {
+        _askAssistant = false;
+        _submit(text().trimmed());
+        return;
+    }
     // Results shown for an older text are never acted on: search the current text now and
     // act when its results are in.
     if (_session && view() == WView::search && !text().trimmed().isEmpty() &&
