@@ -62,8 +62,11 @@ void KeyActions::_registerExtra(Extra& extra) {
     if (!extra.combo)
         return;
     const platform::Combination& c = *extra.combo;
-    // One combination does one thing: the launcher's own and an earlier row's come first.
-    bool duplicate = c == _showHide;
+    // One combination does one thing: the launcher's own three and an earlier row's come
+    // first.
+    const platform::Combination altSpace{false, true, false, false, 0x20};
+    const platform::Combination quit{true, true, false, false, 'q'};
+    bool duplicate = c == _showHide || c == altSpace || c == quit;
     for (const Extra& other : _extras) {
         if (&other == &extra)
             break;

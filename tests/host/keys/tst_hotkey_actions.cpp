@@ -302,6 +302,8 @@ private slots:
         QCOMPARE(entry.value("ok").toBool(), false);
         QVERIFY(!_kb.registered[id]);
         QCOMPARE(_kb.combos[1], (platform::Combination{true, false, false, false, 0x20}));
+        QVERIFY(!setHotkeys({{action, "Ctrl+Alt+Q"}}).value(action).toMap().value("ok").toBool());
+        QCOMPARE(_kb.combos[3], (platform::Combination{true, true, false, false, 'q'}));
         QVERIFY(!setHotkeys({{action, ""}}).contains(action));
         QVERIFY(!_kb.registered[id]);
     }

@@ -189,22 +189,7 @@ void MiniWindow::start() {
                 emit self->focusSearchRequested();
             }
         });
-        controller->setLauncherRequest([self](const QString& request) {
-            if (!self)
-                return false;
-            self->_onLauncherRequest(request);
-            return true;
-        });
-        const QString pending = controller->takeLauncherRequest();
-        if (!pending.isEmpty())
-            // After the screen is complete: the tool tab and the voice card need it drawn.
-            QMetaObject::invokeMethod(
-                this,
-                [self, pending] {
-                    if (self)
-                        self->_onLauncherRequest(pending);
-                },
-                Qt::QueuedConnection);
+        _takeLauncherRequests(*controller);
     }
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps->fallback.ensureRunningAsync();
@@ -579,18 +564,6 @@ void MiniWindow::_openSelectedOrSubmit() {
         _openTool(tool);
     else
         _submit(text().trimmed());
-}
-
-void MiniWindow::_onLauncherRequest(const QString& request) {
-    if (request == QLatin1String("voice_input")) {
-        _startVoiceRecognize();
-    } else if (request == QLatin1String("screenshot_ocr")) {
-        _openToolWith(QStringLiteral("toolOcr"),
-                      {{QStringLiteral("start"), QStringLiteral("region")}});
-    } else if (request == QLatin1String("ai_chat")) {
-        _askAssistant = true;
-        emit focusSearchRequested();
-    }
 }
 
 void MiniWindow::_onEnter() {

@@ -23,6 +23,7 @@
 
 namespace ks {
 
+class CapsuleController;
 class MiniWindowServices;
 struct MiniWindowDeps;
 
@@ -292,6 +293,9 @@ private:
     // button does, "screenshot_ocr" opens OCR on a region drag, "ai_chat" sends the next text
     // to the assistant.
     void _onLauncherRequest(const QString& request);
+    // Takes the request a hotkey left for this launcher, and the ones that come while it is
+    // shown (mini_window_hotkeys.cpp).
+    void _takeLauncherRequests(CapsuleController& controller);
     void _openSelectedOrSubmit();
     void _close();
     // A clipboard history row: its text goes back on the clipboard and the launcher closes.
