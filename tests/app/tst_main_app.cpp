@@ -9,6 +9,7 @@
 #include "app/core/native_window.h"
 #include "app/core/settings/settings.h"
 #include "app/main_app.h"
+#include "app/view/mini/mini_window.h"
 #include "app/viewmodel/chat_vm.h"
 #include "channel/app_context.h"
 #include "channel/method_channel.h"
@@ -248,6 +249,64 @@ private slots:
         QVERIFY(app->workbench().isOpen());
         app.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // The settings page's further hotkeys, as the host sends them with the launcher folded:
+    // each brings the launcher up and starts its feature there.
+    void furtherHotkeysStartTheirFeatures() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(720, 530);
+        AppContext context{&engine, &window, window.contentItem(), _hub.get(), {}};
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        _backend->respond("voice.recognize", {{"result", QVariantMap{{"ok", false}}}}, 12000);
+        auto app = std::make_unique<MainApp>(context);
+        app->start();
+        QTRY_VERIFY_WITH_TIMEOUT(app->isShown(), 20000);
+        MethodChannel hotkeys(_hub.get(), "kestrova/hotkey", ChannelSide::Host);
+        auto launcher = [&]() -> MiniWindow* {
+            return window.findChild<MiniWindow*>("miniWindow");
+        };
+        auto fold = [&] {
+            hotkeys.invokeMethod("esc_collapse");
+            QTRY_VERIFY(!app->shell()->launcherShown());
+        };
+
+        // Voice input: listening, as after the microphone button.
+        fold();
+        hotkeys.invokeMethod("voice_input");
+        QTRY_VERIFY(app->shell()->launcherShown());
+        QTRY_VERIFY(launcher() && launcher()->voiceListening());
+        QTRY_COMPARE(_backend->requestsFor("voice.recognize").size(), 1);
+
+        // Screenshot OCR: the OCR tool, already on its region drag (or saying why it cannot
+        // take the screen).
+        fold();
+        hotkeys.invokeMethod("screenshot_ocr");
+        QTRY_VERIFY(app->shell()->launcherShown());
+        QTRY_COMPARE(launcher() ? launcher()->activeKey() : QString(), QString("toolOcr"));
+        QTRY_VERIFY(launcher()->toolHost()->screen());
+        QObject* ocr = launcher()->toolHost()->screen();
+        QTRY_VERIFY(ocr->property("selecting").toBool() ||
+                    !ocr->property("errorText").toString().isEmpty());
+
+        // AI chat: the text typed next goes to the assistant, even one that names a tool.
+        QPointer<MiniWindow> previous = launcher();
+        fold();
+        QTRY_VERIFY(!previous);
+        hotkeys.invokeMethod("ai_chat");
+        QTRY_VERIFY(app->shell()->launcherShown());
+        QTRY_VERIFY(launcher());
+        MiniWindow* vm = launcher();
+        // The request reaches the new launcher once its set-up has returned.
+        QCoreApplication::processEvents();
+        QSignalSpy sent(vm, &MiniWindow::submitRequested);
+        vm->_onInput(QStringLiteral("OCR"));
+        QVERIFY(vm->handleKey(Qt::Key_Return));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().first().toString(), QString("OCR"));
+        QVERIFY(vm->activeKey() != QLatin1String("toolOcr"));
+        app.reset();
     }
 
     // The weather texts are the provider's from the start: the capsule's overview is

@@ -49,6 +49,12 @@ const char* HotkeyChannel::actionName(int id) {
         return "show_main";
     case Quit:
         return "quit";
+    case VoiceInput:
+        return "voice_input";
+    case ScreenshotOcr:
+        return "screenshot_ocr";
+    case AiChat:
+        return "ai_chat";
     case EscCollapse:
         return "esc_collapse";
     default:

@@ -18,7 +18,16 @@ class WindowState;
 class HotkeyChannel : public QObject {
     Q_OBJECT
 public:
-    enum Action { ToggleCapsule = 1, ShowMain = 2, Quit = 3, EscCollapse = 7 };
+    enum Action {
+        ToggleCapsule = 1,
+        ShowMain = 2,
+        Quit = 3,
+        // The settings page's further shortcuts: only grabbed once the application names them.
+        VoiceInput = 4,
+        ScreenshotOcr = 5,
+        AiChat = 6,
+        EscCollapse = 7
+    };
 
     struct Deps {
         WindowState* state = nullptr;

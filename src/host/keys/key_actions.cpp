@@ -52,6 +52,45 @@ void KeyActions::_registerAll() {
     // Quitting has the tray menu as well; a failure here is not worth a line.
     if (!(_showHide == quit))
         _input.hotkeys->registerCombination(HotkeyChannel::Quit, quit);
+    for (Extra& extra : _extras)
+        _registerExtra(extra);
+}
+
+void KeyActions::_registerExtra(Extra& extra) {
+    extra.result = {};
+    extra.owner = {};
+    if (!extra.combo)
+        return;
+    const platform::Combination& c = *extra.combo;
+    // One combination does one thing: the launcher's own three and an earlier row's come
+    // first.
+    const platform::Combination altSpace{false, true, false, false, 0x20};
+    const platform::Combination quit{true, true, false, false, 'q'};
+    bool duplicate = c == _showHide || c == altSpace || c == quit;
+    for (const Extra& other : _extras) {
+        if (&other == &extra)
+            break;
+        duplicate = duplicate || (other.combo && *other.combo == c);
+    }
+    if (duplicate) {
+        DebugLog::format("[KS] RegisterHotKey %s (%s): already in use here",
+                         combinationText(c).c_str(), extra.name);
+        return;
+    }
+    extra.result = _input.hotkeys->registerCombination(extra.id, c);
+    if (!extra.result.ok)
+        extra.owner = _input.hotkeys->ownerOf(c);
+    DebugLog::format("[KS] RegisterHotKey %s (%s): result=%d err=%d", combinationText(c).c_str(),
+                     extra.name, extra.result.ok ? 1 : 0, extra.result.error);
+}
+
+QVariantMap KeyActions::_extraAnswer(const Extra& extra) const {
+    return {
+        {"keys", extra.combo ? QString::fromStdString(combinationText(*extra.combo)) : QString()},
+        {"ok", _suspended || extra.result.ok},
+        {"error", extra.result.error},
+        {"owner", QString::fromStdString(extra.owner.name)},
+        {"owner_kind", QString::fromStdString(extra.owner.kind)}};
 }
 
 QVariantMap KeyActions::configure(const QVariantMap& request) {
@@ -60,6 +99,18 @@ QVariantMap KeyActions::configure(const QVariantMap& request) {
             request.value(QStringLiteral("show_hide")).toString().toStdString();
         if (const std::optional<platform::Combination> c = parseCombination(text))
             _showHide = *c;
+        else
+            DebugLog::format("[KS] set_hotkeys: not a combination: %s", text.c_str());
+    }
+    for (Extra& extra : _extras) {
+        const QString name = QString::fromLatin1(extra.name);
+        if (!request.contains(name))
+            continue;
+        const std::string text = request.value(name).toString().trimmed().toStdString();
+        if (text.empty())
+            extra.combo.reset();
+        else if (const std::optional<platform::Combination> c = parseCombination(text))
+            extra.combo = *c;
         else
             DebugLog::format("[KS] set_hotkeys: not a combination: %s", text.c_str());
     }
@@ -75,16 +126,21 @@ QVariantMap KeyActions::configure(const QVariantMap& request) {
     }
     const QString keys = QString::fromStdString(combinationText(_showHide));
     const platform::Combination ctrlSpace{true, false, false, false, 0x20};
-    return {{"show_hide",
-             QVariantMap{{"keys", keys},
-                         {"ok", _suspended || _showHideResult.ok},
-                         {"error", _showHideResult.error},
-                         {"owner", QString::fromStdString(_showHideOwner.name)},
-                         {"owner_kind", QString::fromStdString(_showHideOwner.kind)},
-                         // The keyboard observer still opens at Space key-up.
-                         {"fallback", _showHide == ctrlSpace && _input.observer != nullptr}}},
-            {"double_ctrl", _doubleCtrl},
-            {"suspended", _suspended}};
+    QVariantMap answer{
+        {"show_hide",
+         QVariantMap{{"keys", keys},
+                     {"ok", _suspended || _showHideResult.ok},
+                     {"error", _showHideResult.error},
+                     {"owner", QString::fromStdString(_showHideOwner.name)},
+                     {"owner_kind", QString::fromStdString(_showHideOwner.kind)},
+                     // The keyboard observer still opens at Space key-up.
+                     {"fallback", _showHide == ctrlSpace && _input.observer != nullptr}}},
+        {"double_ctrl", _doubleCtrl},
+        {"suspended", _suspended}};
+    for (const Extra& extra : _extras)
+        if (extra.combo)
+            answer.insert(QString::fromLatin1(extra.name), _extraAnswer(extra));
+    return answer;
 }
 
 void KeyActions::stopObserver() {
@@ -107,7 +163,10 @@ void KeyActions::onHotkey(int id) {
     }
     // The card is shown before the action goes out, so the blacklist and pause checks see it
     // in front whenever bringing it forward worked.
-    if (id == HotkeyChannel::ToggleCapsule || id == HotkeyChannel::ShowMain)
+    // The further shortcuts all open the launcher (voice, OCR and a question start there).
+    if (id == HotkeyChannel::ToggleCapsule || id == HotkeyChannel::ShowMain ||
+        id == HotkeyChannel::VoiceInput || id == HotkeyChannel::ScreenshotOcr ||
+        id == HotkeyChannel::AiChat)
         _d.focus->placeCard(FocusState::Placement::Hotkey);
     _d.channel->dispatch(id);
     _diagnostic.start(500);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/keys/hotkey_channel.h"
 #include "platform/hotkeys.h"
 #include "platform/platform.h"
 
@@ -8,12 +9,12 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ks {
 
 class FocusState;
-class HotkeyChannel;
 class WindowState;
 
 // Turns system-wide key input into actions (main role only): the three global hotkeys, the
@@ -47,10 +48,12 @@ public:
     void onHotkey(int id);
     void onKey(const platform::KeyEvent& e);
 
-    // kestrova/hotkey `set_hotkeys`: {"show_hide": "Ctrl+Alt+K", "double_ctrl": bool,
+    // kestrova/hotkey `set_hotkeys`: {"show_hide": "Ctrl+Alt+K", "voice_input",
+    // "screenshot_ocr", "ai_chat" (texts alike; "" grabs nothing), "double_ctrl": bool,
     // "suspended": bool}, each optional. The hotkeys are grabbed anew at once; the answer says
     // per action whether that worked: {"show_hide": {"keys", "ok", "error", "owner",
-    // "owner_kind", "fallback"}, "double_ctrl": bool, "suspended": bool}.
+    // "owner_kind", "fallback"}, the three others as {"keys", "ok", "error", "owner",
+    // "owner_kind"} once named, "double_ctrl": bool, "suspended": bool}.
     QVariantMap configure(const QVariantMap& request);
 
 private:
@@ -58,6 +61,9 @@ private:
     void _logDelayedCheck();
     void _registerAll();
     void _onControl(const platform::KeyEvent& e);
+    struct Extra;
+    void _registerExtra(Extra& extra);
+    QVariantMap _extraAnswer(const Extra& extra) const;
 
     Deps _d;
     platform::KeyInput _input;
@@ -69,6 +75,18 @@ private:
     platform::Combination _showHide{true, false, false, false, 0x20};
     platform::GlobalHotkeys::Result _showHideResult;
     platform::GlobalHotkeys::Owner _showHideOwner;
+    // The settings page's further shortcuts (voice input, screenshot OCR, AI chat): none
+    // grabbed until the application names one.
+    struct Extra {
+        const char* name;
+        int id;
+        std::optional<platform::Combination> combo;
+        platform::GlobalHotkeys::Result result;
+        platform::GlobalHotkeys::Owner owner;
+    };
+    Extra _extras[3]{{"voice_input", HotkeyChannel::VoiceInput, {}, {}, {}},
+                     {"screenshot_ocr", HotkeyChannel::ScreenshotOcr, {}, {}, {}},
+                     {"ai_chat", HotkeyChannel::AiChat, {}, {}, {}}};
     bool _doubleCtrl = false;
     // The double tap: a Ctrl press with nothing else held, released with no other key in
     // between, arms it until the next press.

@@ -255,6 +255,59 @@ private slots:
         QCOMPARE(received(), QStringList{"toggle_capsule"});
     }
 
+    // The settings page's further shortcuts: none grabbed until named; once named each is
+    // grabbed at once, a press sends its action (with the launcher brought forward), moving it
+    // lets the old combination go, and a combination another client holds is reported taken
+    // with its owner.
+    void furtherActions_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("id");
+        QTest::newRow("voice") << "voice_input" << int(HotkeyChannel::VoiceInput);
+        QTest::newRow("ocr") << "screenshot_ocr" << int(HotkeyChannel::ScreenshotOcr);
+        QTest::newRow("ai") << "ai_chat" << int(HotkeyChannel::AiChat);
+    }
+    void furtherActions() {
+        QFETCH(QString, action);
+        QFETCH(int, id);
+        QVERIFY(!_kb.registered[id]);
+        QVERIFY(!setHotkeys({}).contains(action));
+
+        QVariantMap entry = setHotkeys({{action, "Ctrl+Alt+J"}}).value(action).toMap();
+        QCOMPARE(entry.value("keys").toString(), QString("Ctrl+Alt+J"));
+        QVERIFY(entry.value("ok").toBool());
+        QCOMPARE(_kb.combos[id], (platform::Combination{true, true, false, false, 'j'}));
+        QVERIFY(_kb.registered[1]);
+        _state->cardExpanded = false;
+        QVERIFY(_kb.pressHotkey(id));
+        QCOMPARE(received(), QStringList{action});
+        QVERIFY(_state->cardExpanded);
+
+        // Re-grabbed at once on a new combination.
+        setHotkeys({{action, "Ctrl+Shift+F5"}});
+        QCOMPARE(_kb.combos[id], (platform::Combination{true, false, true, false, 0xffc2}));
+
+        // Taken elsewhere: not ok, with who holds it; show/hide is untouched.
+        _kb.takenCombos = {platform::Combination{true, true, false, false, 'j'}};
+        _kb.owner = {"window_manager", "Openbox"};
+        entry = setHotkeys({{action, "Ctrl+Alt+J"}}).value(action).toMap();
+        QCOMPARE(entry.value("ok").toBool(), false);
+        QCOMPARE(entry.value("error").toInt(), 10);
+        QCOMPARE(entry.value("owner").toString(), QString("Openbox"));
+        QCOMPARE(entry.value("owner_kind").toString(), QString("window_manager"));
+        QVERIFY(!_kb.registered[id]);
+        QVERIFY(_kb.registered[1]);
+
+        // The launcher's own combination is not grabbed a second time; "" grabs nothing.
+        entry = setHotkeys({{action, "Ctrl+Space"}}).value(action).toMap();
+        QCOMPARE(entry.value("ok").toBool(), false);
+        QVERIFY(!_kb.registered[id]);
+        QCOMPARE(_kb.combos[1], (platform::Combination{true, false, false, false, 0x20}));
+        QVERIFY(!setHotkeys({{action, "Ctrl+Alt+Q"}}).value(action).toMap().value("ok").toBool());
+        QCOMPARE(_kb.combos[3], (platform::Combination{true, true, false, false, 'q'}));
+        QVERIFY(!setHotkeys({{action, ""}}).contains(action));
+        QVERIFY(!_kb.registered[id]);
+    }
+
     void suspendedLetsGoOfTheGrabs() {
         setHotkeys({{"suspended", true}});
         QVERIFY(!_kb.registered[1]);

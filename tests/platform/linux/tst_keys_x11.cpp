@@ -56,14 +56,17 @@ public:
     }
 
     // Grabs Ctrl+Space in every lock variant, as an input method would.
-    bool grabCtrlSpace(std::uint8_t keycode) {
+    bool grabCtrlSpace(std::uint8_t keycode) { return grabAll(XCB_MOD_MASK_CONTROL, keycode); }
+
+    // Grabs the combination in every lock variant.
+    bool grabAll(std::uint16_t mods, std::uint8_t keycode) {
         bool ok = true;
         const int locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                              XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK};
         for (const int lock : locks) {
-            auto cookie = xcb_grab_key_checked(
-                _c, 1, _root, static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | lock), keycode,
-                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            auto cookie =
+                xcb_grab_key_checked(_c, 1, _root, static_cast<std::uint16_t>(mods | lock), keycode,
+                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (auto* e = xcb_request_check(_c, cookie)) {
                 ok = false;
                 std::free(e);
@@ -350,6 +353,30 @@ private slots:
                     .toBool());
         QVERIFY(run({"key", "ctrl+space"}));
         QTRY_COMPARE(_received, (QStringList{"toggle_capsule", "toggle_capsule"}));
+    }
+
+    // The AI chat shortcut recorded in the settings page is grabbed at once and its press
+    // reaches the application as its action; held by another client it is reported taken.
+    void theAiHotkeyReachesTheApplication() {
+        startHost();
+        QVariantMap ai = setHotkeys({{"ai_chat", "Ctrl+Alt+J"}}).value("ai_chat").toMap();
+        QVERIFY(ai.value("ok").toBool());
+        QVERIFY2(log().contains("[KS] RegisterHotKey Ctrl+Alt+J (ai_chat): result=1 err=0"),
+                 qPrintable(log()));
+        QVERIFY(run({"mousemove", "300", "300"}));
+        QVERIFY(run({"key", "ctrl+alt+j"}));
+        QTRY_COMPARE(_received, QStringList{"ai_chat"});
+        QTRY_VERIFY(_state->cardExpanded);
+        // Let go, then taken by somebody else before it is asked for again.
+        QVERIFY(setHotkeys({{"ai_chat", ""}}).value("ai_chat").isNull());
+        OtherClient other;
+        const std::uint8_t j = keycodeOf('j');
+        QVERIFY(j != 0);
+        QVERIFY(other.grabAll(std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), j));
+        ai = setHotkeys({{"ai_chat", "Ctrl+Alt+J"}}).value("ai_chat").toMap();
+        QCOMPARE(ai.value("ok").toBool(), false);
+        QCOMPARE(ai.value("error").toInt(), 10);
+        QVERIFY(setHotkeys({}).value("show_hide").toMap().value("ok").toBool());
     }
 };
 

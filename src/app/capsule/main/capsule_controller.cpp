@@ -63,6 +63,18 @@ void CapsuleController::setLauncherShown(std::function<void()> action) {
     _launcherShown = std::move(action);
 }
 
+void CapsuleController::setLauncherRequest(std::function<bool(const QString&)> handler) {
+    _launcherRequest = std::move(handler);
+}
+
+void CapsuleController::_requestLauncher(const QString& request) {
+    // A launcher on screen acts at once; otherwise the one that comes up takes the request.
+    if (_data->mode == CapsuleMode::Mini && _launcherRequest && _launcherRequest(request))
+        return;
+    _pendingRequest = request;
+    goTo(CapsuleMode::Mini);
+}
+
 void CapsuleController::setMainOpener(std::function<void()> open) {
     _mainOpener = std::move(open);
 }
@@ -201,6 +213,9 @@ void CapsuleController::_onHotkey(const MethodCall& call) {
             _mainOpener();
         else
             goTo(CapsuleMode::Mini);
+    } else if (m == QLatin1String("voice_input") || m == QLatin1String("screenshot_ocr") ||
+               m == QLatin1String("ai_chat")) {
+        _requestLauncher(m);
     } else if (m == QLatin1String("esc_collapse")) {
         if (_data->mode != CapsuleMode::Capsule)
             goTo(CapsuleMode::Capsule);

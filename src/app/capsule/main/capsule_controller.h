@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ks {
 
@@ -36,6 +37,11 @@ public:
 
     // The launcher's one optional action, run whenever the launcher is shown; empty removes it.
     void setLauncherShown(std::function<void()> action);
+    // What the launcher does on a hotkey that asks more of it than showing up
+    // ("voice_input", "screenshot_ocr", "ai_chat"); true when it took the request.
+    void setLauncherRequest(std::function<bool(const QString& request)> handler);
+    // The request waiting for the next launcher that comes up ("" when none); taking clears it.
+    QString takeLauncherRequest() { return std::exchange(_pendingRequest, QString()); }
     // What "show_main" and the tray's "打开青梭" open (the workbench window); without one they
     // show the launcher.
     void setMainOpener(std::function<void()> open);
@@ -77,6 +83,7 @@ public:
 private:
     void _onHotkey(const MethodCall& call);
     void _onCapsuleButton(const QString& id);
+    void _requestLauncher(const QString& request);
     void _onCapsuleHover(bool hovered);
     void _renderPill();
     void _reportMode();
@@ -100,6 +107,8 @@ private:
     const S* _texts;
     std::function<void()> _launcherShown;
     std::function<void()> _mainOpener;
+    std::function<bool(const QString&)> _launcherRequest;
+    QString _pendingRequest;
     quint64 _seq = 0;
     // The pill timer is single: starting or cancelling it makes every earlier firing void.
     quint64 _pillTimerGeneration = 0;

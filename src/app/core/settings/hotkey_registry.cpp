@@ -45,7 +45,12 @@ void HotkeyRegistry::suspend() {
 }
 
 void HotkeyRegistry::apply() {
+    // The voice row keeps its shortcut under hotkey_screenshot and the OCR row under
+    // hotkey_clipboard, the keys those rows have always written.
     const QVariantMap request{{"show_hide", KSSettings::hotkeyShowHide()},
+                              {"voice_input", KSSettings::hotkeyScreenshot()},
+                              {"screenshot_ocr", KSSettings::hotkeyClipboard()},
+                              {"ai_chat", KSSettings::hotkeyAi()},
                               {"double_ctrl", KSSettings::hotkeyDoubleCtrl()},
                               {"suspended", false}};
     const quint64 sent = ++_sent;
@@ -60,15 +65,32 @@ void HotkeyRegistry::apply() {
 }
 
 bool HotkeyRegistry::showHideTaken() const {
-    const QVariantMap entry = _status.value(QStringLiteral("show_hide")).toMap();
-    return !entry.isEmpty() && !entry.value(QStringLiteral("ok")).toBool();
+    return taken(QStringLiteral("show_hide"));
 }
 
 QString HotkeyRegistry::showHideOwner() const {
-    return _status.value(QStringLiteral("show_hide"))
-        .toMap()
-        .value(QStringLiteral("owner"))
-        .toString();
+    return owner(QStringLiteral("show_hide"));
+}
+
+bool HotkeyRegistry::taken(const QString& action) const {
+    const QVariantMap entry = _status.value(action).toMap();
+    return !entry.isEmpty() && !entry.value(QStringLiteral("ok")).toBool();
+}
+
+QString HotkeyRegistry::owner(const QString& action) const {
+    return _status.value(action).toMap().value(QStringLiteral("owner")).toString();
+}
+
+QString HotkeyRegistry::actionFor(const QString& settingKey) {
+    if (settingKey == QLatin1String("hotkey_show_hide"))
+        return QStringLiteral("show_hide");
+    if (settingKey == QLatin1String("hotkey_screenshot"))
+        return QStringLiteral("voice_input");
+    if (settingKey == QLatin1String("hotkey_clipboard"))
+        return QStringLiteral("screenshot_ocr");
+    if (settingKey == QLatin1String("hotkey_ai"))
+        return QStringLiteral("ai_chat");
+    return {};
 }
 
 } // namespace ks

@@ -11,9 +11,11 @@ namespace ks {
 // keeps what the host answered: per action whether the grab worked and, when it did not, who
 // holds the combination. One per process.
 //
-// Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "double_ctrl": false,
+// Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "voice_input",
+// "screenshot_ocr", "ai_chat" (the other rows' shortcuts), "double_ctrl": false,
 // "suspended": false}.
-// Answer: {"show_hide": {"keys", "ok", "owner", "fallback"}, "double_ctrl": bool}.
+// Answer: {"show_hide": {"keys", "ok", "owner", "fallback"}, the other actions alike,
+// "double_ctrl": bool}.
 class HotkeyRegistry : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,11 @@ public:
     bool showHideTaken() const;
     // Who holds it ("" when unknown).
     QString showHideOwner() const;
+    // The same for any action of the answer ("show_hide", "voice_input", …).
+    bool taken(const QString& action) const;
+    QString owner(const QString& action) const;
+    // The action a hotkey setting feeds ("" for a key that is no hotkey).
+    static QString actionFor(const QString& settingKey);
 
 signals:
     void changed();

@@ -54,15 +54,14 @@ QString kindName(RowKind kind) {
     return QStringLiteral("chevron");
 }
 
-// The show/hide row's state from the host's last answer: "被占用" (with the owner when
-// known) when the grab failed.
+// A hotkey row's state from the host's last answer: "被占用" (with the owner when known) when
+// the grab failed.
 QString hotkeyState(const SettingRow& row) {
-    if (qstrcmp(row.key, "hotkey_show_hide") != 0)
-        return {};
+    const QString action = HotkeyRegistry::actionFor(QLatin1String(row.key));
     const HotkeyRegistry& registry = HotkeyRegistry::instance();
-    if (!registry.showHideTaken())
+    if (action.isEmpty() || !registry.taken(action))
         return {};
-    const QString owner = registry.showHideOwner();
+    const QString owner = registry.owner(action);
     return owner.isEmpty() ? stext("hkTaken") : stext("hkTakenBy").arg(owner);
 }
 
@@ -119,9 +118,10 @@ QVariantList LauncherSettings::rows() const {
             const QString state = hotkeyState(r);
             row.insert("taken", !state.isEmpty());
             row.insert("state", state);
-            const QString fallback = !state.isEmpty() && subtitle == QLatin1String("Ctrl+Space")
-                                         ? stext("hkFallback")
-                                         : QString();
+            // Only the launcher's own Ctrl+Space has the keyboard observer behind it.
+            const bool observed =
+                qstrcmp(r.key, "hotkey_show_hide") == 0 && subtitle == QLatin1String("Ctrl+Space");
+            const QString fallback = !state.isEmpty() && observed ? stext("hkFallback") : QString();
             row.insert("fallback", fallback);
             // The second line says what still works.
             if (!fallback.isEmpty())

@@ -182,13 +182,15 @@ void MiniWindow::start() {
     QPointer<MiniWindow> self(this);
     // Each time launcher mode is entered the screen is drawn afresh and the field takes focus:
     // a launcher that cannot be typed into right after the hotkey is broken.
-    if (CapsuleController* controller = CapsuleController::current())
+    if (CapsuleController* controller = CapsuleController::current()) {
         controller->setLauncherShown([self] {
             if (self) {
                 self->_redraw();
                 emit self->focusSearchRequested();
             }
         });
+        _takeLauncherRequests(*controller);
+    }
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps->fallback.ensureRunningAsync();
     _deps->index.build();
@@ -565,6 +567,12 @@ void MiniWindow::_openSelectedOrSubmit() {
 }
 
 void MiniWindow::_onEnter() {
+    // Opened by the AI chat hotkey: the first text goes to the assistant, whatever it matches.
+    if (_askAssistant && !text().trimmed().isEmpty()) {
+        _askAssistant = false;
+        _submit(text().trimmed());
+        return;
+    }
     // Results shown for an older text are never acted on: search the current text now and
     // act when its results are in.
     if (_session && view() == WView::search && !text().trimmed().isEmpty() &&

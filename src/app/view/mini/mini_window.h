@@ -23,6 +23,7 @@
 
 namespace ks {
 
+class CapsuleController;
 class MiniWindowServices;
 struct MiniWindowDeps;
 
@@ -288,6 +289,13 @@ private:
     // _refreshResults and _publish: after any change of the screen's state.
     void _redraw();
     void _onEnter();
+    // A hotkey asked for more than the launcher: "voice_input" listens as the microphone
+    // button does, "screenshot_ocr" opens OCR on a region drag, "ai_chat" sends the next text
+    // to the assistant.
+    void _onLauncherRequest(const QString& request);
+    // Takes the request a hotkey left for this launcher, and the ones that come while it is
+    // shown (mini_window_hotkeys.cpp).
+    void _takeLauncherRequests(CapsuleController& controller);
     void _openSelectedOrSubmit();
     void _close();
     // A clipboard history row: its text goes back on the clipboard and the launcher closes.
@@ -324,6 +332,7 @@ private:
     bool _voiceListening = false;
     bool _voiceRecording = false;
     bool _voiceStopSent = false;
+    bool _askAssistant = false;
     QString _browserAddress;
     // What a screen handed to the tool it opened, kept by tool key until that tool's next
     // opening without input.

@@ -449,6 +449,57 @@ private slots:
         QVERIFY(!rowOf(page(), "hotkey_show_hide").value("taken").toBool());
     }
 
+    // The voice, OCR and AI rows: a recorded shortcut goes to the host under its action at
+    // once, and the host's answer for that action alone marks that row taken.
+    void furtherHotkeyRows_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("voice") << "hotkey_screenshot"
+                               << "voice_input"
+                               << "语音输入";
+        QTest::newRow("ocr") << "hotkey_clipboard"
+                             << "screenshot_ocr"
+                             << "截图OCR";
+        QTest::newRow("ai") << "hotkey_ai"
+                            << "ai_chat"
+                            << "AI 对话快捷键";
+    }
+    void furtherHotkeyRows() {
+        QFETCH(QString, key);
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        _vm->_openFunc("settings");
+        page()->selectSection("hotkey");
+        QCOMPARE(rowOf(page(), key).value("title").toString(), title);
+        page()->startRecording(key);
+        _hotkeyAnswer = {{"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", true}}},
+                         {action, QVariantMap{{"keys", "Ctrl+Alt+J"},
+                                              {"ok", false},
+                                              {"owner", "Openbox"},
+                                              {"owner_kind", "window_manager"}}}};
+        QVERIFY(page()->recordKey(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier));
+        QCOMPARE(KSSettings::getString(key, QString()), QString("Ctrl+Alt+J"));
+        QCOMPARE(_hotkeyRequests.last().value(action).toString(), QString("Ctrl+Alt+J"));
+        QCOMPARE(_hotkeyRequests.last().value("suspended").toBool(), false);
+        // Every request names all four shortcuts, so none is dropped by a later one.
+        for (const char* a : {"show_hide", "voice_input", "screenshot_ocr", "ai_chat"})
+            QVERIFY2(_hotkeyRequests.last().contains(a), a);
+        const QVariantMap row = rowOf(page(), key);
+        QVERIFY(row.value("taken").toBool());
+        QCOMPARE(row.value("state").toString(), QString("被 Openbox 占用"));
+        QCOMPARE(row.value("fallback").toString(), QString());
+        QCOMPARE(row.value("subtitle").toString(), QString("Ctrl+Alt+J"));
+        for (const char* other :
+             {"hotkey_show_hide", "hotkey_screenshot", "hotkey_clipboard", "hotkey_ai"})
+            if (key != QLatin1String(other))
+                QVERIFY2(!rowOf(page(), other).value("taken").toBool(), other);
+        // Free again.
+        _hotkeyAnswer = {{action, QVariantMap{{"keys", "Ctrl+Alt+J"}, {"ok", true}}}};
+        HotkeyRegistry::instance().apply();
+        QVERIFY(!rowOf(page(), key).value("taken").toBool());
+    }
+
     // Start-up: the settings go to the host, and a taken combination puts one notice on the
     // capsule naming who holds it; later answers add none.
     void aTakenHotkeyGivesOneNoticeAtStartUp() {

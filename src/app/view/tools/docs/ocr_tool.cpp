@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace ks {
@@ -43,12 +44,29 @@ OcrTool::OcrTool(const ToolScreenContext& context, QObject* parent)
     : QObject(parent), _context(context), _ownCapture(platform::createScreenCapture()),
       _capture(*_ownCapture) {
     connect(&_job, &OcrJob::finished, this, &OcrTool::_onOutcome);
+    _startAsAsked();
 }
 
 OcrTool::OcrTool(const ToolScreenContext& context, platform::ScreenCapture& capture,
                  QObject* parent)
     : QObject(parent), _context(context), _capture(capture) {
     connect(&_job, &OcrJob::finished, this, &OcrTool::_onOutcome);
+    _startAsAsked();
+}
+
+void OcrTool::_startAsAsked() {
+    // The screenshot OCR hotkey opens the tool straight on the region drag, once its screen
+    // is up (the freeze shows what is on screen then).
+    if (_context.input.value(QStringLiteral("start")).toString() != QLatin1String("region"))
+        return;
+    QPointer<OcrTool> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->startRegion();
+        },
+        Qt::QueuedConnection);
 }
 
 OcrTool::~OcrTool() {

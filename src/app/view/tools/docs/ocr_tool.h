@@ -92,6 +92,7 @@ signals:
     void launcherHidden(bool hidden);
 
 private:
+    void _startAsAsked();
     void _begin(const QString& source, const QString& status);
     void _recognize(const QImage& image);
     void _onOutcome(const OcrOutcome& outcome);
