@@ -118,6 +118,17 @@ template <typename T, typename F> void whenSettled(QFuture<T> f, F fn) {
     f.then([once](QFuture<T> r) { (*once)(r); }).onCanceled([once, f] { (*once)(f); });
 }
 
+// Hands the outcome of `f` (a dialog run through NativeWindow::withTopMostOff) to `done` unless
+// `owner` is gone by then: a screen closed while its dialog was open (the launcher folded) gets
+// nothing. Qt's then(context, ...) is no use here, as it asserts that the context still lives.
+template <typename T, typename Done>
+void whenOwnerStillThere(QFuture<T> f, QObject* owner, Done done) {
+    f.then([owner = QPointer<QObject>(owner), done](QFuture<T> over) mutable {
+        if (owner)
+            done(over);
+    });
+}
+
 // The failure a cancelled window call stands for.
 NativeWindowError cancelledCall(const QString& what);
 

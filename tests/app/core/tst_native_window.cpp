@@ -379,6 +379,32 @@ private slots:
         QCOMPARE(_seen.back().method, QString("setAlwaysOnTop"));
         QCOMPARE(_seen.back().args.toMap().value("onTop"), QVariant(true));
     }
+    // A screen closed while its dialog was open hears nothing of the dialog's end (and the
+    // program does not stop on it); a screen still open gets the result.
+    void aDialogOutlivingItsOwnerReachesNoOne_data() {
+        QTest::addColumn<bool>("ownerGone");
+        QTest::newRow("owner closed meanwhile") << true;
+        QTest::newRow("owner still open") << false;
+    }
+    void aDialogOutlivingItsOwnerReachesNoOne() {
+        QFETCH(bool, ownerGone);
+        installHosts();
+        _answers["setDesktopBounds"] = MethodResult::success(QVariantMap{{"width", 7}});
+        auto* owner = new QObject;
+        auto f = NativeWindow::withTopMostOff<QVariantMap>(
+            [] { return NativeWindow::getDesktopBounds(); });
+        int heard = 0;
+        whenOwnerStillThere(f, owner, [&heard](QFuture<QVariantMap> done) {
+            heard = int(done.result().value("width").toDouble());
+        });
+        if (ownerGone)
+            delete owner;
+        QVERIFY(finished(f));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, ownerGone ? 0 : 7);
+        if (!ownerGone)
+            delete owner;
+    }
     void withTopMostOffReturnsTheResult() {
         installHosts();
         _answers["setDesktopBounds"] = MethodResult::success(QVariantMap{{"width", 5}});

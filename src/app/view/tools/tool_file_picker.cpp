@@ -44,8 +44,9 @@ void ToolFilePicker::_pick(const QString& title, const QString& filter, bool all
         if (!files.isEmpty())
             emit self->picked(files);
     };
-    NativeWindow::withTopMostOff<QStringList>(dialog).then(
-        this, [deliver](QFuture<QStringList> done) {
+    whenOwnerStillThere(
+        NativeWindow::withTopMostOff<QStringList>(dialog), this,
+        [deliver](QFuture<QStringList> done) {
             try {
                 deliver(done.result());
             } catch (const std::exception& e) {

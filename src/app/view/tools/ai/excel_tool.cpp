@@ -147,15 +147,16 @@ void ExcelTool::chooseFolderAndExport(const QString& format) {
         return QtFuture::makeReadyFuture(
             QFileDialog::getExistingDirectory(nullptr, QStringLiteral("选择输出目录"), start));
     };
-    NativeWindow::withTopMostOff<QString>(dialog).then(this, [self, format](QFuture<QString> done) {
-        try {
-            const QString folder = done.result();
-            if (self && !folder.isEmpty())
-                self->exportTo(folder, format);
-        } catch (const std::exception& e) {
-            KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
-        }
-    });
+    whenOwnerStillThere(
+        NativeWindow::withTopMostOff<QString>(dialog), this, [self, format](QFuture<QString> done) {
+            try {
+                const QString folder = done.result();
+                if (self && !folder.isEmpty())
+                    self->exportTo(folder, format);
+            } catch (const std::exception& e) {
+                KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
+            }
+        });
 }
 
 void ExcelTool::exportTo(const QString& folder, const QString& format) {

@@ -102,15 +102,16 @@ void FileDownloadTool::chooseFolder() {
         return QtFuture::makeReadyFuture(
             QFileDialog::getExistingDirectory(nullptr, sysnet::dlChooseTitle(), start));
     };
-    NativeWindow::withTopMostOff<QString>(dialog).then(this, [self](QFuture<QString> done) {
-        try {
-            const QString chosen = done.result();
-            if (self && !chosen.isEmpty())
-                self->setFolder(chosen);
-        } catch (const std::exception& e) {
-            KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
-        }
-    });
+    whenOwnerStillThere(
+        NativeWindow::withTopMostOff<QString>(dialog), this, [self](QFuture<QString> done) {
+            try {
+                const QString chosen = done.result();
+                if (self && !chosen.isEmpty())
+                    self->setFolder(chosen);
+            } catch (const std::exception& e) {
+                KSLog::w(QStringLiteral("folder dialog: %1").arg(QString::fromUtf8(e.what())));
+            }
+        });
 }
 
 } // namespace ks
