@@ -28,16 +28,8 @@ void callHost(const QVariantMap& request, HotkeyRegistry::Answer answer) {
 
 } // namespace
 
-HotkeyRegistry::HotkeyRegistry() : _transport(callHost) {}
-
-HotkeyRegistry& HotkeyRegistry::instance() {
-    static HotkeyRegistry registry;
-    return registry;
-}
-
-void HotkeyRegistry::setTransport(Transport transport) {
-    _transport = transport ? std::move(transport) : Transport(callHost);
-}
+HotkeyRegistry::HotkeyRegistry(Transport transport, QObject* parent)
+    : QObject(parent), _transport(transport ? std::move(transport) : Transport(callHost)) {}
 
 void HotkeyRegistry::suspend() {
     ++_sent;

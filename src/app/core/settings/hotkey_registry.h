@@ -9,7 +9,8 @@ namespace ks {
 // The application's side of the host's global hotkeys: sends the shortcuts the user chose
 // (`hotkey_show_hide` and the double Ctrl tap) to the host, which grabs them again at once, and
 // keeps what the host answered: per action whether the grab worked and, when it did not, who
-// holds the combination. One per process.
+// holds the combination. The main process's owner makes one and hands it to the settings page
+// and the start-up effects.
 //
 // Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "voice_input",
 // "screenshot_ocr", "ai_chat" (the other rows' shortcuts), "double_ctrl": false,
@@ -22,10 +23,9 @@ public:
     using Answer = std::function<void(const QVariantMap& answer)>;
     using Transport = std::function<void(const QVariantMap& request, Answer answer)>;
 
-    static HotkeyRegistry& instance();
+    // `transport` is where requests go; none: the host over kestrova/hotkey.
+    explicit HotkeyRegistry(Transport transport = {}, QObject* parent = nullptr);
 
-    // Where requests go; the default calls the host over kestrova/hotkey.
-    void setTransport(Transport transport);
     // Sends the current settings; `changed` follows the host's answer.
     void apply();
     // While a shortcut is recorded the host lets go of its grabs, so that the keys reach the
@@ -47,7 +47,6 @@ signals:
     void changed();
 
 private:
-    HotkeyRegistry();
     Transport _transport;
     QVariantMap _status;
     quint64 _sent = 0;

@@ -6,6 +6,7 @@
 #include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/settings_effects.h"
 #include "launcher_hotkey_recorder.h"
 #include "launcher_settings_rows.h"
@@ -69,6 +70,10 @@ class TstLauncherSettings : public QObject {
     std::unique_ptr<EverythingSearch> _fallback;
     std::unique_ptr<platform::fake::FakeShell> _shell;
     std::unique_ptr<RecordingOps> _ops;
+    // The page's announcements and the host's hotkeys, made for each test as the main process
+    // makes them; every hotkey request lands in _hotkeyRequests.
+    std::unique_ptr<SettingsNotifier> _notifier;
+    std::unique_ptr<HotkeyRegistry> _hotkeys;
     std::unique_ptr<MiniWindowServices> _services;
     MiniWindow* _vm = nullptr;
     // What the launcher asked the host to grab, and what the host is made to answer.
@@ -113,25 +118,27 @@ private slots:
                                                        EverythingSystem::create());
         _shell = std::make_unique<platform::fake::FakeShell>();
         _ops = std::make_unique<RecordingOps>();
+        _notifier = std::make_unique<SettingsNotifier>();
+        _hotkeys = std::make_unique<HotkeyRegistry>(
+            [this](const QVariantMap& request, HotkeyRegistry::Answer answer) {
+                _hotkeyRequests.append(request);
+                answer(_hotkeyAnswer);
+            });
         _services = std::make_unique<MiniWindowServices>(
-            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops,
-                           [](const QString&, const QStringList&) {}, false});
+            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops, *_notifier,
+                           *_hotkeys, [](const QString&, const QStringList&) {}, false});
         _vm = new MiniWindow(*_services, nullptr);
         _vm->start();
         _vm->firstFrame();
         _hotkeyRequests.clear();
         _hotkeyAnswer.clear();
-        HotkeyRegistry::instance().setTransport(
-            [this](const QVariantMap& request, HotkeyRegistry::Answer answer) {
-                _hotkeyRequests.append(request);
-                answer(_hotkeyAnswer);
-            });
     }
     void cleanup() {
-        HotkeyRegistry::instance().setTransport({});
         delete _vm;
         _vm = nullptr;
         _services.reset();
+        _hotkeys.reset();
+        _notifier.reset();
         _ops.reset();
         _shell.reset();
         _fallback.reset();
@@ -428,7 +435,7 @@ private slots:
     void aTakenCombinationIsReported() {
         _hotkeyAnswer = {
             {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "Fcitx5"}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         _vm->_openFunc("settings");
         page()->selectSection("hotkey");
         const QVariantMap row = rowOf(page(), "hotkey_show_hide");
@@ -442,10 +449,10 @@ private slots:
                  QString("Ctrl+Alt+K 被 其他程序 占用：可在设置→快捷键中改键或开启双击 Ctrl"));
         // Unknown holder, then free again.
         _hotkeyAnswer = {{"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QCOMPARE(rowOf(page(), "hotkey_show_hide").value("state").toString(), QString("被占用"));
         _hotkeyAnswer = {{"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", true}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QVERIFY(!rowOf(page(), "hotkey_show_hide").value("taken").toBool());
     }
 
@@ -496,7 +503,7 @@ private slots:
                 QVERIFY2(!rowOf(page(), other).value("taken").toBool(), other);
         // Free again.
         _hotkeyAnswer = {{action, QVariantMap{{"keys", "Ctrl+Alt+J"}, {"ok", true}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QVERIFY(!rowOf(page(), key).value("taken").toBool());
     }
 
@@ -506,13 +513,13 @@ private slots:
         test::ToastRecorder toasts;
         _hotkeyAnswer = {
             {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "IBus"}}}};
-        SettingsEffects effects([] { return nullptr; });
+        SettingsEffects effects(*_notifier, *_hotkeys, [] { return nullptr; });
         effects.start();
         QVERIFY(!_hotkeyRequests.isEmpty());
         QCOMPARE(_hotkeyRequests.last().value("show_hide").toString(), QString("Ctrl+Space"));
         QTRY_COMPARE(toasts.notices().size(), 1);
         QVERIFY(toasts.notices().first().startsWith("Ctrl+Space 被 IBus 占用"));
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QTest::qWait(50);
         QCOMPARE(toasts.notices().size(), 1);
     }
@@ -529,7 +536,7 @@ private slots:
     void theTrayIconFollowsItsSwitch() {
         QSystemTrayIcon icon;
         icon.show();
-        SettingsEffects effects([&icon] { return &icon; });
+        SettingsEffects effects(*_notifier, *_hotkeys, [&icon] { return &icon; });
         KSSettings::setTrayIcon(false);
         effects.apply("tray_icon");
         QVERIFY(!icon.isVisible());
