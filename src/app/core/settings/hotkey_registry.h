@@ -13,7 +13,8 @@ namespace ks {
 // and the start-up effects.
 //
 // Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "voice_input",
-// "screenshot_ocr", "ai_chat" (the other rows' shortcuts), "double_ctrl": false,
+// "screenshot_ocr", "ai_chat" (the other rows' shortcuts, "" until the user has recorded one:
+// nothing is grabbed for them), "double_ctrl": false,
 // "suspended": false}.
 // Answer: {"show_hide": {"keys", "ok", "owner", "fallback"}, the other actions alike,
 // "double_ctrl": bool}.
@@ -42,11 +43,17 @@ public:
     QString owner(const QString& action) const;
     // The action a hotkey setting feeds ("" for a key that is no hotkey).
     static QString actionFor(const QString& settingKey);
+    // A voice, OCR or AI hotkey the user has not recorded: its default is only shown, and
+    // nothing is grabbed for it.
+    static bool awaitsRecording(const QString& settingKey);
 
 signals:
     void changed();
 
 private:
+    // The shortcut of `settingKey` to grab ("" for none).
+    static QString toGrab(const QString& settingKey);
+
     Transport _transport;
     QVariantMap _status;
     quint64 _sent = 0;

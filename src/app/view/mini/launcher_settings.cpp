@@ -55,9 +55,11 @@ QString kindName(RowKind kind) {
     return QStringLiteral("chevron");
 }
 
-// A hotkey row's state from the host's last answer: "被占用" (with the owner when known) when
-// the grab failed.
+// A hotkey row's state: "点击录制后启用" while its default waits for the user to record it,
+// else from the host's last answer "被占用" (with the owner when known) when the grab failed.
 QString hotkeyState(const HotkeyRegistry& registry, const SettingRow& row) {
+    if (HotkeyRegistry::awaitsRecording(QLatin1String(row.key)))
+        return stext("hkRecordToEnable");
     const QString action = HotkeyRegistry::actionFor(QLatin1String(row.key));
     if (action.isEmpty() || !registry.taken(action))
         return {};
@@ -115,12 +117,14 @@ QVariantList LauncherSettings::rows() const {
         case RowKind::Hotkey: {
             subtitle = mini::storedValue(r).toString();
             const QString state = hotkeyState(_hotkeys, r);
-            row.insert("taken", !state.isEmpty());
+            const bool off = HotkeyRegistry::awaitsRecording(QLatin1String(r.key));
+            row.insert("taken", !off && !state.isEmpty());
             row.insert("state", state);
             // Only the launcher's own Ctrl+Space has the keyboard observer behind it.
             const bool observed =
                 qstrcmp(r.key, "hotkey_show_hide") == 0 && subtitle == QLatin1String("Ctrl+Space");
-            const QString fallback = !state.isEmpty() && observed ? stext("hkFallback") : QString();
+            const QString fallback =
+                !off && !state.isEmpty() && observed ? stext("hkFallback") : QString();
             row.insert("fallback", fallback);
             // The second line says what still works.
             if (!fallback.isEmpty())

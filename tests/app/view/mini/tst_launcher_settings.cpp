@@ -507,6 +507,57 @@ private slots:
         QVERIFY(!rowOf(page(), key).value("taken").toBool());
     }
 
+    // The voice, OCR and AI defaults are a terminal's paste and an editor's Save As: the host
+    // is given none of them until the user records one (even the default itself), and the
+    // row says how to turn it on.
+    void extraHotkeysWaitForRecording_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("letter");
+        QTest::newRow("voice") << "hotkey_screenshot"
+                               << "voice_input"
+                               << "Ctrl+Shift+S" << int(Qt::Key_S);
+        QTest::newRow("ocr") << "hotkey_clipboard"
+                             << "screenshot_ocr"
+                             << "Ctrl+Shift+V" << int(Qt::Key_V);
+        QTest::newRow("ai") << "hotkey_ai"
+                            << "ai_chat"
+                            << "Ctrl+Shift+A" << int(Qt::Key_A);
+    }
+    void extraHotkeysWaitForRecording() {
+        QFETCH(QString, key);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(int, letter);
+        const QStringList extras{"voice_input", "screenshot_ocr", "ai_chat"};
+        _hotkeys->apply();
+        QCOMPARE(_hotkeyRequests.size(), 1);
+        QCOMPARE(_hotkeyRequests.last().value("show_hide").toString(), QString("Ctrl+Space"));
+        for (const QString& a : extras) {
+            QVERIFY2(_hotkeyRequests.last().contains(a), qPrintable(a));
+            QVERIFY2(_hotkeyRequests.last().value(a).toString().isEmpty(), qPrintable(a));
+        }
+        _vm->_openFunc("settings");
+        page()->selectSection("hotkey");
+        QVariantMap row = rowOf(page(), key);
+        QCOMPARE(row.value("subtitle").toString(), shown);
+        QCOMPARE(row.value("state").toString(), QString("点击录制后启用"));
+        QVERIFY(!row.value("taken").toBool());
+        QCOMPARE(rowOf(page(), "hotkey_show_hide").value("state").toString(), QString());
+
+        page()->startRecording(key);
+        QVERIFY(page()->recordKey(letter, Qt::ControlModifier | Qt::ShiftModifier));
+        QCOMPARE(KSSettings::getString(key, QString()), shown);
+        QCOMPARE(_hotkeyRequests.last().value(action).toString(), shown);
+        for (const QString& a : extras)
+            if (a != action)
+                QVERIFY2(_hotkeyRequests.last().value(a).toString().isEmpty(), qPrintable(a));
+        row = rowOf(page(), key);
+        QCOMPARE(row.value("state").toString(), QString());
+        QCOMPARE(row.value("subtitle").toString(), shown);
+    }
+
     // Start-up: the settings go to the host, and a taken combination puts one notice on the
     // capsule naming who holds it; later answers add none.
     void aTakenHotkeyGivesOneNoticeAtStartUp() {
