@@ -10,6 +10,8 @@
 #include "app/core/files/file_index_codec.h"
 #include "app/core/files/file_name_table.h"
 #include "app/core/files/local_file_index.h"
+#include "app/core/settings/hotkey_registry.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/view/mini/mini_window.h"
 #include "app/view/mini/mini_window_ops.h"
 #include "app/view/mini/mini_window_services.h"
@@ -80,7 +82,10 @@ int main(int argc, char** argv) {
     EverythingSearch fallback({{}, 1, 50}, EverythingSystem::create());
     platform::fake::FakeShell shell;
     test::NullMiniWindowOps window;
-    MiniWindowServices services({clock, backendClient, index, fallback, shell, window, {}, false});
+    SettingsNotifier notifier;
+    HotkeyRegistry hotkeys;
+    MiniWindowServices services(
+        {clock, backendClient, index, fallback, shell, window, notifier, hotkeys, {}, false});
     MiniWindow launcher(services, nullptr);
     launcher.start();
 

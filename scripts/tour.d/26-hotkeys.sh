@@ -5,9 +5,18 @@
 hk_settings() { launcher; panel_tool 680 643; sleep 1.2; xdotool mousemove 665 458 click 1 mousemove 1500 900; sleep 0.8; }
 hk_row() { xdotool mousemove 1000 $(( 455 + 54 * $1 )) click 1 mousemove 1500 900; sleep 0.6; }
 
-# "截图OCR" (row 2, Ctrl+Shift+V) is held elsewhere while the row records: Escape grabs the
-# old shortcut again and finds it taken. "AI 对话快捷键" (row 3) becomes Ctrl+Alt+J.
+# Never recorded, the voice, OCR and AI rows show their defaults and grab nothing.
 hk_settings
+shot 0.6 139-hotkeys-not-recorded
+# "语音输入" (row 1) recorded as its default, Ctrl+Shift+S, is grabbed from now on. "截图OCR"
+# (row 2, Ctrl+Shift+V, recorded) is held elsewhere while the row records again: Escape grabs
+# the shortcut again and finds it taken. "AI 对话快捷键" (row 3) becomes Ctrl+Alt+J.
+hk_row 1
+xdotool key ctrl+shift+s
+sleep 0.4
+hk_row 2
+xdotool key ctrl+shift+v
+sleep 0.4
 hk_row 2
 python3 scripts/x11_hold_key.py Ctrl+Shift+V >"$work/hk-holder.out" 2>&1 &
 hk_holder=$!

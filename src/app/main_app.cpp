@@ -76,9 +76,9 @@ MainApp::MainApp(const AppContext& context)
          std::initializer_list<QObject*>{_texts.get(), &_backend, &_chat, &_index, &_shellServices})
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     // Everything the launcher screens use, handed over once.
-    _launcher.reset(MiniWindowServices::forMainProcess(*TimerSource::system(), _backend, _index,
-                                                       _search, _chat, nullptr, &_desk.clipboard(),
-                                                       &_desk.scheduler()));
+    _launcher.reset(MiniWindowServices::forMainProcess(
+        *TimerSource::system(), _backend, _index, _search, _chat, _settingsNotifier, _hotkeys,
+        nullptr, &_desk.clipboard(), &_desk.scheduler()));
     QQmlEngine::setObjectOwnership(_launcher.get(), QQmlEngine::CppOwnership);
     _makeWorkbench();
 }
@@ -209,7 +209,9 @@ void MainApp::_afterFirstWeather() {
     _tray = AppTray::setup(_context.window, isZh());
     StartupSteps::syncAutostart(_backend, &_lifetime);
     QPointer<QSystemTrayIcon> tray = _tray;
-    (new SettingsEffects([tray] { return tray.data(); }, &_lifetime))->start();
+    (new SettingsEffects(
+         _settingsNotifier, _hotkeys, [tray] { return tray.data(); }, &_lifetime))
+        ->start();
 }
 
 } // namespace ks

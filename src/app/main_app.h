@@ -11,8 +11,10 @@
 #include "app/core/files/local_file_index.h"
 #include "app/core/native_window.h"
 #include "app/core/net/download_service.h"
+#include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/view/mini/mini_window_services.h"
 #include "app/view/workbench/workbench_labels.h"
 #include "app/view/workbench/workbench_window.h"
@@ -82,6 +84,10 @@ private:
     SecretStore _secrets;
     KSScrets::Use _useSecrets;
     NativeWindow::Binding _window;
+    // What the settings page changes reaches the launcher and the start-up effects through
+    // these two; both outlive everything that holds them.
+    SettingsNotifier _settingsNotifier;
+    HotkeyRegistry _hotkeys;
     std::unique_ptr<S> _texts;
     StreamSubscriber _subscriber;
     RpcConnection _connection;

@@ -35,18 +35,17 @@ void sendTrayBehaviour() {
 
 } // namespace
 
-SettingsEffects::SettingsEffects(std::function<QSystemTrayIcon*()> tray, QObject* parent)
-    : QObject(parent), _tray(std::move(tray)) {
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this,
-            &SettingsEffects::apply);
-    connect(&HotkeyRegistry::instance(), &HotkeyRegistry::changed, this,
-            &SettingsEffects::_onHotkeys);
+SettingsEffects::SettingsEffects(SettingsNotifier& notifier, HotkeyRegistry& hotkeys,
+                                 std::function<QSystemTrayIcon*()> tray, QObject* parent)
+    : QObject(parent), _hotkeys(hotkeys), _tray(std::move(tray)) {
+    connect(&notifier, &SettingsNotifier::changed, this, &SettingsEffects::apply);
+    connect(&_hotkeys, &HotkeyRegistry::changed, this, &SettingsEffects::_onHotkeys);
 }
 
 void SettingsEffects::start() {
     apply(QStringLiteral("tray_icon"));
     sendTrayBehaviour();
-    HotkeyRegistry::instance().apply();
+    _hotkeys.apply();
 }
 
 void SettingsEffects::apply(const QString& key) {
@@ -71,7 +70,7 @@ QString SettingsEffects::conflictNotice(const QString& keys, const QString& owne
 }
 
 void SettingsEffects::_onHotkeys() {
-    const HotkeyRegistry& registry = HotkeyRegistry::instance();
+    const HotkeyRegistry& registry = _hotkeys;
     // Only the answer to the start-up request speaks; a combination the user picks later is
     // reported on the settings page.
     if (std::exchange(_noticeShown, true) || !registry.showHideTaken())

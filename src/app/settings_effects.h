@@ -8,6 +8,9 @@ class QSystemTrayIcon;
 
 namespace ks {
 
+class HotkeyRegistry;
+class SettingsNotifier;
+
 // What the main process does with the user's settings beyond storing them: the tray icon
 // shown or hidden, closing and minimising to the tray (told to the host), the log-in start
 // entry, and the global hotkeys grabbed anew. Applied once at start-up and again whenever the
@@ -16,8 +19,10 @@ namespace ks {
 class SettingsEffects : public QObject {
     Q_OBJECT
 public:
-    // `tray` gives the tray icon (null when there is none).
-    explicit SettingsEffects(std::function<QSystemTrayIcon*()> tray, QObject* parent = nullptr);
+    // Follows what `notifier` announces and what `hotkeys` answers; `tray` gives the tray icon
+    // (null when there is none).
+    SettingsEffects(SettingsNotifier& notifier, HotkeyRegistry& hotkeys,
+                    std::function<QSystemTrayIcon*()> tray, QObject* parent = nullptr);
 
     void start();
     void apply(const QString& key);
@@ -28,6 +33,7 @@ public:
 private:
     void _onHotkeys();
 
+    HotkeyRegistry& _hotkeys;
     std::function<QSystemTrayIcon*()> _tray;
     // The start-up answer has been looked at.
     bool _noticeShown = false;

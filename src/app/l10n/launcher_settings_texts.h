@@ -80,6 +80,7 @@
     X(hkRecording, "请按下新的快捷键…（Esc 取消）", "Press the new shortcut… (Esc cancels)") \
     X(hkTaken, "被占用", "Taken")                                                            \
     X(hkTakenBy, "被 %1 占用", "Taken by %1")                                                \
+    X(hkRecordToEnable, "点击录制后启用", "Click to record to turn on")                      \
     X(hkNeedsModifier, "快捷键需要包含 Ctrl、Alt 或 Win 键", "A shortcut needs Ctrl, Alt or Win") \
     X(hkDoubleCtrl, "双击 Ctrl 唤起", "Double-tap Ctrl")                                     \
     X(hkDoubleCtrlDesc, "快速按两下 Ctrl 打开或隐藏启动器，不与桌面快捷键冲突", "Tap Ctrl twice to show or hide the launcher") \

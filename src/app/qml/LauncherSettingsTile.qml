@@ -89,10 +89,10 @@ Item {
                 anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Text {
-                    visible: tile.row.taken === true
+                    visible: (tile.row.state || "") !== ""
                     objectName: "hotkeyState_" + (tile.row.key || "")
                     text: tile.row.state || ""
-                    color: AppTheme.dangerText
+                    color: tile.row.taken === true ? AppTheme.dangerText : AppTheme.textMuted
                     font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.fontCaption
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -28,16 +28,22 @@ void callHost(const QVariantMap& request, HotkeyRegistry::Answer answer) {
 
 } // namespace
 
-HotkeyRegistry::HotkeyRegistry() : _transport(callHost) {}
-
-HotkeyRegistry& HotkeyRegistry::instance() {
-    static HotkeyRegistry registry;
-    return registry;
+bool HotkeyRegistry::awaitsRecording(const QString& settingKey) {
+    // A combination grabbed system-wide is gone from every other program (Ctrl+Shift+V is a
+    // terminal's paste, Ctrl+Shift+S an editor's Save As), so these rows' defaults are only
+    // offered until the user records a shortcut. The launcher's own show/hide keeps its default.
+    const QString action = actionFor(settingKey);
+    return !action.isEmpty() && action != QLatin1String("show_hide") &&
+           !KSSettings::contains(settingKey);
 }
 
-void HotkeyRegistry::setTransport(Transport transport) {
-    _transport = transport ? std::move(transport) : Transport(callHost);
+QString HotkeyRegistry::toGrab(const QString& settingKey) {
+    // An empty text has the host grab nothing for the action.
+    return awaitsRecording(settingKey) ? QString() : KSSettings::getString(settingKey, QString());
 }
+
+HotkeyRegistry::HotkeyRegistry(Transport transport, QObject* parent)
+    : QObject(parent), _transport(transport ? std::move(transport) : Transport(callHost)) {}
 
 void HotkeyRegistry::suspend() {
     ++_sent;
@@ -48,9 +54,9 @@ void HotkeyRegistry::apply() {
     // The voice row keeps its shortcut under hotkey_screenshot and the OCR row under
     // hotkey_clipboard, the keys those rows have always written.
     const QVariantMap request{{"show_hide", KSSettings::hotkeyShowHide()},
-                              {"voice_input", KSSettings::hotkeyScreenshot()},
-                              {"screenshot_ocr", KSSettings::hotkeyClipboard()},
-                              {"ai_chat", KSSettings::hotkeyAi()},
+                              {"voice_input", toGrab("hotkey_screenshot")},
+                              {"screenshot_ocr", toGrab("hotkey_clipboard")},
+                              {"ai_chat", toGrab("hotkey_ai")},
                               {"double_ctrl", KSSettings::hotkeyDoubleCtrl()},
                               {"suspended", false}};
     const quint64 sent = ++_sent;

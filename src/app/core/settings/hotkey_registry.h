@@ -9,10 +9,12 @@ namespace ks {
 // The application's side of the host's global hotkeys: sends the shortcuts the user chose
 // (`hotkey_show_hide` and the double Ctrl tap) to the host, which grabs them again at once, and
 // keeps what the host answered: per action whether the grab worked and, when it did not, who
-// holds the combination. One per process.
+// holds the combination. The main process's owner makes one and hands it to the settings page
+// and the start-up effects.
 //
 // Request (kestrova/hotkey `set_hotkeys`): {"show_hide": "Ctrl+Space", "voice_input",
-// "screenshot_ocr", "ai_chat" (the other rows' shortcuts), "double_ctrl": false,
+// "screenshot_ocr", "ai_chat" (the other rows' shortcuts, "" until the user has recorded one:
+// nothing is grabbed for them), "double_ctrl": false,
 // "suspended": false}.
 // Answer: {"show_hide": {"keys", "ok", "owner", "fallback"}, the other actions alike,
 // "double_ctrl": bool}.
@@ -22,10 +24,9 @@ public:
     using Answer = std::function<void(const QVariantMap& answer)>;
     using Transport = std::function<void(const QVariantMap& request, Answer answer)>;
 
-    static HotkeyRegistry& instance();
+    // `transport` is where requests go; none: the host over kestrova/hotkey.
+    explicit HotkeyRegistry(Transport transport = {}, QObject* parent = nullptr);
 
-    // Where requests go; the default calls the host over kestrova/hotkey.
-    void setTransport(Transport transport);
     // Sends the current settings; `changed` follows the host's answer.
     void apply();
     // While a shortcut is recorded the host lets go of its grabs, so that the keys reach the
@@ -42,12 +43,17 @@ public:
     QString owner(const QString& action) const;
     // The action a hotkey setting feeds ("" for a key that is no hotkey).
     static QString actionFor(const QString& settingKey);
+    // A voice, OCR or AI hotkey the user has not recorded: its default is only shown, and
+    // nothing is grabbed for it.
+    static bool awaitsRecording(const QString& settingKey);
 
 signals:
     void changed();
 
 private:
-    HotkeyRegistry();
+    // The shortcut of `settingKey` to grab ("" for none).
+    static QString toGrab(const QString& settingKey);
+
     Transport _transport;
     QVariantMap _status;
     quint64 _sent = 0;

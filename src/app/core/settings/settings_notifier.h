@@ -7,11 +7,12 @@ namespace ks {
 
 // Announces a setting the user has just changed, so that what depends on it (the tray icon,
 // the log-in start, the window's close behaviour) follows at once instead of at the next start.
-// Lives on the UI thread; one per process.
+// Lives on the UI thread; the main process's owner makes one and hands it to what announces
+// and what listens.
 class SettingsNotifier : public QObject {
     Q_OBJECT
 public:
-    static SettingsNotifier& instance();
+    explicit SettingsNotifier(QObject* parent = nullptr) : QObject(parent) {}
     void announce(const QString& key) { emit changed(key); }
 
 signals:

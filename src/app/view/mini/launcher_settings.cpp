@@ -8,6 +8,7 @@
 #include "launcher_hotkey_recorder.h"
 #include "launcher_settings_rows.h"
 #include "mini_window_ops.h"
+#include "mini_window_services.h"
 
 #include <iterator>
 
@@ -54,11 +55,12 @@ QString kindName(RowKind kind) {
     return QStringLiteral("chevron");
 }
 
-// A hotkey row's state from the host's last answer: "被占用" (with the owner when known) when
-// the grab failed.
-QString hotkeyState(const SettingRow& row) {
+// A hotkey row's state: "点击录制后启用" while its default waits for the user to record it,
+// else from the host's last answer "被占用" (with the owner when known) when the grab failed.
+QString hotkeyState(const HotkeyRegistry& registry, const SettingRow& row) {
+    if (HotkeyRegistry::awaitsRecording(QLatin1String(row.key)))
+        return stext("hkRecordToEnable");
     const QString action = HotkeyRegistry::actionFor(QLatin1String(row.key));
-    const HotkeyRegistry& registry = HotkeyRegistry::instance();
     if (action.isEmpty() || !registry.taken(action))
         return {};
     const QString owner = registry.owner(action);
@@ -67,16 +69,15 @@ QString hotkeyState(const SettingRow& row) {
 
 } // namespace
 
-LauncherSettings::LauncherSettings(MiniWindowOps& ops, QObject* parent)
-    : QObject(parent), _ops(ops) {
-    connect(&HotkeyRegistry::instance(), &HotkeyRegistry::changed, this,
-            &LauncherSettings::changed);
+LauncherSettings::LauncherSettings(const MiniWindowDeps& deps, QObject* parent)
+    : QObject(parent), _ops(deps.window), _notifier(deps.notifier), _hotkeys(deps.hotkeys) {
+    connect(&_hotkeys, &HotkeyRegistry::changed, this, &LauncherSettings::changed);
 }
 
 LauncherSettings::~LauncherSettings() {
     // A page closed while it recorded gives the grabs back.
     if (!_recording.isEmpty())
-        HotkeyRegistry::instance().apply();
+        _hotkeys.apply();
 }
 
 QString LauncherSettings::title() const {
@@ -115,13 +116,15 @@ QVariantList LauncherSettings::rows() const {
             break;
         case RowKind::Hotkey: {
             subtitle = mini::storedValue(r).toString();
-            const QString state = hotkeyState(r);
-            row.insert("taken", !state.isEmpty());
+            const QString state = hotkeyState(_hotkeys, r);
+            const bool off = HotkeyRegistry::awaitsRecording(QLatin1String(r.key));
+            row.insert("taken", !off && !state.isEmpty());
             row.insert("state", state);
             // Only the launcher's own Ctrl+Space has the keyboard observer behind it.
             const bool observed =
                 qstrcmp(r.key, "hotkey_show_hide") == 0 && subtitle == QLatin1String("Ctrl+Space");
-            const QString fallback = !state.isEmpty() && observed ? stext("hkFallback") : QString();
+            const QString fallback =
+                !off && !state.isEmpty() && observed ? stext("hkFallback") : QString();
             row.insert("fallback", fallback);
             // The second line says what still works.
             if (!fallback.isEmpty())
@@ -143,7 +146,7 @@ QVariantList LauncherSettings::rows() const {
 
 void LauncherSettings::reset() {
     if (!_recording.isEmpty())
-        HotkeyRegistry::instance().apply();
+        _hotkeys.apply();
     _section = QStringLiteral("general");
     _editor.clear();
     _recording.clear();
@@ -153,7 +156,7 @@ void LauncherSettings::reset() {
 
 void LauncherSettings::selectSection(const QString& section) {
     if (!_recording.isEmpty())
-        HotkeyRegistry::instance().apply();
+        _hotkeys.apply();
     _section = section;
     _editor.clear();
     _recording.clear();
@@ -172,7 +175,7 @@ bool LauncherSettings::toggle(const QString& key) {
     if (key == QLatin1String("blur_hide"))
         _ops.setBlurHide(value);
     if (key == QLatin1String("hotkey_double_ctrl"))
-        HotkeyRegistry::instance().apply();
+        _hotkeys.apply();
     _written(key);
     return true;
 }
@@ -182,7 +185,7 @@ bool LauncherSettings::edit(const QString& key) {
     if (!row || row->kind != RowKind::Chevron || row->edit == EditKind::None || row->soon)
         return false;
     if (!std::exchange(_recording, QString()).isEmpty())
-        HotkeyRegistry::instance().apply();
+        _hotkeys.apply();
     const QString kind = row->edit == EditKind::Choice   ? QStringLiteral("choice")
                          : row->edit == EditKind::Secret ? QStringLiteral("secret")
                                                          : QStringLiteral("text");
@@ -240,7 +243,7 @@ void LauncherSettings::startRecording(const QString& key) {
     _recording = key;
     _recordError.clear();
     // The keys pressed now must reach this window, also the ones grabbed system-wide.
-    HotkeyRegistry::instance().suspend();
+    _hotkeys.suspend();
     emit changed();
 }
 
@@ -249,7 +252,7 @@ void LauncherSettings::cancelRecording() {
         return;
     _recording.clear();
     _recordError.clear();
-    HotkeyRegistry::instance().apply();
+    _hotkeys.apply();
     emit changed();
 }
 
@@ -274,13 +277,13 @@ bool LauncherSettings::recordKey(int key, int modifiers) {
     const QString setting = std::exchange(_recording, QString());
     _recordError.clear();
     KSSettings::set(setting, outcome.shortcut);
-    HotkeyRegistry::instance().apply();
+    _hotkeys.apply();
     _written(setting);
     return true;
 }
 
 void LauncherSettings::_written(const QString& key) {
-    SettingsNotifier::instance().announce(key);
+    _notifier.announce(key);
     emit changed();
 }
 

@@ -7,13 +7,16 @@
 
 namespace ks {
 
+class HotkeyRegistry;
 class MiniWindowOps;
+class SettingsNotifier;
+struct MiniWindowDeps;
 
 // The launcher's settings page: five sections of rows read from the settings and secret
 // stores. A switch writes its key at once (and "失焦自动隐藏" tells the host); a chevron row
 // opens an editor that checks the value before it is written; a hotkey row records a new
 // shortcut from the next key press and has the host grab it at once. Every change is announced
-// through SettingsNotifier, so whatever follows the setting changes with it.
+// through the launcher's SettingsNotifier, so whatever follows the setting changes with it.
 class LauncherSettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +33,8 @@ class LauncherSettings : public QObject {
     Q_PROPERTY(QString recordError READ recordError NOTIFY changed)
     Q_PROPERTY(QVariantMap t READ texts CONSTANT)
 public:
-    explicit LauncherSettings(MiniWindowOps& ops, QObject* parent = nullptr);
+    // Takes the window operations, the settings notifier and the hotkey registry of `deps`.
+    explicit LauncherSettings(const MiniWindowDeps& deps, QObject* parent = nullptr);
     ~LauncherSettings() override;
 
     QString section() const { return _section; }
@@ -66,6 +70,8 @@ private:
     void _written(const QString& key);
 
     MiniWindowOps& _ops;
+    SettingsNotifier& _notifier;
+    HotkeyRegistry& _hotkeys;
     QString _section = QStringLiteral("general");
     QVariantMap _editor;
     QString _recording;

@@ -14,7 +14,7 @@ namespace ks {
 
 void MiniWindow::_makePages() {
     QPointer<MiniWindow> self(this);
-    _settingsPage = new LauncherSettings(_deps->window, this);
+    _settingsPage = new LauncherSettings(*_deps, this);
     auto rpc = [self](const QString& method, const QVariantMap& params, const QString& title,
                       LauncherLists::Reply done) {
         if (self)
@@ -33,8 +33,7 @@ void MiniWindow::_makePages() {
                               std::move(failed));
         },
         notify, this);
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this,
-            &MiniWindow::_onSettingChanged);
+    connect(&_deps->notifier, &SettingsNotifier::changed, this, &MiniWindow::_onSettingChanged);
     emit settingsPageChanged();
     emit listsChanged();
     emit workflowChanged();

@@ -31,11 +31,10 @@ MiniWindowServices::MiniWindowServices(std::unique_ptr<Owned> owned, MiniWindowD
 
 MiniWindowServices::~MiniWindowServices() = default;
 
-MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, BackendClient& backend,
-                                                       LocalFileIndex& index,
-                                                       EverythingSearch& fallback, ChatVm& chat,
-                                                       QObject* parent, ClipboardHistory* clipboard,
-                                                       TaskScheduler* scheduler) {
+MiniWindowServices* MiniWindowServices::forMainProcess(
+    TimerSource& timers, BackendClient& backend, LocalFileIndex& index, EverythingSearch& fallback,
+    ChatVm& chat, SettingsNotifier& notifier, HotkeyRegistry& hotkeys, QObject* parent,
+    ClipboardHistory* clipboard, TaskScheduler* scheduler) {
     auto owned = std::make_unique<Owned>();
     owned->frecency.load();
     MiniWindowDeps deps{timers,
@@ -44,6 +43,8 @@ MiniWindowServices* MiniWindowServices::forMainProcess(TimerSource& timers, Back
                         fallback,
                         *owned->shell,
                         owned->window,
+                        notifier,
+                        hotkeys,
                         [&chat](const QString& text, const QStringList& attachments) {
                             QVariantList list;
                             for (const QString& path : attachments)

@@ -18,9 +18,11 @@ class ClipboardHistory;
 class TaskScheduler;
 class EverythingSearch;
 class Frecency;
+class HotkeyRegistry;
 class LauncherApps;
 class LocalFileIndex;
 class MiniWindowOps;
+class SettingsNotifier;
 class TimerSource;
 
 // Everything a launcher screen uses from the running application. All of it is required: a
@@ -32,6 +34,10 @@ struct MiniWindowDeps {
     EverythingSearch& fallback;
     platform::Shell& shell;
     MiniWindowOps& window;
+    // Announces what the settings page writes; the launcher follows it too.
+    SettingsNotifier& notifier;
+    // The host's global hotkeys the settings page records and reports.
+    HotkeyRegistry& hotkeys;
     // Sends text and attachments as a chat message.
     std::function<void(const QString&, const QStringList&)> submit;
     // False in tests: no index build, catalogue load or capsule hooks at set-up.
@@ -66,7 +72,8 @@ public:
     // made here and owned by the result; chat messages go to `chat`.
     static MiniWindowServices* forMainProcess(TimerSource& timers, BackendClient& backend,
                                               LocalFileIndex& index, EverythingSearch& fallback,
-                                              ChatVm& chat, QObject* parent,
+                                              ChatVm& chat, SettingsNotifier& notifier,
+                                              HotkeyRegistry& hotkeys, QObject* parent,
                                               ClipboardHistory* clipboard = nullptr,
                                               TaskScheduler* scheduler = nullptr);
 

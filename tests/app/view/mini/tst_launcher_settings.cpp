@@ -6,6 +6,7 @@
 #include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/secrets.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/settings_effects.h"
 #include "launcher_hotkey_recorder.h"
 #include "launcher_settings_rows.h"
@@ -69,6 +70,10 @@ class TstLauncherSettings : public QObject {
     std::unique_ptr<EverythingSearch> _fallback;
     std::unique_ptr<platform::fake::FakeShell> _shell;
     std::unique_ptr<RecordingOps> _ops;
+    // The page's announcements and the host's hotkeys, made for each test as the main process
+    // makes them; every hotkey request lands in _hotkeyRequests.
+    std::unique_ptr<SettingsNotifier> _notifier;
+    std::unique_ptr<HotkeyRegistry> _hotkeys;
     std::unique_ptr<MiniWindowServices> _services;
     MiniWindow* _vm = nullptr;
     // What the launcher asked the host to grab, and what the host is made to answer.
@@ -113,25 +118,27 @@ private slots:
                                                        EverythingSystem::create());
         _shell = std::make_unique<platform::fake::FakeShell>();
         _ops = std::make_unique<RecordingOps>();
+        _notifier = std::make_unique<SettingsNotifier>();
+        _hotkeys = std::make_unique<HotkeyRegistry>(
+            [this](const QVariantMap& request, HotkeyRegistry::Answer answer) {
+                _hotkeyRequests.append(request);
+                answer(_hotkeyAnswer);
+            });
         _services = std::make_unique<MiniWindowServices>(
-            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops,
-                           [](const QString&, const QStringList&) {}, false});
+            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops, *_notifier,
+                           *_hotkeys, [](const QString&, const QStringList&) {}, false});
         _vm = new MiniWindow(*_services, nullptr);
         _vm->start();
         _vm->firstFrame();
         _hotkeyRequests.clear();
         _hotkeyAnswer.clear();
-        HotkeyRegistry::instance().setTransport(
-            [this](const QVariantMap& request, HotkeyRegistry::Answer answer) {
-                _hotkeyRequests.append(request);
-                answer(_hotkeyAnswer);
-            });
     }
     void cleanup() {
-        HotkeyRegistry::instance().setTransport({});
         delete _vm;
         _vm = nullptr;
         _services.reset();
+        _hotkeys.reset();
+        _notifier.reset();
         _ops.reset();
         _shell.reset();
         _fallback.reset();
@@ -428,7 +435,7 @@ private slots:
     void aTakenCombinationIsReported() {
         _hotkeyAnswer = {
             {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "Fcitx5"}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         _vm->_openFunc("settings");
         page()->selectSection("hotkey");
         const QVariantMap row = rowOf(page(), "hotkey_show_hide");
@@ -442,10 +449,10 @@ private slots:
                  QString("Ctrl+Alt+K 被 其他程序 占用：可在设置→快捷键中改键或开启双击 Ctrl"));
         // Unknown holder, then free again.
         _hotkeyAnswer = {{"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QCOMPARE(rowOf(page(), "hotkey_show_hide").value("state").toString(), QString("被占用"));
         _hotkeyAnswer = {{"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", true}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QVERIFY(!rowOf(page(), "hotkey_show_hide").value("taken").toBool());
     }
 
@@ -496,8 +503,59 @@ private slots:
                 QVERIFY2(!rowOf(page(), other).value("taken").toBool(), other);
         // Free again.
         _hotkeyAnswer = {{action, QVariantMap{{"keys", "Ctrl+Alt+J"}, {"ok", true}}}};
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QVERIFY(!rowOf(page(), key).value("taken").toBool());
+    }
+
+    // The voice, OCR and AI defaults are a terminal's paste and an editor's Save As: the host
+    // is given none of them until the user records one (even the default itself), and the
+    // row says how to turn it on.
+    void extraHotkeysWaitForRecording_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("letter");
+        QTest::newRow("voice") << "hotkey_screenshot"
+                               << "voice_input"
+                               << "Ctrl+Shift+S" << int(Qt::Key_S);
+        QTest::newRow("ocr") << "hotkey_clipboard"
+                             << "screenshot_ocr"
+                             << "Ctrl+Shift+V" << int(Qt::Key_V);
+        QTest::newRow("ai") << "hotkey_ai"
+                            << "ai_chat"
+                            << "Ctrl+Shift+A" << int(Qt::Key_A);
+    }
+    void extraHotkeysWaitForRecording() {
+        QFETCH(QString, key);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(int, letter);
+        const QStringList extras{"voice_input", "screenshot_ocr", "ai_chat"};
+        _hotkeys->apply();
+        QCOMPARE(_hotkeyRequests.size(), 1);
+        QCOMPARE(_hotkeyRequests.last().value("show_hide").toString(), QString("Ctrl+Space"));
+        for (const QString& a : extras) {
+            QVERIFY2(_hotkeyRequests.last().contains(a), qPrintable(a));
+            QVERIFY2(_hotkeyRequests.last().value(a).toString().isEmpty(), qPrintable(a));
+        }
+        _vm->_openFunc("settings");
+        page()->selectSection("hotkey");
+        QVariantMap row = rowOf(page(), key);
+        QCOMPARE(row.value("subtitle").toString(), shown);
+        QCOMPARE(row.value("state").toString(), QString("点击录制后启用"));
+        QVERIFY(!row.value("taken").toBool());
+        QCOMPARE(rowOf(page(), "hotkey_show_hide").value("state").toString(), QString());
+
+        page()->startRecording(key);
+        QVERIFY(page()->recordKey(letter, Qt::ControlModifier | Qt::ShiftModifier));
+        QCOMPARE(KSSettings::getString(key, QString()), shown);
+        QCOMPARE(_hotkeyRequests.last().value(action).toString(), shown);
+        for (const QString& a : extras)
+            if (a != action)
+                QVERIFY2(_hotkeyRequests.last().value(a).toString().isEmpty(), qPrintable(a));
+        row = rowOf(page(), key);
+        QCOMPARE(row.value("state").toString(), QString());
+        QCOMPARE(row.value("subtitle").toString(), shown);
     }
 
     // Start-up: the settings go to the host, and a taken combination puts one notice on the
@@ -506,13 +564,13 @@ private slots:
         test::ToastRecorder toasts;
         _hotkeyAnswer = {
             {"show_hide", QVariantMap{{"keys", "Ctrl+Space"}, {"ok", false}, {"owner", "IBus"}}}};
-        SettingsEffects effects([] { return nullptr; });
+        SettingsEffects effects(*_notifier, *_hotkeys, [] { return nullptr; });
         effects.start();
         QVERIFY(!_hotkeyRequests.isEmpty());
         QCOMPARE(_hotkeyRequests.last().value("show_hide").toString(), QString("Ctrl+Space"));
         QTRY_COMPARE(toasts.notices().size(), 1);
         QVERIFY(toasts.notices().first().startsWith("Ctrl+Space 被 IBus 占用"));
-        HotkeyRegistry::instance().apply();
+        _hotkeys->apply();
         QTest::qWait(50);
         QCOMPARE(toasts.notices().size(), 1);
     }
@@ -529,7 +587,7 @@ private slots:
     void theTrayIconFollowsItsSwitch() {
         QSystemTrayIcon icon;
         icon.show();
-        SettingsEffects effects([&icon] { return &icon; });
+        SettingsEffects effects(*_notifier, *_hotkeys, [&icon] { return &icon; });
         KSSettings::setTrayIcon(false);
         effects.apply("tray_icon");
         QVERIFY(!icon.isVisible());

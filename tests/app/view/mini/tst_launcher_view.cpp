@@ -1,6 +1,8 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
+#include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "mini_window.h"
@@ -40,6 +42,10 @@ class TstLauncherView : public QObject {
     EverythingSearch* _fallback = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     test::NullMiniWindowOps* _ops = nullptr;
+    // The settings page's announcements and the host's hotkeys, as the main process hands them
+    // over.
+    SettingsNotifier _notifier;
+    HotkeyRegistry _hotkeys;
     MiniWindowServices* _services = nullptr;
     std::unique_ptr<test::OwnSettings> _own;
     QQmlEngine* _engine = nullptr;
@@ -118,9 +124,17 @@ private slots:
         _shell = new platform::fake::FakeShell;
         _ops = new test::NullMiniWindowOps;
         _engine = new QQmlEngine;
-        _services = new MiniWindowServices(
-            {*TimerSource::system(), _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false},
-            _engine);
+        _services = new MiniWindowServices({*TimerSource::system(),
+                                            _rig->client,
+                                            *_index,
+                                            *_fallback,
+                                            *_shell,
+                                            *_ops,
+                                            _notifier,
+                                            _hotkeys,
+                                            {},
+                                            false},
+                                           _engine);
         _engine->addImportPath("qrc:/qt/qml");
         // The launcher's texts and services, as the start-up code provides them.
         _engine->rootContext()->setContextProperty("texts", SDelegate::load("zh", _engine));

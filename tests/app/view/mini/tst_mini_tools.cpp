@@ -2,7 +2,9 @@
 #include "app/core/backend/stream_subscriber.h"
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
+#include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "mini_dynamic_tools.h"
 #include "mini_tool_views.h"
 #include "mini_window.h"
@@ -57,12 +59,24 @@ class TstMiniTools : public QObject {
     test::NullMiniWindowOps* _ops = nullptr;
     LocalFileIndex* _index = nullptr;
     EverythingSearch* _fallback = nullptr;
+    // The settings page's announcements and the host's hotkeys, as the main process hands them
+    // over.
+    SettingsNotifier _notifier;
+    HotkeyRegistry _hotkeys;
     std::unique_ptr<MiniWindowServices> _services;
     MiniWindow* _vm = nullptr;
 
     void makeVm() {
-        _services = std::make_unique<MiniWindowServices>(
-            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops, {}, false});
+        _services = std::make_unique<MiniWindowServices>(MiniWindowDeps{*_clock,
+                                                                        _rig->client,
+                                                                        *_index,
+                                                                        *_fallback,
+                                                                        *_shell,
+                                                                        *_ops,
+                                                                        _notifier,
+                                                                        _hotkeys,
+                                                                        {},
+                                                                        false});
         _vm = new MiniWindow(*_services, nullptr);
         _vm->start();
     }

@@ -4,7 +4,9 @@
 #include "app/core/files/file_search_paths.h"
 #include "app/core/files/local_file_index.h"
 #include "app/core/match/frecency.h"
+#include "app/core/settings/hotkey_registry.h"
 #include "app/core/settings/settings.h"
+#include "app/core/settings/settings_notifier.h"
 #include "launcher_apps.h"
 #include "mini_window.h"
 #include "mini_window_ops.h"
@@ -70,6 +72,10 @@ class TstMiniWindow : public QObject {
     EverythingSearch* _fallback = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     RecordingOps* _ops = nullptr;
+    // The settings page's announcements and the host's hotkeys, as the main process hands them
+    // over.
+    SettingsNotifier _notifier;
+    HotkeyRegistry _hotkeys;
     std::unique_ptr<MiniWindowServices> _services;
     std::unique_ptr<LauncherApps> _apps;
     std::unique_ptr<Frecency> _frecency;
@@ -87,12 +93,12 @@ class TstMiniWindow : public QObject {
             QVERIFY(finished.wait(10000));
             QVERIFY(_index->isReady());
         }
-        _services = std::make_unique<MiniWindowServices>(
-            MiniWindowDeps{*_clock, _rig->client, *_index, *_fallback, *_shell, *_ops,
-                           [this](const QString& t, const QStringList& a) {
-                               _submits.append({t, a});
-                           },
-                           false, _apps.get(), _frecency.get()});
+        _services = std::make_unique<MiniWindowServices>(MiniWindowDeps{
+            *_clock, _rig->client, *_index, *_fallback, *_shell, *_ops, _notifier, _hotkeys,
+            [this](const QString& t, const QStringList& a) {
+                _submits.append({t, a});
+            },
+            false, _apps.get(), _frecency.get()});
         _vm = new MiniWindow(*_services, nullptr);
         connect(_vm, &MiniWindow::closeRequested, this, [this] { ++_closes; });
         _vm->start();

@@ -1,5 +1,7 @@
 #include "app/core/files/everything_search.h"
 #include "app/core/files/local_file_index.h"
+#include "app/core/settings/hotkey_registry.h"
+#include "app/core/settings/settings_notifier.h"
 #include "app/core/timer_source.h"
 #include "app/l10n/strings.h"
 #include "app/viewmodel/chat_vm.h"
@@ -43,6 +45,10 @@ class TstToolScreensView : public QObject {
     EverythingSearch* _fallback = nullptr;
     platform::fake::FakeShell* _shell = nullptr;
     test::NullMiniWindowOps* _ops = nullptr;
+    // The settings page's announcements and the host's hotkeys, as the main process hands them
+    // over.
+    SettingsNotifier _notifier;
+    HotkeyRegistry _hotkeys;
     QQmlEngine* _engine = nullptr;
     QQuickWindow* _window = nullptr;
     QQuickItem* _launcher = nullptr;
@@ -112,6 +118,8 @@ private slots:
                             *_fallback,
                             *_shell,
                             *_ops,
+                            _notifier,
+                            _hotkeys,
                             [this](const QString& text, const QStringList&) { _chat->send(text); },
                             false};
         deps.chat = _chat;
