@@ -317,9 +317,9 @@ private slots:
     // The window manager holds Alt+Space (its window menu): the answer names it.
     void theWindowManagerIsNamedAsTheHolder() {
         // The window manager grabs its keys again after a keyboard change (the layout test
-        // before this one): wait until it holds Alt+Space.
+        // before this one): wait until it holds Alt+Space, which takes a while on a busy machine.
         OtherClient probe;
-        QTRY_VERIFY_WITH_TIMEOUT(!probe.canGrab(XCB_MOD_MASK_1, spaceKeycode()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.canGrab(XCB_MOD_MASK_1, spaceKeycode()), 20000);
         startHost();
         const QVariantMap showHide =
             setHotkeys({{"show_hide", "Alt+Space"}}).value("show_hide").toMap();
