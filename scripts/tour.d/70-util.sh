@@ -15,33 +15,19 @@ xdotool mousemove 1500 900
 shot 1.5 50-launcher-clipboard
 sheet 50-launcher-clipboard 51-launcher-clipboard-closeup
 # The JSON formatter (found by its name), formatting a compact value.
-xdotool key ctrl+a BackSpace
-sleep 0.5
-xdotool type --delay 80 'JSON'
-sleep 1.0
-xdotool key Return
-sleep 1.0
+open_tool 'JSON'
 xdotool mousemove 960 470 click 1
 xdotool type --delay 10 '{"name":"Kestrova","tools":["json","clipboard","cron"],"version":1.5,"local":true,"owner":null}'
 xdotool mousemove 650 372 click 1 mousemove 1500 900
 shot 1.5 52-tool-json
 sheet 52-tool-json 53-tool-json-closeup
 # The clipboard history ("jtb": 剪贴板 by its pinyin initials): newest first, with the kinds.
-xdotool mousemove 960 286 click 1 key ctrl+a BackSpace
-sleep 0.5
-xdotool type --delay 80 'jtb'
-sleep 1.0
-xdotool key Return mousemove 1500 900
+open_tool 'jtb'
 shot 1.5 54-tool-clipboard
 sheet 54-tool-clipboard 55-tool-clipboard-closeup
 # The scheduled tasks ("dsrw": 定时任务): a new task, made in the editor a reminder once at
 # the coming minute (at least 30 s away).
-xdotool mousemove 960 286 click 1 key ctrl+a BackSpace
-sleep 0.5
-xdotool type --delay 80 'dsrw'
-sleep 1.0
-xdotool key Return mousemove 1500 900
-sleep 1.0
+open_tool 'dsrw'
 xdotool mousemove 1262 388 click 1 mousemove 1500 900
 shot 1.0 56-tool-cron-list
 sheet 56-tool-cron-list 57-tool-cron-list-closeup

@@ -33,17 +33,6 @@
 
 namespace ks {
 
-namespace {
-
-QString toLocalPath(const QVariant& value) {
-    const QUrl url = value.toUrl();
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    return value.toString();
-}
-
-} // namespace
-
 // The properties announced through _publish: type, name, getter, change signal. Size class,
 // window height and the result list announce themselves.
 #define KS_MINI_PUBLISHED(X)                                                                       \
@@ -251,21 +240,6 @@ bool MiniWindow::isCompact() const {
 bool MiniWindow::expanded() const {
     return !text().trimmed().isEmpty() || _appPanelOpen || _toolMenuOpen || view() == WView::tool ||
            view() == WView::func || _manager->hasTag();
-}
-
-void MiniWindow::setDragHover(bool hover) {
-    if (_dragHover == hover)
-        return;
-    _dragHover = hover;
-    _publish();
-}
-
-QString MiniWindow::attachmentName() const {
-    if (_attachments.isEmpty())
-        return {};
-    QString name = _attachments.first();
-    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
-    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QVariantList MiniWindow::tabs() const {
@@ -480,37 +454,6 @@ void MiniWindow::_close() {
     emit closeRequested();
 }
 
-void MiniWindow::_openFile(const QString& path) {
-    if (!_deps)
-        return;
-    _deps->shell.openPath(path.toStdString(), [path](const platform::ShellResult& r) {
-        if (!r.ok)
-            KSLog::w(QStringLiteral("open file failed: %1: %2")
-                         .arg(path, QString::fromStdString(r.error)));
-    });
-    _close();
-}
-
-void MiniWindow::_locateFile(const QString& path) {
-    if (!_deps)
-        return;
-    _deps->shell.revealPath(path.toStdString(), [path](const platform::ShellResult& r) {
-        if (!r.ok || !r.error.empty())
-            KSLog::w(
-                QStringLiteral("reveal file: %1: %2").arg(path, QString::fromStdString(r.error)));
-    });
-    _close();
-}
-
-void MiniWindow::_launchApp(const QString& path) {
-    if (!_deps)
-        return;
-    _deps->shell.launchApp(path.toStdString(), [](const platform::ShellResult& r) {
-        if (!r.ok)
-            KSLog::w(QStringLiteral("launch app failed: ") + QString::fromStdString(r.error));
-    });
-}
-
 void MiniWindow::_openUrl(const QString& address) {
     if (!_deps)
         return;
@@ -625,26 +568,6 @@ void MiniWindow::clickEmptySpace() {
         closeAppPanel();
     else if (view() != WView::tool && view() != WView::func)
         _close();
-}
-
-void MiniWindow::dropFiles(const QVariantList& urls) {
-    for (const QVariant& url : urls) {
-        const QString path = toLocalPath(url);
-        if (!path.isEmpty())
-            _attachments.append(path);
-    }
-    _dragHover = false;
-    const QString tool =
-        _attachments.isEmpty() ? QString() : mini::toolForDroppedFile(_attachments.first());
-    if (!tool.isEmpty())
-        _openTool(tool);
-    else
-        _publish();
-}
-
-void MiniWindow::clearAttachments() {
-    _attachments.clear();
-    _publish();
 }
 
 // ---- geometry ------------------------------------------------------------------------------

@@ -13,13 +13,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 extern void qml_register_types_Kestrova();
@@ -176,6 +179,23 @@ private slots:
             QVERIFY(!item("toolPlaceholder")->isVisible());
         }
         QVERIFY2(_warnings.isEmpty(), qPrintable(_warnings.join('\n')));
+    }
+
+    // Files dropped on the launcher start the tool of their kind with them: both pictures are
+    // in the compressor's list, not only the tool opened empty.
+    void droppedFilesAreTheToolsInput() {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const char* name : {"a.png", "b.png"}) {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            paths << dir.filePath(name);
+            QVERIFY(picture.save(paths.last()));
+        }
+        _vm->dropFiles({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
+        QCOMPARE(_vm->activeKey(), QString("toolImgCompress"));
+        QTRY_VERIFY(_vm->toolHost()->screen());
+        QTRY_COMPARE(_vm->toolHost()->screen()->property("count").toInt(), 2);
     }
 
     void eachKindOfKeyGetsItsScreen() {
