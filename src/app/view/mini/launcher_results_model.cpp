@@ -118,6 +118,9 @@ LauncherResultsModel::build(const ResultInputs& in,
                         {"id", app.value("id").toString()},
                         {"titleHtml",
                          mini::emphasised(name, app.value("positions").toList(), matchColor())},
+                        // Found by its name, not only by its keywords or description.
+                        {"byName", !app.value("positions").toList().isEmpty() ||
+                                       name.contains(in.text.trimmed(), Qt::CaseInsensitive)},
                         {"index", i}});
         }
     }
@@ -245,7 +248,7 @@ bool LauncherResultsModel::isActionable(int row) const {
 }
 
 int LauncherResultsModel::defaultCurrent() const {
-    int firstApp = -1, firstFile = -1, firstClip = -1, firstNamed = -1;
+    int firstApp = -1, firstFile = -1, firstClip = -1, firstNamed = -1, firstOtherApp = -1;
     for (int r = 0; r < count(); ++r) {
         const Row& row = _rows.at(r);
         // A bare address is meant to be opened; one followed by words is a question about it.
@@ -256,8 +259,15 @@ int LauncherResultsModel::defaultCurrent() const {
                  .trimmed()
                  .contains(QLatin1Char(' ')))
             return r;
-        if (row.type == QLatin1String("app") && firstApp < 0)
-            firstApp = r;
+        if (row.type == QLatin1String("app")) {
+            // An application found only by a keyword ("JSON" in an office suite's list) is a
+            // weaker answer than a tool whose name the text matched.
+            const bool byName = row.fields.value(QStringLiteral("byName"), true).toBool();
+            if (byName && firstApp < 0)
+                firstApp = r;
+            if (!byName && firstOtherApp < 0)
+                firstOtherApp = r;
+        }
         if (row.type == QLatin1String("file") && firstFile < 0)
             firstFile = r;
         if (row.type == QLatin1String("clip") && firstClip < 0)
@@ -268,10 +278,11 @@ int LauncherResultsModel::defaultCurrent() const {
             row.fields.contains(QStringLiteral("titleHtml")))
             firstNamed = r;
     }
-    return firstApp >= 0    ? firstApp
-           : firstFile >= 0 ? firstFile
-           : firstClip >= 0 ? firstClip
-                            : firstNamed;
+    return firstApp >= 0     ? firstApp
+           : firstFile >= 0  ? firstFile
+           : firstClip >= 0  ? firstClip
+           : firstNamed >= 0 ? firstNamed
+                             : firstOtherApp;
 }
 
 void LauncherResultsModel::setCurrent(int row) {

@@ -186,6 +186,29 @@ private slots:
                  QString("/b"));
     }
 
+    // Enter's row: a tool whose name the text matched comes before an application found only
+    // by a keyword ("JSON" in an office suite's keywords), not before one found by its name.
+    void aToolNamedByTheTextBeatsAnApplicationFoundByAKeyword() {
+        ResultInputs in;
+        in.text = "JSON";
+        in.apps = {QVariantMap{{"name", "LibreOffice Start Center"}, {"path", "/lo.desktop"}}};
+        _model->update(in, catalogue());
+        QCOMPARE(_model->rowAt(_model->current()).value("key").toString(), QString("toolJsonFmt"));
+        // (Emptied first: a row already current stays while it is listed.)
+        _model->update(ResultInputs{}, catalogue());
+        in.apps = {QVariantMap{{"name", "JSON Viewer"},
+                               {"path", "/jv.desktop"},
+                               {"positions", QVariantList{0, 1, 2}}}};
+        _model->update(in, catalogue());
+        QCOMPARE(_model->rowAt(_model->current()).value("type").toString(), QString("app"));
+        // With no tool named, the keyword match is still what Enter opens.
+        _model->update(ResultInputs{}, catalogue());
+        in.text = "office";
+        in.apps = {QVariantMap{{"name", "Writer"}, {"path", "/w.desktop"}}};
+        _model->update(in, catalogue());
+        QCOMPARE(_model->rowAt(_model->current()).value("type").toString(), QString("app"));
+    }
+
     // Tool and quick entry rows bold what the matcher matched and follow the launch history;
     // rows found by a description stay plain.
     void actionRowsAreMatchedAndRanked() {
