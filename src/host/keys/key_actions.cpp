@@ -56,6 +56,20 @@ void KeyActions::_registerAll() {
         _registerExtra(extra);
 }
 
+std::string KeyActions::_grabSignature() const {
+    std::string out = combinationText(_showHide);
+    for (const Extra& extra : _extras)
+        out += '|' + (extra.combo ? combinationText(*extra.combo) : std::string());
+    return out + (_suspended ? "|suspended" : "|");
+}
+
+bool KeyActions::_allGrabbed() const {
+    bool all = _showHideResult.ok;
+    for (const Extra& extra : _extras)
+        all = all && (!extra.combo || extra.result.ok);
+    return all;
+}
+
 void KeyActions::_registerExtra(Extra& extra) {
     extra.result = {};
     extra.owner = {};
@@ -94,6 +108,7 @@ QVariantMap KeyActions::_extraAnswer(const Extra& extra) const {
 }
 
 QVariantMap KeyActions::configure(const QVariantMap& request) {
+    const std::string before = _grabSignature();
     if (request.contains(QStringLiteral("show_hide"))) {
         const std::string text =
             request.value(QStringLiteral("show_hide")).toString().toStdString();
@@ -117,7 +132,11 @@ QVariantMap KeyActions::configure(const QVariantMap& request) {
     if (request.contains(QStringLiteral("double_ctrl")))
         _doubleCtrl = request.value(QStringLiteral("double_ctrl")).toBool();
     _suspended = request.value(QStringLiteral("suspended")).toBool();
-    if (_input.hotkeys && _started) {
+    // The same set asked again (the application does so at every start) keeps its grabs: a
+    // key pressed while they were let go and taken again would be lost. A set with a failed
+    // grab is tried again, in case its holder has let go meanwhile.
+    const bool unchanged = _grabSignature() == before && (_suspended || _allGrabbed());
+    if (_input.hotkeys && _started && !unchanged) {
         // Grabbed again whole: X keeps no order between grabs, and a half-changed set would
         // leave the old combination working beside the new one.
         _input.hotkeys->unregisterAll();

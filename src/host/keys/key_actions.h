@@ -60,6 +60,9 @@ private:
     void _activate();
     void _logDelayedCheck();
     void _registerAll();
+    // What is asked to be grabbed, as one text, and whether all of it was grabbed last time.
+    std::string _grabSignature() const;
+    bool _allGrabbed() const;
     void _onControl(const platform::KeyEvent& e);
     struct Extra;
     void _registerExtra(Extra& extra);

@@ -237,6 +237,28 @@ private slots:
         QCOMPARE(_kb.combos[1], (platform::Combination{true, true, false, false, 'k'}));
     }
 
+    // The application sends its set at every start: the same set keeps its grabs (a press in
+    // between would be lost, and another program may take the key meanwhile); a set whose grab
+    // failed is tried again.
+    void theSameSetAskedAgainKeepsItsGrabs() {
+        const platform::Combination ctrlSpace{true, false, false, false, 0x20};
+        QVERIFY(_kb.registered[1]);
+        _kb.takenCombos = {ctrlSpace};
+        QVariantMap showHide = setHotkeys({{"show_hide", "Ctrl+Space"}}).value("show_hide").toMap();
+        QVERIFY(showHide.value("ok").toBool());
+        QVERIFY(_kb.registered[1]);
+        QVERIFY(_kb.pressHotkey(1));
+
+        const platform::Combination ctrlAltK{true, true, false, false, 'k'};
+        _kb.takenCombos = {ctrlAltK};
+        showHide = setHotkeys({{"show_hide", "Ctrl+Alt+K"}}).value("show_hide").toMap();
+        QCOMPARE(showHide.value("ok").toBool(), false);
+        _kb.takenCombos.clear();
+        showHide = setHotkeys({{"show_hide", "Ctrl+Alt+K"}}).value("show_hide").toMap();
+        QVERIFY(showHide.value("ok").toBool());
+        QCOMPARE(_kb.combos[1], ctrlAltK);
+    }
+
     // Taken by an input method: the answer says by whom, and Ctrl+Space still opens the
     // launcher at Space key-up.
     void aTakenCombinationNamesItsOwner() {
