@@ -306,6 +306,18 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().first().toString(), QString("OCR"));
         QVERIFY(vm->activeKey() != QLatin1String("toolOcr"));
+
+        // A launcher built while folded takes the request that brings it up.
+        QPointer<MiniWindow> used = vm;
+        fold();
+        QTRY_VERIFY(!used);
+        QTRY_VERIFY(launcher());
+        QVERIFY(!app->shell()->launcherShown());
+        QPointer<MiniWindow> standby = launcher();
+        hotkeys.invokeMethod("voice_input");
+        QTRY_VERIFY(app->shell()->launcherShown());
+        QCOMPARE(launcher(), standby.data());
+        QTRY_VERIFY(standby->voiceListening());
         app.reset();
     }
 

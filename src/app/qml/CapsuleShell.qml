@@ -38,8 +38,9 @@ Item {
             id: launcherLoader
             objectName: "launcherLoader"
             anchors.fill: parent
-            // Rebuilt every time launcher mode is entered.
-            active: shellState.launcherShown
+            // Each fold ends the launcher that was used; the next one is built hidden soon after,
+            // so the hotkey only shows it.
+            active: shellState.launcherLoaded
             sourceComponent: Launcher {
                 onCloseRequested: shellState.closeLauncher()
                 // The app panel's workbench entry.

@@ -27,7 +27,8 @@ FocusScope {
     Component.onCompleted: field.forceActiveFocus()
     Connections {
         target: launcher.Window.window
-        enabled: !vm.ready
+        // A launcher built while folded waits for the first frame it is shown in.
+        enabled: !vm.ready && launcher.visible
         function onFrameSwapped() { vm.firstFrame() }
     }
 

@@ -18,6 +18,9 @@ namespace {
 // A frame is not guaranteed after a move (nothing may be dirty, or the window may be parked
 // where it is not exposed); past this the sync runs anyway.
 constexpr int kFrameWaitMs = 100;
+// After a fold, the next launcher is built this much later: the fold is drawn and the window
+// parked by then, and a hotkey pressed sooner still gets a launcher built on the spot.
+constexpr int kStandbyDelayMs = 300;
 
 void logFailure(QFuture<void> future, const QString& what) {
     future.then([what](QFuture<void> done) {
@@ -34,7 +37,15 @@ void logFailure(QFuture<void> future, const QString& what) {
 
 } // namespace
 
-CapsuleShellState::CapsuleShellState(QObject* parent) : QObject(parent) {}
+CapsuleShellState::CapsuleShellState(QObject* parent)
+    : QObject(parent), _standbyTimer(new QTimer(this)) {
+    _standbyTimer->setSingleShot(true);
+    _standbyTimer->setInterval(kStandbyDelayMs);
+    connect(_standbyTimer, &QTimer::timeout, this, [this] {
+        if (_data.mode == CapsuleMode::Capsule)
+            _setStandby(true);
+    });
+}
 
 CapsuleShellState::~CapsuleShellState() {
     if (_window)
@@ -85,8 +96,10 @@ void CapsuleShellState::start() {
     CapsuleController::setCurrent(_controller.get());
     // The launcher is what the user sees first.
     _data.mode = CapsuleMode::Mini;
+    _shownMode = _data.mode;
     _controller->init();
     emit stateChanged();
+    _announceLoaded();
     if (_content)
         _watchWindow(_content->window());
     _afterNextFrame([this] { _onFirstFrame(); });
@@ -115,7 +128,30 @@ void CapsuleShellState::_onStateChanged() {
     // The splash greets the first launcher only; leaving the launcher ends it.
     if (_data.mode == CapsuleMode::Capsule)
         splashDone();
+    const bool modeChanged = _data.mode != _shownMode;
+    _shownMode = _data.mode;
+    if (modeChanged && _data.mode == CapsuleMode::Capsule) {
+        // The launcher that was used goes with the fold (and what it still held: a recording,
+        // a tool screen); a fresh one is built while nothing is on screen.
+        _standby = false;
+        _standbyTimer->start();
+    } else if (modeChanged) {
+        _standbyTimer->stop();
+    }
     emit stateChanged();
+    _announceLoaded();
+}
+
+void CapsuleShellState::_setStandby(bool standby) {
+    _standby = standby;
+    _announceLoaded();
+}
+
+void CapsuleShellState::_announceLoaded() {
+    if (launcherLoaded() == _loadedAnnounced)
+        return;
+    _loadedAnnounced = launcherLoaded();
+    emit launcherLoadedChanged();
 }
 
 void CapsuleShellState::_syncHit() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QQuickWindow;
+class QTimer;
 
 namespace ks {
 
@@ -46,6 +47,9 @@ class CapsuleShellState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* content READ content WRITE setContent NOTIFY contentChanged)
     Q_PROPERTY(bool launcherShown READ launcherShown NOTIFY stateChanged)
+    // Whether a launcher exists: while shown, and a fresh one built in the background a moment
+    // after each fold, so the next hotkey only has to show it.
+    Q_PROPERTY(bool launcherLoaded READ launcherLoaded NOTIFY launcherLoadedChanged)
     Q_PROPERTY(bool splash READ splash NOTIFY splashChanged)
     Q_PROPERTY(QString pillState READ pillState NOTIFY stateChanged)
 public:
@@ -63,6 +67,7 @@ public:
     void setContent(QQuickItem* item);
 
     bool launcherShown() const;
+    bool launcherLoaded() const { return launcherShown() || _standby; }
     bool splash() const { return _splash; }
     QString pillState() const;
     CapsuleController* controller() const { return _controller.get(); }
@@ -92,12 +97,15 @@ signals:
     void contentChanged();
     void stateChanged();
     void splashChanged();
+    void launcherLoadedChanged();
 
 private:
     void _watchWindow(QQuickWindow* window);
     void _afterNextFrame(std::function<void()> fn);
     void _onFirstFrame();
     void _scheduleSyncHit();
+    void _setStandby(bool standby);
+    void _announceLoaded();
 
     CapsuleData _data;
     std::unique_ptr<CapsuleController> _controller;
@@ -108,6 +116,11 @@ private:
     bool _started = false;
     bool _firstFrameSeen = false;
     bool _syncPending = false;
+    // A launcher built while folded; it waits for the fold to be drawn and parked first.
+    bool _standby = false;
+    bool _loadedAnnounced = false;
+    CapsuleMode _shownMode = CapsuleMode::Mini;
+    QTimer* _standbyTimer = nullptr;
 };
 
 } // namespace ks

@@ -170,13 +170,21 @@ void MiniWindow::start() {
         return;
     QPointer<MiniWindow> self(this);
     // Each time launcher mode is entered the screen is drawn afresh and the field takes focus:
-    // a launcher that cannot be typed into right after the hotkey is broken.
+    // a launcher that cannot be typed into right after the hotkey is broken. A launcher built
+    // while folded is shown this way: it also takes the request that brought it up, and asks
+    // for the backend's tools again once it is on screen, as they may have changed since.
     if (CapsuleController* controller = CapsuleController::current()) {
         controller->setLauncherShown([self] {
-            if (self) {
-                self->_redraw();
-                emit self->focusSearchRequested();
-            }
+            if (!self)
+                return;
+            self->_redraw();
+            emit self->focusSearchRequested();
+            if (CapsuleController* c = CapsuleController::current())
+                self->_takePendingRequest(*c);
+            QTimer::singleShot(kToolsAgainAfterShownMs, self, [self] {
+                if (self)
+                    self->_loadDynamicTools();
+            });
         });
         _takeLauncherRequests(*controller);
     }

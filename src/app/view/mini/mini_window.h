@@ -100,6 +100,9 @@ public:
     static constexpr int kCompactHeight = LauncherGeometry::kCompactHeight;
     static constexpr int kExpandedHeight = LauncherGeometry::kExpandedHeight;
     static constexpr int kHeightResetMs = LauncherGeometry::kHeightResetMs;
+    // A launcher built while folded asks for the backend's tools again this long after it is
+    // shown: after its first frame, so the answers do not hold that frame up.
+    static constexpr int kToolsAgainAfterShownMs = 150;
     static constexpr std::chrono::milliseconds kVoiceTimeout{15000};
     // How long the backend gets to acknowledge the capsule's stop of a recording.
     static constexpr std::chrono::milliseconds kVoiceStopTimeout{5000};
@@ -296,6 +299,7 @@ private:
     // Takes the request a hotkey left for this launcher, and the ones that come while it is
     // shown (mini_window_hotkeys.cpp).
     void _takeLauncherRequests(CapsuleController& controller);
+    void _takePendingRequest(CapsuleController& controller);
     void _openSelectedOrSubmit();
     void _close();
     // A clipboard history row: its text goes back on the clipboard and the launcher closes.

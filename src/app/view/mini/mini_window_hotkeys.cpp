@@ -15,6 +15,11 @@ void MiniWindow::_takeLauncherRequests(CapsuleController& controller) {
         self->_onLauncherRequest(request);
         return true;
     });
+    _takePendingRequest(controller);
+}
+
+void MiniWindow::_takePendingRequest(CapsuleController& controller) {
+    QPointer<MiniWindow> self(this);
     const QString pending = controller.takeLauncherRequest();
     if (pending.isEmpty())
         return;

@@ -92,12 +92,18 @@ void ToolCatalogue::load(BackendClient& backend) {
         mini::DynamicCatalogue built =
             mini::buildDynamicCatalogue(listings->atoms, listings->autoTools, listings->tools);
         const int before = self->count();
-        self->beginResetModel();
-        self->_records = std::move(built.records);
-        self->_details = std::move(built.details);
-        self->_pages = std::move(built.pages);
-        self->_everLoaded = true;
-        self->endResetModel();
+        // The same listing again (each shown launcher asks once more) leaves the views as they
+        // are: a reset would build every row of the menus anew.
+        const bool same = self->_everLoaded && self->_records == built.records &&
+                          self->_details == built.details && self->_pages == built.pages;
+        if (!same) {
+            self->beginResetModel();
+            self->_records = std::move(built.records);
+            self->_details = std::move(built.details);
+            self->_pages = std::move(built.pages);
+            self->_everLoaded = true;
+            self->endResetModel();
+        }
         if (self->count() != before)
             emit self->countChanged();
         if (self->_categories != built.categories) {

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -240,17 +241,34 @@ private slots:
         // The frame is the hit region once laid out.
         QTRY_VERIFY(shapeCalls().contains("hit(0,0,1080,795)"));
 
+        // The fold ends the launcher that was used; a fresh one is built hidden a moment
+        // later, and the hotkey shows that one.
+        QPointer<QObject> used = launcher->property("item").value<QObject*>();
         state->closeLauncher();
         QVERIFY(!state->launcherShown());
         QVERIFY(!frame->isVisible());
         QVERIFY(!launcher->property("item").value<QObject*>());
+        QTRY_VERIFY(!used);
+        QTRY_VERIFY(launcher->property("item").value<QObject*>());
+        QPointer<QObject> standby = launcher->property("item").value<QObject*>();
+        QVERIFY(!frame->isVisible());
+        QVERIFY(!state->launcherShown());
 
         MethodChannel(_hub.get(), "kestrova/hotkey", ChannelSide::Host)
             .invokeMethod("toggle_capsule");
         QTRY_VERIFY(state->launcherShown());
         QVERIFY(frame->isVisible());
-        QVERIFY(launcher->property("item").value<QObject*>());
+        QVERIFY(standby);
+        QCOMPARE(launcher->property("item").value<QObject*>(), standby.data());
         QVERIFY(!splash->property("active").toBool());
+
+        // Folded again before the next one is built, and shown at once: built on the spot.
+        state->closeLauncher();
+        QTRY_VERIFY(!standby);
+        MethodChannel(_hub.get(), "kestrova/hotkey", ChannelSide::Host)
+            .invokeMethod("toggle_capsule");
+        QTRY_VERIFY(state->launcherShown());
+        QVERIFY(launcher->property("item").value<QObject*>());
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         owner.reset();
         QCOMPARE(CapsuleController::current(), nullptr);
