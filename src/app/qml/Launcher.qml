@@ -23,8 +23,9 @@ FocusScope {
         onTextChanged: if (field.text !== vm.text) field.text = vm.text
     }
 
-    // The search field has focus whenever the launcher is shown.
-    Component.onCompleted: field.forceActiveFocus()
+    // The search field has focus whenever the launcher is shown. One built while folded takes
+    // it when shown (its caret would keep the hidden window drawing meanwhile).
+    Component.onCompleted: if (launcher.visible) field.forceActiveFocus()
     Connections {
         target: launcher.Window.window
         // A launcher built while folded waits for the first frame it is shown in.

@@ -8,6 +8,7 @@
 
 #include <QEasingCurve>
 #include <QPointer>
+#include <algorithm>
 
 namespace ks {
 
@@ -66,8 +67,12 @@ void LauncherGeometry::_syncWindowHeight() {
     // "动画效果" off: the window takes its new height at once.
     _heightAnim.setDuration(KSSettings::animation() ? kHeightAnimMs : 0);
     _heightAnim.setDirection(_compact ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
+    // Growing starts one frame in: the first taller window is asked for with the keystroke
+    // that needs it, not a frame later, so the first rows are drawn that much sooner.
     _heightAnim.setCurrentTime(_compact ? _heightAnim.duration() : 0);
     _heightAnim.start();
+    if (!_compact)
+        _heightAnim.setCurrentTime(std::min(kFirstStepMs, _heightAnim.duration()));
     const quint64 timer = ++_heightTimer;
     QPointer<LauncherGeometry> self(this);
     _deps.timers.singleShot(kHeightResetMs, this, [self, timer] {

@@ -19,6 +19,8 @@ public:
     static constexpr int kCompactHeight = 64;
     static constexpr int kExpandedHeight = 530;
     static constexpr int kHeightAnimMs = 220;
+    // One frame of the growing animation, skipped at its start.
+    static constexpr int kFirstStepMs = 16;
     static constexpr int kHeightResetMs = 400;
 
     // What the size depends on, read at every sync.

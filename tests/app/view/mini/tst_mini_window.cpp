@@ -713,6 +713,21 @@ private slots:
         QCOMPARE(_ops->bounds.last(), QRectF(600, 254, 720, 64));
     }
 
+    // The keystroke that needs the sheet asks for a taller window itself; the animation
+    // goes on from there to the full height.
+    void growingStartsWithTheKeystroke() {
+        makeVm(true);
+        noApps();
+        _ops->bounds.clear();
+        _vm->_onInput("a");
+        QVERIFY(!_vm->compact());
+        QVERIFY(!_ops->bounds.isEmpty());
+        const double first = _ops->bounds.last().height();
+        QVERIFY2(first > MiniWindow::kCompactHeight && first < MiniWindow::kExpandedHeight,
+                 qPrintable(QString::number(first)));
+        QTRY_COMPARE(_vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+    }
+
     // The tool menu needs the sheet: in the 64 px bar nothing of it would show.
     void theToolMenuOpensTheSheet() {
         makeVm(true);
