@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -46,6 +47,7 @@ class TstMainApp : public QObject {
     std::unique_ptr<ChannelHub> _hub;
     QStringList _hostCalls;      // "channel method", in arrival order
     QList<QVariantMap> _updates; // the capsule commands sent through the host
+    QList<QSizeF> _sizes;        // the window sizes asked for
 
     // The host's end of every channel the main process talks on: each call is noted and
     // answered with success, as the host does.
@@ -53,16 +55,18 @@ class TstMainApp : public QObject {
         for (const char* name :
              {"kestrova/window", "kestrova/hitregion", "kestrova/hotkey", "kestrova/smtc"}) {
             const QString channel = QString::fromLatin1(name);
-            _hub->setHandler(channel, ChannelSide::Host, this,
-                             [this, channel](const MethodCall& call, const Reply& reply) {
-                                 _hostCalls << channel + u' ' + call.method;
-                                 if (call.method == QLatin1String("sendCapsuleCommand"))
-                                     _updates << QJsonDocument::fromJson(
-                                                     call.arg("json").toString().toUtf8())
-                                                     .toVariant()
-                                                     .toMap();
-                                 reply(MethodResult::success());
-                             });
+            _hub->setHandler(
+                channel, ChannelSide::Host, this,
+                [this, channel](const MethodCall& call, const Reply& reply) {
+                    _hostCalls << channel + u' ' + call.method;
+                    if (call.method == QLatin1String("setWindowSize"))
+                        _sizes << QSizeF(call.arg("w").toDouble(), call.arg("h").toDouble());
+                    if (call.method == QLatin1String("sendCapsuleCommand"))
+                        _updates << QJsonDocument::fromJson(call.arg("json").toString().toUtf8())
+                                        .toVariant()
+                                        .toMap();
+                    reply(MethodResult::success());
+                });
         }
     }
 
@@ -308,11 +312,16 @@ private slots:
         QVERIFY(vm->activeKey() != QLatin1String("toolOcr"));
 
         // A launcher built while folded takes the request that brings it up.
+        // It parks the window at the bar's size, which the hotkey then shows.
         QPointer<MiniWindow> used = vm;
+        vm->_onInput(QStringLiteral("a longer text for the sheet"));
+        QTRY_COMPARE(vm->windowHeight(), double(MiniWindow::kExpandedHeight));
+        _sizes.clear();
         fold();
         QTRY_VERIFY(!used);
         QTRY_VERIFY(launcher());
         QVERIFY(!app->shell()->launcherShown());
+        QTRY_VERIFY(_sizes.contains(QSizeF(MiniWindow::kWidth, MiniWindow::kCompactHeight)));
         QPointer<MiniWindow> standby = launcher();
         hotkeys.invokeMethod("voice_input");
         QTRY_VERIFY(app->shell()->launcherShown());

@@ -53,6 +53,7 @@ public:
     static constexpr int kHeldPillMs = 2000;
 
     void init();
+    CapsuleMode mode() const { return _data->mode; }
     void goTo(CapsuleMode mode);
     void setPill(PillState state, const QString& text = QString());
     void setNotify(const QString& text);

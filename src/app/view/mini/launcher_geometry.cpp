@@ -36,6 +36,10 @@ LauncherGeometry::~LauncherGeometry() {
     _heightAnim.stop();
 }
 
+void LauncherGeometry::parkAsBar() {
+    _deps.window.setWindowSize(kWidth, kCompactHeight);
+}
+
 void LauncherGeometry::firstFrame() {
     const bool compact = _state().compact;
     if (compact != _compact) {

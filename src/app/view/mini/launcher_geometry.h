@@ -41,6 +41,9 @@ public:
     double windowHeight() const { return _windowHeight; }
 
     // The first frame is drawn: reads the work area, then applies the size.
+    // Built while folded: the parked window takes the bar's size now, so the hotkey brings it
+    // up where and as large as it is drawn, not as the last sheet was (one tall empty frame).
+    void parkAsBar();
     void firstFrame();
     void _syncWindowHeight();
     void _applyMiniBounds(bool compact);

@@ -187,6 +187,8 @@ void MiniWindow::start() {
             });
         });
         _takeLauncherRequests(*controller);
+        if (controller->mode() == CapsuleMode::Capsule && _geometry)
+            _geometry->parkAsBar();
     }
     if (KSSettings::getBool(QStringLiteral("everything_auto_start"), false))
         (void)_deps->fallback.ensureRunningAsync();
