@@ -1,7 +1,8 @@
 // Idle memory of both processes: the program runs under a virtual display of its own until it
 // has been quiet for a while, then the resident and private memory of the main and capsule
-// processes are read from /proc/<pid>/smaps_rollup. Once as the program runs by itself and
-// once with Qt Quick's software scene graph forced on both processes, for comparison.
+// processes are read from /proc/<pid>/smaps_rollup. Once as the program runs by itself (Qt
+// Quick's software scene graph) and once with Qt's default OpenGL scene graph chosen for both
+// processes, for comparison.
 // Usage: idle_memory [path/to/kestrova_desk]
 #include "desk_rig.h"
 
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
     std::printf("idle memory of %s (private = Private_Clean + Private_Dirty)\n",
                 qPrintable(program));
     bool ok = measure(program, display.name(), "as the program chooses", {});
-    ok = measure(program, display.name(), "QT_QUICK_BACKEND=software on both processes",
-                 {QStringLiteral("QT_QUICK_BACKEND=software")}) &&
+    ok = measure(program, display.name(), "QT_QUICK_BACKEND=rhi (OpenGL) on both processes",
+                 {QStringLiteral("QT_QUICK_BACKEND=rhi")}) &&
          ok;
     return ok ? 0 : 1;
 }

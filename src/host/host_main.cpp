@@ -16,11 +16,12 @@ namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
     const ProcessRole role = currentProcessRole();
-    // The embedded web view of the tool pages shares the windows' OpenGL contexts and may need
-    // its sandbox settled; both must be done before the application object exists. Only the
-    // main process shows web views: the shared context is made as the application object comes
-    // up and loads the OpenGL driver, which in the capsule process (software scene graph) would
-    // be most of its memory for nothing.
+    // The embedded web view of the tool pages needs the shared OpenGL context for its own
+    // compositor even under the software scene graph (without it the web view crashes), and may
+    // need its sandbox settled; both must be done before the application object exists. Only
+    // the main process shows web views: the shared context is made as the application object
+    // comes up and loads the OpenGL driver, which in the capsule process would be most of its
+    // memory for nothing.
     if (role == ProcessRole::Main) {
         platform::prepareWebView();
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -31,10 +32,10 @@ int runHost(int argc, char** argv, const AppEntry& appEntry) {
     app.setQuitOnLastWindowClosed(false);
 
     DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
-    // The capsule is a small bar of flat shapes and text: Qt Quick's software renderer draws
-    // it alike and spares its process a graphics context (with a software OpenGL driver, most
-    // of its memory). Chosen before the first window exists; a window keeps the scene graph
-    // it was made with.
+    // The capsule bar and the launcher are flat shapes, text and icons: Qt Quick's software
+    // renderer draws them alike and spares the windows a graphics context (with a software
+    // OpenGL driver, most of a process's memory and a frame of every open). Chosen before the
+    // first window exists; a window keeps the scene graph it was made with.
     if (drawsWithSoftwareSceneGraph(role)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         DebugLog::line("[KS] scene graph: software");

@@ -12,9 +12,9 @@ ProcessRole currentProcessRole() {
     return isCapsuleEnvironment() ? ProcessRole::Capsule : ProcessRole::Main;
 }
 
-bool drawsWithSoftwareSceneGraph(ProcessRole role) {
+bool drawsWithSoftwareSceneGraph([[maybe_unused]] ProcessRole role) {
     const char* chosen = std::getenv("QT_QUICK_BACKEND");
-    return role == ProcessRole::Capsule && (chosen == nullptr || *chosen == '\0');
+    return chosen == nullptr || *chosen == '\0';
 }
 
 } // namespace ks

@@ -9,11 +9,12 @@ enum class ProcessRole { Main, Capsule };
 ProcessRole currentProcessRole();
 bool isCapsuleEnvironment();
 
-// Whether the role's window draws with Qt Quick's software scene graph. The capsule bar does:
-// its small window of shapes and gradients needs no GL context, which costs a process about
-// 90 MB where OpenGL runs in software (llvmpipe, no GPU driver). The main window keeps the
-// GL scene graph for the launcher's masks and layers. A QT_QUICK_BACKEND in the environment
-// is the user's own choice and is left to Qt.
+// Whether the role's windows draw with Qt Quick's software scene graph. Both roles do: the
+// capsule bar and the launcher are shapes, text and icons that the software renderer draws
+// alike (rounded corners and icon edges antialiased by the painter), where OpenGL running in
+// software (llvmpipe, no GPU driver) costs a process about 60 MB more and the launcher a frame
+// more to come up. A QT_QUICK_BACKEND in the environment is the user's own choice and is left
+// to Qt.
 bool drawsWithSoftwareSceneGraph(ProcessRole role);
 
 } // namespace ks

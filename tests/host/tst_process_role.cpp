@@ -43,12 +43,13 @@ private slots:
         QTest::newRow("capsule, the user's GL choice") << true << QByteArray("rhi") << false;
         QTest::newRow("capsule, the user's software choice")
             << true << QByteArray("software") << false;
-        QTest::newRow("main") << false << QByteArray("-") << false;
+        QTest::newRow("main") << false << QByteArray("-") << true;
+        QTest::newRow("main, the user's GL choice") << false << QByteArray("rhi") << false;
         QTest::newRow("main, the user's software choice")
             << false << QByteArray("software") << false;
     }
-    // Only the capsule is switched, and only when the user has not chosen; a choice the user
-    // made reaches Qt unchanged (so "software" there is Qt's doing, not ours).
+    // Both roles are switched, only when the user has not chosen; a choice the user made
+    // reaches Qt unchanged (so "software" there is Qt's doing, not ours).
     void sceneGraphTable() {
         QFETCH(bool, capsule);
         QFETCH(QByteArray, backend);
