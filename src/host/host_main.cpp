@@ -16,15 +16,14 @@ namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
     const ProcessRole role = currentProcessRole();
-    // The embedded web view of the tool pages needs the shared OpenGL context for its own
-    // compositor even under the software scene graph (without it the web view crashes), and may
-    // need its sandbox settled; both must be done before the application object exists. Only
-    // the main process shows web views: the shared context is made as the application object
-    // comes up and loads the OpenGL driver, which in the capsule process would be most of its
-    // memory for nothing.
+    // The embedded web view of the tool pages may need its sandbox settled before the
+    // application object exists. Its shared OpenGL context is made when the first web view is
+    // (so a start without one never loads the OpenGL driver), except when the user chose an
+    // OpenGL scene graph: the windows' contexts must then share with it from the start.
     if (role == ProcessRole::Main) {
         platform::prepareWebView();
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!drawsWithSoftwareSceneGraph(role))
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
     // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "app/core/net/web_capture.h"
 
 #include "app/core/log/ks_log.h"
+#include "app/core/net/web_view_context.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ void WebCapture::capture(const QUrl& url, QSize viewport, bool fullPage, const Q
             _finish(QStringLiteral("timed out after %1 s").arg(kTimeoutMs / 1000));
     });
     if (useEngine && hasWebEngine() &&
-        qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && ensureWebViewContext()) {
         _captureWithEngine();
         return;
     }

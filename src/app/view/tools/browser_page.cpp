@@ -1,12 +1,12 @@
 #include "browser_page.h"
 
 #include "app/core/log/ks_log.h"
+#include "app/core/net/web_view_context.h"
 #include "platform/shell.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLibraryInfo>
-#include <QOpenGLContext>
 
 namespace ks {
 
@@ -58,9 +58,9 @@ bool BrowserPage::webEngineInstalled() {
     const QByteArray off = qgetenv("KS_NO_WEBENGINE");
     if (off.startsWith('1') || off.startsWith('t'))
         return false;
-    // The web view renders through contexts shared with the windows'; without them (the
-    // application was not set up for it, or there is no OpenGL) it would crash at its first use.
-    if (!QOpenGLContext::globalShareContext())
+    // The web view renders through a context shared with it; without one (there is no
+    // OpenGL) it would crash at its first use.
+    if (!ensureWebViewContext())
         return false;
     const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
     return QFileInfo::exists(imports + QStringLiteral("/QtWebEngine/qmldir"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -45,10 +46,13 @@ private slots:
     void engineShotShowsThePageText() {
         if (!WebCapture::hasWebEngine())
             QSKIP("the web engine's QML module is not installed");
+        // The context the web view shares is made with the first web view, not at start.
+        QVERIFY(!QOpenGLContext::globalShareContext());
         WebCapture capture;
         QSignalSpy finished(&capture, &WebCapture::finished);
         const QString out = _dir.filePath("page.png");
         capture.capture(QUrl(_server.base() + "/page.html"), QSize(1280, 800), false, out);
+        QVERIFY(QOpenGLContext::globalShareContext());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
         QCOMPARE(finished[0][0].toString(), QString());
         const QImage image(out);
@@ -137,9 +141,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    // As the program does before its application object exists.
+    // As the program does before its application object exists (its windows draw with the
+    // software scene graph, so the web view's shared context is made on demand).
     platform::prepareWebView();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     TstWebCapture test;
     return QTest::qExec(&test, argc, argv);
