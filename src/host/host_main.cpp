@@ -1,73 +1,48 @@
 #include "host/host_main.h"
 
-#include "channel/app_context.h"
 #include "channel/method_channel.h"
 #include "host/backend/backend_give_up_notice.h"
 #include "host/backend/backend_launcher.h"
+#include "host/capsule_host_main.h"
 #include "host/debug_log.h"
+#include "host/host_window_run.h"
 #include "host/process_role.h"
+#include "host/tray_menu.h"
 #include "host/window/host_window.h"
 #include "platform/web_view_setup.h"
 
 #include <QApplication>
-#include <QQuickWindow>
 
 namespace ks {
 
 int runHost(int argc, char** argv, const AppEntry& appEntry) {
-    const ProcessRole role = currentProcessRole();
+    if (currentProcessRole() == ProcessRole::Capsule)
+        return runCapsuleHost(argc, argv, appEntry);
     // The embedded web view of the tool pages shares the windows' OpenGL contexts and may need
     // its sandbox settled; both must be done before the application object exists. Only the
     // main process shows web views: the shared context is made as the application object comes
     // up and loads the OpenGL driver, which in the capsule process (software scene graph) would
     // be most of its memory for nothing.
-    if (role == ProcessRole::Main) {
-        platform::prepareWebView();
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
+    platform::prepareWebView();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Widgets are needed for the tray icon; the windows themselves are Qt Quick.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Kestrova"));
     app.setQuitOnLastWindowClosed(false);
 
-    DebugLog::format("[KS] start role=%s", role == ProcessRole::Capsule ? "capsule" : "main");
-    // The capsule is a small bar of flat shapes and text: Qt Quick's software renderer draws
-    // it alike and spares its process a graphics context (with a software OpenGL driver, most
-    // of its memory). Chosen before the first window exists; a window keeps the scene graph
-    // it was made with.
-    if (drawsWithSoftwareSceneGraph(role)) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        DebugLog::line("[KS] scene graph: software");
-    }
-    // Main role: the backend runs before any window exists. The programs started here end
-    // with this process, after the window's shutdown.
+    DebugLog::line("[KS] start role=main");
+    // The backend runs before any window exists. The programs started here end with this
+    // process, after the window's shutdown.
     BackendLauncher backends;
-    if (role == ProcessRole::Main)
-        backends.ensureBackends();
+    backends.ensureBackends();
 
     ChannelHub hub;
-    HostWindow host(role, &hub, HostPlatform::native());
+    HostWindow host(ProcessRole::Main, &hub, HostPlatform::native());
     host.enableCapsuleLink();
-    if (!host.create()) {
-        DebugLog::line("[KS] window creation failed");
-        return 1;
-    }
-    BackendGiveUpNotice::connect(backends, host.capsuleOutbox(), &host);
-    // Quit on close: a window closed for good ends the process.
-    QObject::connect(&host, &HostWindow::closed, &app, &QCoreApplication::quit);
-    AppContext context;
-    context.engine = host.engine();
-    context.window = host.window();
-    context.contentItem = host.window()->contentItem();
-    context.channels = &hub;
-    const QStringList all = app.arguments();
-    context.arguments = all.mid(1);
-    appEntry(context);
-
-    app.exec();
-    DebugLog::line("[KS] message loop ended");
-    host.shutdown();
-    return 0;
+    host.setTrayMenu(TrayMenu::factory());
+    return runHostWindow(host, hub, appEntry, [&] {
+        BackendGiveUpNotice::connect(backends, host.capsuleOutbox(), &host);
+    });
 }
 
 } // namespace ks
