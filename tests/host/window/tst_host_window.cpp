@@ -159,16 +159,11 @@ private slots:
         }
     }
 
-    // The tray menu is the main program's: a host window makes one only when handed the
-    // factory, for its own window, and the menu's quit ends the window like a close for good.
-    void trayMenuOnlyWhenGiven() {
+    // The tray menu is the main program's, handed to its host window: made once, for that
+    // window, and the menu's quit ends the window like a close for good.
+    void trayMenuFromTheGivenFactory() {
         WindowState state;
-        HostWindow bare(ProcessRole::Main, &_hub, fakes(), &state);
-        QVERIFY(bare.create());
-        bare.shutdown();
-
-        WindowState trayState;
-        HostWindow host(ProcessRole::Main, &_hub, fakes(), &trayState);
+        HostWindow host(ProcessRole::Main, &_hub, fakes(), &state);
         int made = 0;
         QObject* owner = nullptr;
         TrayMenu::Actions actions;
