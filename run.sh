@@ -12,4 +12,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "or take screenshots of it with: ./scripts/tour"
   exit 2
 fi
+# The capsule bar's own program, kestrova_capsule, is built beside it and started by it.
 exec ./build-release/kestrova_desk "$@"

@@ -7,6 +7,7 @@
 #include "desk_rig.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 
@@ -65,7 +66,11 @@ bool measure(const QString& program, const QString& display, const char* label,
     const double idleAfter = (nowMs() - run.startedAt()) / 1000.0;
     const Memory main = memoryOf(run.pid());
     const Memory cap = memoryOf(*capsule);
-    std::printf("\n%s (idle after %.1f s)\n", label, idleAfter);
+    // The main program starts the bar's own program when it sits beside it, else itself.
+    const QString capsuleProgram =
+        QFileInfo(QStringLiteral("/proc/%1/exe").arg(*capsule)).symLinkTarget();
+    std::printf("\n%s (idle after %.1f s, capsule program %s)\n", label, idleAfter,
+                qPrintable(QFileInfo(capsuleProgram).fileName()));
     printFigure("main RSS", double(main.rssKb) / 1024.0, kMainGoal.rssMb, "MB");
     printFigure("main private", double(main.privateKb) / 1024.0, kMainGoal.privateMb, "MB");
     printFigure("capsule RSS", double(cap.rssKb) / 1024.0, kCapsuleGoal.rssMb, "MB");

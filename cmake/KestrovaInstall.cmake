@@ -3,7 +3,8 @@
 # icon go where desktop menus find them.
 include(GNUInstallDirs)
 
-install(TARGETS kestrova_desk RUNTIME DESTINATION ${KESTROVA_INSTALL_DIR})
+# The capsule bar's own program sits beside the main one, where the main process looks for it.
+install(TARGETS kestrova_desk kestrova_capsule RUNTIME DESTINATION ${KESTROVA_INSTALL_DIR})
 if(KESTROVA_LIBRARY_TYPE STREQUAL "SHARED")
   install(TARGETS kestrova_app kestrova_host kestrova_channel kestrova_platform kestrova_core_base
     kestrova_files kestrova_match kestrova_documents kestrova_images kestrova_convert kestrova_ocr

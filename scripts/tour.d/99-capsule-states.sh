@@ -11,7 +11,10 @@ python3 scripts/capsule_driver.py "$run2/Kestrova_Capsule" <"$work/capsule-comma
   >"$work/driver.log" 2>&1 & pids+=($!)
 exec 3>"$work/capsule-commands"
 for _ in $(seq 50); do [ -S "$run2/Kestrova_Capsule" ] && break; sleep 0.1; done
-XDG_RUNTIME_DIR=$run2 KESTROVA_CAPSULE=1 "$exe" >"$work/capsule.log" 2>&1 & pids+=($!)
+# The bar's own program when it was built beside the main one, as the main process starts it.
+capsule_exe=$(dirname "$exe")/kestrova_capsule
+[ -x "$capsule_exe" ] || capsule_exe=$exe
+XDG_RUNTIME_DIR=$run2 KESTROVA_CAPSULE=1 "$capsule_exe" >"$work/capsule.log" 2>&1 & pids+=($!)
 send() { printf '%s\n' "$1" >&3; }
 sleep 1.5
 send '{"cmd":"update","city":"杭州","weather":{"temp":"18","desc":"多云"}}'

@@ -18,6 +18,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcCapsuleShell, "kestrova.capsule.shell")
 
 namespace ks {
@@ -95,6 +99,25 @@ void CapsuleApp::start() {
     _prepareWindow();
     _showRoot();
     _model.start();
+    _settle.setSingleShot(true);
+    _settle.setInterval(kSettleMs);
+    QObject::connect(&_settle, &QTimer::timeout, [this] { _releaseStartupMemory(); });
+    _settle.start();
+}
+
+// Start-up (compiling and instantiating the bar's screens, the first frames) leaves garbage in
+// the script heap, components no screen holds any more and free blocks in the C heap that the
+// idle bar never uses again. The bar lives for the whole session; this is most of its private
+// memory.
+void CapsuleApp::_releaseStartupMemory() {
+    if (_engine) {
+        _engine->collectGarbage();
+        _engine->trimComponentCache();
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    trace(QStringLiteral("start-up memory released"));
 }
 
 void CapsuleApp::_prepareWindow() {

@@ -12,10 +12,11 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
 #include <memory>
 
 class QQmlEngine;
-class QQuickItem;
 
 namespace ks {
 
@@ -23,10 +24,10 @@ class S;
 
 // The capsule process's owner. It builds every service of the bar in start-up order as its
 // members (the settings store, the window facade's messenger, the text catalogue, the window
-// operations, the link to the main process, the content, the shape machine, the card and the model that joins
-// them), hands each what it needs, puts the bar's root screen into the window and starts the bar.
-// Going away, it stops the bar, removes the root screen before the model it reads, and the members
-// go in reverse order. The window and its QML engine are the host's and outlive this.
+// operations, the link to the main process, the content, the shape machine, the card and the model
+// that joins them), hands each what it needs, puts the bar's root screen into the window and starts
+// the bar. Going away, it stops the bar, removes the root screen before the model it reads, and the
+// members go in reverse order. The window and its QML engine are the host's and outlive this.
 class CapsuleApp {
 public:
     explicit CapsuleApp(const AppContext& context);
@@ -35,8 +36,10 @@ public:
     CapsuleApp& operator=(const CapsuleApp&) = delete;
 
     // Window flags, the root screen, then the bar: it places and shows the window and
-    // connects the link on its own.
+    // connects the link on its own. Once start-up has settled, the memory it left behind is
+    // given back.
     void start();
+    static constexpr int kSettleMs = 3000;
 
     const CapsuleProcessShellModel& model() const { return _model; }
     // The root screen; null before start(), or when it could not be made (reported).
@@ -45,6 +48,7 @@ public:
 private:
     void _prepareWindow();
     void _showRoot();
+    void _releaseStartupMemory();
 
     AppContext _context;
     QPointer<QQmlEngine> _engine;
@@ -60,6 +64,7 @@ private:
     CapsuleCard _card;
     CapsuleProcessShellModel _model;
     QPointer<QQuickItem> _root;
+    QTimer _settle; // start-up's leftovers are given back when it fires
 };
 
 } // namespace ks

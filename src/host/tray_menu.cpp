@@ -18,6 +18,14 @@ TrayMenu::TrayMenu(Actions actions, QObject* parent)
 
 TrayMenu::~TrayMenu() = default;
 
+TrayMenu::Factory TrayMenu::factory() {
+    return [](Actions actions, QObject* owner) -> std::unique_ptr<QObject> {
+        auto tray = std::make_unique<TrayMenu>(std::move(actions));
+        tray->watch(owner);
+        return tray;
+    };
+}
+
 void TrayMenu::watch(QObject* owner) {
     if (_owner)
         _owner->removeEventFilter(this);
@@ -85,3 +93,7 @@ void TrayMenu::trayAction(const QString& name) {
 }
 
 } // namespace ks
+
+// Compiled here rather than with the library's other meta-objects, so that a program taking
+// the host window without the tray (the capsule bar) does not link the widgets module.
+#include "moc_tray_menu.cpp"

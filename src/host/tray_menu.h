@@ -25,6 +25,11 @@ public:
         std::function<void()> quit;
     };
 
+    // Makes a tray menu that watches `owner` (see watch()). Only the main role has a tray: its
+    // host window is handed this, and the widgets module it needs is linked there alone.
+    using Factory = std::function<std::unique_ptr<QObject>(Actions actions, QObject* owner)>;
+    static Factory factory();
+
     explicit TrayMenu(Actions actions, QObject* parent = nullptr);
     ~TrayMenu() override;
 

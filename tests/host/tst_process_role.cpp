@@ -63,16 +63,29 @@ private slots:
                  software);
     }
 
-    // The real program started with an empty KESTROVA_CAPSULE logs the capsule role.
-    void programWithEmptyVariableRunsAsCapsule() {
+    // The full program started with an empty KESTROVA_CAPSULE logs the capsule role; the bar's
+    // own program is the capsule with the variable or without it.
+    void programRunsAsCapsule_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("variable");
+        QTest::newRow("kestrova_desk, empty variable") << QStringLiteral(KS_DESK_EXE) << true;
+        QTest::newRow("kestrova_capsule, empty variable") << QStringLiteral(KS_CAPSULE_EXE) << true;
+        QTest::newRow("kestrova_capsule, no variable") << QStringLiteral(KS_CAPSULE_EXE) << false;
+    }
+
+    void programRunsAsCapsule() {
+        QFETCH(QString, program);
+        QFETCH(bool, variable);
         QTemporaryDir tmp;
         QProcess p;
         QProcessEnvironment env = test::isolatedProgramEnvironment(tmp.path());
-        env.insert("KESTROVA_CAPSULE", "");
+        env.remove("KESTROVA_CAPSULE");
+        if (variable)
+            env.insert("KESTROVA_CAPSULE", "");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("QT_QUICK_BACKEND");
         p.setProcessEnvironment(env);
-        p.start(KS_DESK_EXE, {});
+        p.start(program, {});
         QVERIFY(p.waitForStarted(5000));
         QFile log(tmp.filePath("ks_debug.log"));
         QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 10000);

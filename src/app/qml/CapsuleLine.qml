@@ -33,6 +33,10 @@ Item {
                     y: bar.y + bar.height / 2 - height / 2
                     scale: 0.9 + 0.5 * line.breath
                     opacity: 0.10 + 0.18 * line.breath
+                    // Drawn once and then only faded and scaled: a gradient drawn at each
+                    // breath's opacity would be a new gradient table every frame.
+                    layer.enabled: true
+                    layer.smooth: true
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: line.endColor }
                         GradientStop { position: 1.0; color: "transparent" }
@@ -45,6 +49,7 @@ Item {
                     radius: 2
                     y: 2
                     opacity: 0.75 + 0.25 * line.breath
+                    layer.enabled: true
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0.0; color: line.startColor }

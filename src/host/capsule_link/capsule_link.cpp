@@ -9,6 +9,7 @@
 #include "platform/socket_peer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +93,21 @@ QProcessEnvironment CapsuleLink::capsuleEnvironment(const QProcessEnvironment& b
     return env;
 }
 
+QString CapsuleLink::programIn(const QString& folder, const QString& fallback) {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("kestrova_capsule.exe");
+#else
+    const QString name = QStringLiteral("kestrova_capsule");
+#endif
+    const QFileInfo program(QDir(folder).filePath(name));
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : fallback;
+}
+
+QString CapsuleLink::defaultProgram() {
+    return programIn(QCoreApplication::applicationDirPath(),
+                     QCoreApplication::applicationFilePath());
+}
+
 bool CapsuleLink::start() {
     if (_phase != Phase::Closed)
         return _phase == Phase::Waiting || _phase == Phase::Connected;
@@ -136,8 +152,7 @@ bool CapsuleLink::_listen() {
 }
 
 bool CapsuleLink::_spawn() {
-    const QString program =
-        _options.program.isEmpty() ? QCoreApplication::applicationFilePath() : _options.program;
+    const QString program = _options.program.isEmpty() ? defaultProgram() : _options.program;
     _process = new QProcess(this);
     _process->setProgram(program);
     _process->setArguments(_options.arguments);
@@ -170,6 +185,7 @@ bool CapsuleLink::_spawn() {
     _pid = _process->processId();
     DebugLog::format("[KS] Capsule process started, pid=%lu",
                      static_cast<unsigned long>(_pid.load()));
+    DebugLog::format("[KS] Capsule program: %s", qPrintable(QFileInfo(program).fileName()));
     if (!tied && guard.active())
         DebugLog::format("[KS] Capsule process pid=%lu could not be tied to the host",
                          static_cast<unsigned long>(_pid.load()));

@@ -23,16 +23,17 @@ namespace ks {
 
 class WindowState;
 
-// The main process's end of the capsule link: starts the capsule process (this executable in
-// the capsule role), serves it one local socket, writes the capsule commands to it in order and
-// relays its button clicks to the application module on kestrova/hotkey. Runs on the thread
-// that owns it, driven by socket events; send() may be called from any thread.
+// The main process's end of the capsule link: starts the capsule process (the capsule program
+// beside this executable, or this executable in the capsule role), serves it one local socket,
+// writes the capsule commands to it in order and relays its button clicks to the application module
+// on kestrova/hotkey. Runs on the thread that owns it, driven by socket events; send() may be
+// called from any thread.
 class CapsuleLink : public QObject, public CapsuleOutbox {
     Q_OBJECT
 public:
     struct Options {
         QString serverName;                     // empty: capsuleLinkName()
-        QString program;                        // empty: this executable
+        QString program;                        // empty: defaultProgram()
         QStringList arguments;                  // the capsule is started without any
         std::optional<QProcessEnvironment> env; // base environment; none: this process's
         // Accept only the process this link started; another program of the same user that
@@ -73,6 +74,12 @@ public:
 
     // The capsule's environment: `base` without KESTROVA_CAPSULE, plus KESTROVA_CAPSULE=1.
     static QProcessEnvironment capsuleEnvironment(const QProcessEnvironment& base);
+    // The capsule program (kestrova_capsule) in `folder` when it is an executable file there,
+    // else `fallback`: the full program runs the capsule role as well, only with every library
+    // of the main role mapped.
+    static QString programIn(const QString& folder, const QString& fallback);
+    // programIn() for this executable's folder, falling back to this executable.
+    static QString defaultProgram();
 
 signals:
     void clientConnected();

@@ -2,7 +2,6 @@
 
 #include "host/keys/hotkey_channel.h"
 #include "host/keys/key_actions.h"
-#include "host/tray_menu.h"
 #include "host/window/focus_state.h"
 #include "host/window/window_state.h"
 
@@ -39,12 +38,10 @@ CardBehaviour::CardBehaviour(Deps deps, QObject* parent) : QObject(parent), _d(s
     _focus = std::make_unique<FocusState>(std::move(fd));
     _poll = std::make_unique<FocusPoll>(_focus.get());
 
-    TrayMenu::Actions ta;
-    ta.callHotkey = [channel](const QString& method) {
+    _trayActions.callHotkey = [channel](const QString& method) {
         return channel->call(method, 0);
     };
-    ta.quit = _d.quit;
-    _tray = std::make_unique<TrayMenu>(std::move(ta));
+    _trayActions.quit = _d.quit;
 
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -67,7 +64,8 @@ void CardBehaviour::watch(QWindow* window) {
     if (!window)
         return;
     window->installEventFilter(this);
-    _tray->watch(window);
+    if (_d.tray && !_tray)
+        _tray = _d.tray(_trayActions, window);
 }
 
 void CardBehaviour::startPoll() {

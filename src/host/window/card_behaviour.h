@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/tray_menu.h"
 #include "platform/hotkeys.h"
 #include "platform/platform.h"
 
@@ -17,12 +18,11 @@ class FocusPoll;
 class FocusState;
 class HotkeyChannel;
 class KeyActions;
-class TrayMenu;
 class WindowState;
 
 // Everything that decides when the card comes forward and when it is asked to go away, put
 // together for one host window: focus rules and their poll thread, kestrova/hotkey, the key
-// actions (main role) and the tray icon's menu.
+// actions (main role) and the tray icon's menu (main role).
 class CardBehaviour : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,8 @@ public:
         std::function<void(int)> armFocusRetry;
         std::function<void()> quit;
         std::function<std::uint64_t()> now;
+        // Makes the tray menu for the watched window; none: no tray (the capsule).
+        TrayMenu::Factory tray;
     };
 
     explicit CardBehaviour(Deps deps, QObject* parent = nullptr);
@@ -54,7 +56,6 @@ public:
 
     FocusState& focus() { return *_focus; }
     HotkeyChannel& hotkeys() { return *_channel; }
-    TrayMenu& tray() { return *_tray; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,7 +68,8 @@ private:
     std::unique_ptr<FocusState> _focus;
     std::unique_ptr<FocusPoll> _poll;
     std::unique_ptr<KeyActions> _keys;
-    std::unique_ptr<TrayMenu> _tray;
+    TrayMenu::Actions _trayActions;
+    std::unique_ptr<QObject> _tray;
 };
 
 } // namespace ks

@@ -193,6 +193,7 @@ void HostWindow::_startFocusPoll() {
         shutdown();
         emit closed();
     };
+    deps.tray = _trayMenu;
     _behaviour = std::make_unique<CardBehaviour>(std::move(deps));
     _behaviour->watch(_window.get());
     _behaviour->startPoll();

@@ -2,8 +2,9 @@
 
 #include "host/capsule_link/capsule_outbox.h"
 #include "host/host_platform.h"
-#include "platform/hotkeys.h"
 #include "host/process_role.h"
+#include "host/tray_menu.h"
+#include "platform/hotkeys.h"
 
 #include <QObject>
 #include <QTimer>
@@ -53,6 +54,9 @@ public:
     // Main role: create() starts the capsule process and its link (the program does; tests of
     // the window alone leave it off, and capsule commands then stay in capsuleQueue()).
     void enableCapsuleLink(bool enabled = true) { _capsuleLinkEnabled = enabled; }
+    // Main role: the tray menu that takes over the application's tray icons. Set before
+    // create(); without it the window has no tray (the capsule, tests).
+    void setTrayMenu(TrayMenu::Factory factory) { _trayMenu = std::move(factory); }
     // The link to the capsule process; null unless enabled in the main role.
     CapsuleLink* capsuleLink() const { return _capsuleLink.get(); }
     // Where the host's own capsule commands go: the link once it exists, the queue before.
@@ -97,6 +101,7 @@ private:
     bool _shutDown = false;
     CapsuleCommandQueue _capsuleQueue;
     bool _capsuleLinkEnabled = false;
+    TrayMenu::Factory _trayMenu;
     std::unique_ptr<CapsuleLink> _capsuleLink;
     std::unique_ptr<CardBehaviour> _behaviour;
     platform::KeyInput _keyInput;

@@ -8,6 +8,7 @@
 #include "host/debug_log.h"
 #include "host/window/window_state.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +144,38 @@ private slots:
         QCOMPARE(
             QString::fromStdString(capsuleMessageField(message.toStdString(), key.toStdString())),
             value);
+    }
+
+    // The capsule's own program is taken only when it is an executable file beside the main
+    // program; otherwise the main program itself is started in the capsule role.
+    void programChoice_data() {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("executable file") << QStringLiteral("exe") << true;
+        QTest::newRow("file that cannot run") << QStringLiteral("file") << false;
+        QTest::newRow("folder of that name") << QStringLiteral("dir") << false;
+    }
+
+    void programChoice() {
+        QFETCH(QString, make);
+        QFETCH(bool, chosen);
+        QTemporaryDir dir;
+        const QString beside = dir.filePath(QStringLiteral("kestrova_capsule"));
+        if (make == QLatin1String("dir")) {
+            QVERIFY(QDir().mkdir(beside));
+        } else if (!make.isEmpty()) {
+            QFile file(beside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+            if (make == QLatin1String("exe"))
+                mode |= QFile::ExeOwner;
+            QVERIFY(file.setPermissions(mode));
+        }
+        const QString fallback = QStringLiteral("/opt/kestrova/kestrova_desk");
+        QCOMPARE(CapsuleLink::programIn(dir.path(), fallback), chosen ? beside : fallback);
     }
 
     void environmentMarksTheCapsuleRoleOnce() {

@@ -31,7 +31,20 @@ private slots:
         DebugLog::close();
     }
 
+    // Both programs that can be the capsule: the full one in the capsule role, and the bar's own.
+    void capsuleRoundTrip_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("kestrova_desk in the capsule role") << QStringLiteral(KS_DESK_EXE);
+        QTest::newRow("kestrova_capsule") << QStringLiteral(KS_CAPSULE_EXE);
+    }
+
     void capsuleRoundTrip() {
+        QFETCH(QString, program);
+        // The log is shared by the rows: each looks only at what its own capsule wrote.
+        const qsizetype logStart = test::debugLogText().size();
+        const auto logText = [logStart] {
+            return test::debugLogText().mid(logStart);
+        };
         ChannelHub hub;
         WindowState state;
         state.hotkeyChannelReady = true;
@@ -43,7 +56,7 @@ private slots:
                            reply(MethodResult::success());
                        });
         CapsuleLink::Options options;
-        options.program = QStringLiteral(KS_DESK_EXE);
+        options.program = program;
         CapsuleLink link(&hub, &state, options);
         QList<QByteArray> received;
         connect(&link, &CapsuleLink::messageReceived, this,
@@ -66,8 +79,8 @@ private slots:
         static const QRegularExpression pillAt(
             QStringLiteral(R"(setWindowBounds: move=1 pos=\((-?\d+),(-?\d+)\) size=340x56)"));
         QRegularExpressionMatch at;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (at = pillAt.match(QString::fromUtf8(test::debugLogText()))).hasMatch(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((at = pillAt.match(QString::fromUtf8(logText()))).hasMatch(),
+                                 10000);
         const int x = at.captured(1).toInt();
         const int y = at.captured(2).toInt();
         QCOMPARE(y, 0);
@@ -84,7 +97,7 @@ private slots:
 
         link.stop();
         QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
-        const QByteArray all = test::debugLogText();
+        const QByteArray all = logText();
         QVERIFY(all.contains("[KS] Capsule pipe connected"));
         QVERIFY(all.contains("role=capsule"));
         QVERIFY(!all.contains("turned away"));

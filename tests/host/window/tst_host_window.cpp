@@ -3,10 +3,10 @@
 #include "channel/method_channel.h"
 #include "host/debug_log.h"
 #include "host/window/host_window.h"
-#include "platform/fake/fake_single_instance.h"
-#include "platform/fake/fake_window_system.h"
 #include "host/window/window_state.h"
 #include "host/window/wm_log.h"
+#include "platform/fake/fake_single_instance.h"
+#include "platform/fake/fake_window_system.h"
 #include "support/platform_metatypes.h"
 #include "support/test_env.h"
 
@@ -157,6 +157,30 @@ private slots:
             QVERIFY(!host.window()); // shut down
             QVERIFY(!called(on("hide", h)));
         }
+    }
+
+    // The tray menu is the main program's, handed to its host window: made once, for that
+    // window, and the menu's quit ends the window like a close for good.
+    void trayMenuFromTheGivenFactory() {
+        WindowState state;
+        HostWindow host(ProcessRole::Main, &_hub, fakes(), &state);
+        int made = 0;
+        QObject* owner = nullptr;
+        TrayMenu::Actions actions;
+        host.setTrayMenu([&](TrayMenu::Actions given, QObject* watched) {
+            ++made;
+            owner = watched;
+            actions = std::move(given);
+            return std::make_unique<QObject>();
+        });
+        QVERIFY(host.create());
+        QCOMPARE(made, 1);
+        QCOMPARE(owner, host.window());
+        QVERIFY(actions.quit);
+        QSignalSpy closed(&host, &HostWindow::closed);
+        actions.quit();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!host.window());
     }
 
     // With no switch in the environment the application's setting decides.

@@ -2,7 +2,6 @@
 
 #include "app/core/log/ks_log.h"
 #include "app/core/paths.h"
-#include "app/core/settings/secrets.h"
 #include "app/core/text_file.h"
 
 #include <QDateTime>
@@ -211,18 +210,6 @@ double KSSettings::getDouble(const QString& key, double fallback) {
 
 void KSSettings::set(const QString& key, const QJsonValue& value) {
     store().set(key, value);
-}
-
-QString KSSettings::aiApiKey() {
-    return KSScrets::get(QStringLiteral("ai_api_key"));
-}
-
-QString KSSettings::baiduAsrApiKey() {
-    return KSScrets::get(QStringLiteral("baidu_asr_api_key"));
-}
-
-QString KSSettings::baiduAsrSecretKey() {
-    return KSScrets::get(QStringLiteral("baidu_asr_secret_key"));
 }
 
 namespace {
