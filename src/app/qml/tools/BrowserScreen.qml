@@ -60,6 +60,9 @@ Item {
                 objectName: "browserView"
                 anchors.top: bar.bottom; anchors.topMargin: 2
                 anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                // The software renderer clips square: the page stops short of the launcher's
+                // rounded lower corners instead of painting over them.
+                anchors.bottomMargin: GraphicsInfo.api === GraphicsInfo.Software ? AppTheme.launcherRadius : 0
                 active: body.vm.webEngineAvailable
                 source: "BrowserWebView.qml"
                 onLoaded: item.model = body.vm
