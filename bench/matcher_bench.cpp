@@ -199,6 +199,10 @@ int main(int argc, char** argv) {
     QStringList queries;
     for (int i = 0; i < queryCount; ++i)
         queries.append(queryFor());
+    // MATCHER_BENCH_QUERIES=a,b,c types only these, for profiling the slow ones.
+    const QString only = qEnvironmentVariable("MATCHER_BENCH_QUERIES");
+    if (!only.isEmpty())
+        queries = only.split(u',', Qt::SkipEmptyParts);
 
     FileNameTable table;
     table.reserve(kNames);

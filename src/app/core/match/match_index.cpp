@@ -36,27 +36,18 @@ NameView MatchIndex::view(int item) const {
             _readingSets.data() + begin, static_cast<int>(_offsets[item + 1] - begin)};
 }
 
-bool MatchIndex::hasInOrder(int item, const std::vector<char32_t>& points) const {
-    const NameView name = view(item);
-    size_t next = 0;
-    for (int i = 0; i < name.length && next < points.size(); ++i) {
-        if (name.flags[i] & NameFlag::Continuation)
-            continue;
-        char32_t cp = name.text[i];
-        if (QChar::isHighSurrogate(cp) && i + 1 < name.length &&
-            QChar::isLowSurrogate(name.text[i + 1]))
-            cp = QChar::surrogateToUcs4(name.text[i], name.text[i + 1]);
-        if (cp == points[next])
-            ++next;
-    }
-    return next == points.size();
+void MatchIndex::prefetchName(int item) const {
+    const quint32 begin = _offsets[static_cast<size_t>(item)];
+    __builtin_prefetch(_text.constData() + begin);
+    __builtin_prefetch(_flags.constData() + begin);
+    __builtin_prefetch(_readingSets.data() + begin);
 }
 
 // What every share of one search reads; written before the shares start.
 struct MatchIndex::Search {
     const MatchQuery* query = nullptr;
     const QueryMasks* masks = nullptr;
-    const std::vector<char32_t>* literal = nullptr;
+    SubsequenceTest subsequence;
     const Boosts* boosts = nullptr;
     MatchOptions options;
     int limit = 0;
@@ -78,6 +69,8 @@ struct MatchIndex::Search {
 };
 
 namespace {
+// How many names ahead the scattered reads are asked for.
+constexpr int kAhead = 16;
 // The weaker of two scored names: a lower score, or the same score added later.
 bool weaker(const std::pair<int, int>& a, const std::pair<int, int>& b) {
     return a.first < b.first || (a.first == b.first && a.second > b.second);
@@ -123,72 +116,113 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
     share.scored = 0;
     int lowest = INT_MAX;
     int highest = INT_MIN;
-    for (int n = begin; n < end; ++n) {
-        const int item = search.narrow ? _candidates[n] : n;
-        const NameMasks& name = _masks[item];
-        if (!masks.admits(name, options.fuzzy))
-            continue;
-        const int ceiling =
-            masks.ceiling(name, &_wide[static_cast<size_t>(item)]) + search.boostOf(item);
-        lowest = std::min(lowest, ceiling);
-        highest = std::max(highest, ceiling);
-        share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
-    }
-
-    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
-    // the scan can stop at the first name that could not make the list.
-    share.sorted.resize(share.admitted.size());
-    if (!share.admitted.empty()) {
-        share.counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
-        for (const Admitted& a : share.admitted)
-            ++share.counts[static_cast<size_t>(highest - a.ceiling) + 1];
-        for (size_t i = 1; i < share.counts.size(); ++i)
-            share.counts[i] += share.counts[i - 1];
-        for (const Admitted& a : share.admitted)
-            share.sorted[static_cast<size_t>(
-                share.counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
-    }
+    // One loop for each case, so the one that runs for every name decides nothing else.
+    auto admit = [&]<bool narrow, bool boosted>() {
+        for (int n = begin; n < end; ++n) {
+            const int item = narrow ? _candidates[n] : n;
+            if (narrow && n + kAhead < end) {
+                // Kept names lie scattered over the list: ask for their bits well before
+                // they are read, or every one waits for memory.
+                const int ahead = _candidates[n + kAhead];
+                __builtin_prefetch(&_masks[static_cast<size_t>(ahead)]);
+                __builtin_prefetch(&_wide[static_cast<size_t>(ahead)]);
+            }
+            const NameMasks& name = _masks[static_cast<size_t>(item)];
+            if (!masks.admits(name, options.fuzzy))
+                continue;
+            int ceiling = masks.ceiling(name, &_wide[static_cast<size_t>(item)]);
+            if (boosted)
+                ceiling += search.boostOf(item);
+            lowest = std::min(lowest, ceiling);
+            highest = std::max(highest, ceiling);
+            share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
+        }
+    };
+    const bool boosted = !search.boosts->empty();
+    if (search.narrow)
+        boosted ? admit.operator()<true, true>() : admit.operator()<true, false>();
+    else
+        boosted ? admit.operator()<false, true>() : admit.operator()<false, false>();
 
     share.ruledOut.assign(share.admitted.size(), 0);
-    const std::vector<char32_t>& points = search.query->codePoints();
-    for (const Admitted& a : share.sorted) {
-        const auto [ceiling, item, slot] = a;
-        const long long floor = search.floor.load(std::memory_order_relaxed);
-        if (floor != LLONG_MIN) {
-            // Nothing from here on can get in: not ruled out, only outranked.
-            if (ceiling < scoreOfStrength(floor))
-                break;
-            // A tie goes to the name added first.
-            if (strengthOf(ceiling, item) < floor)
+    // Looks at names best ceiling first; false once nothing further can make the list.
+    auto scan = [&](const std::vector<Admitted>& sorted) {
+        const size_t count = sorted.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + kAhead < count)
+                __builtin_prefetch(&_offsets[static_cast<size_t>(sorted[k + kAhead].item)]);
+            if (k + kAhead / 2 < count)
+                prefetchName(sorted[k + kAhead / 2].item);
+            const auto [ceiling, item, slot] = sorted[k];
+            const long long floor = search.floor.load(std::memory_order_relaxed);
+            if (floor != LLONG_MIN) {
+                // Nothing from here on can get in: not ruled out, only outranked.
+                if (ceiling < scoreOfStrength(floor))
+                    return false;
+                // A tie goes to the name added first.
+                if (strengthOf(ceiling, item) < floor)
+                    continue;
+            }
+            const NameView name = view(item);
+            std::optional<int> score;
+            if (search.subsequence.mayMatch(name, options.pinyin)) {
+                ++share.scored;
+                score = share.matcher.score(name);
+            }
+            if (!score) {
+                share.ruledOut[static_cast<size_t>(slot)] = 1;
                 continue;
+            }
+            const int total = *score + search.boostOf(item);
+            if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
+                continue;
+            const std::lock_guard<std::mutex> guard(search.lock);
+            std::vector<Scored>& best = search.best;
+            best.push_back({total, item});
+            std::push_heap(best.begin(), best.end(), heapOrder);
+            if (static_cast<int>(best.size()) > limit) {
+                std::pop_heap(best.begin(), best.end(), heapOrder);
+                best.pop_back();
+            }
+            if (static_cast<int>(best.size()) == limit)
+                search.floor.store(strengthOf(best.front().first, best.front().second),
+                                   std::memory_order_relaxed);
         }
-        const NameMasks& name = _masks[item];
-        const bool literalOnly = !name.han || !options.pinyin;
-        std::optional<int> score;
-        if (literalOnly ? hasInOrder(item, points)
-                        : (search.literal->empty() || hasInOrder(item, *search.literal))) {
-            ++share.scored;
-            score = share.matcher.score(view(item));
+        return true;
+    };
+
+    // Best ceilings first, so the scan can stop at the first name that could not make the
+    // list. A counting sort (ceilings span a few thousand values at most), done band by band
+    // from the top: the scan mostly stops inside the first, and the rest is never sorted.
+    if (!share.admitted.empty()) {
+        const size_t span = static_cast<size_t>(highest - lowest) + 1;
+        share.counts.assign(span, 0); // by distance below the highest ceiling
+        for (const Admitted& a : share.admitted)
+            ++share.counts[static_cast<size_t>(highest - a.ceiling)];
+        size_t wanted = std::max<size_t>(static_cast<size_t>(limit) * 8, 1024);
+        for (size_t top = 0; top < span; wanted *= 4) {
+            size_t bottom = top;
+            size_t inBand = 0;
+            while (bottom < span && inBand < wanted)
+                inBand += static_cast<size_t>(share.counts[bottom++]);
+            // Where each ceiling of the band starts in it; equal ceilings keep their order.
+            share.starts.assign(bottom - top, 0);
+            for (size_t c = top, at = 0; c < bottom; ++c) {
+                share.starts[c - top] = static_cast<int>(at);
+                at += static_cast<size_t>(share.counts[c]);
+            }
+            share.sorted.resize(inBand);
+            for (const Admitted& a : share.admitted) {
+                const size_t c = static_cast<size_t>(highest - a.ceiling);
+                if (c >= top && c < bottom)
+                    share.sorted[static_cast<size_t>(share.starts[c - top]++)] = a;
+            }
+            if (!scan(share.sorted))
+                break;
+            top = bottom;
         }
-        if (!score) {
-            share.ruledOut[static_cast<size_t>(slot)] = 1;
-            continue;
-        }
-        const int total = *score + search.boostOf(item);
-        if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
-            continue;
-        const std::lock_guard<std::mutex> guard(search.lock);
-        std::vector<Scored>& best = search.best;
-        best.push_back({total, item});
-        std::push_heap(best.begin(), best.end(), heapOrder);
-        if (static_cast<int>(best.size()) > limit) {
-            std::pop_heap(best.begin(), best.end(), heapOrder);
-            best.pop_back();
-        }
-        if (static_cast<int>(best.size()) == limit)
-            search.floor.store(strengthOf(best.front().first, best.front().second),
-                               std::memory_order_relaxed);
     }
+
     // Kept in the order names were added, so the next keystroke reads the masks front to back.
     share.kept.clear();
     for (const Admitted& a : share.admitted) {
@@ -216,18 +250,10 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
     _matcher.setOptions(options);
     _matcher.setQuery(queryText);
 
-    // Characters that only ever match themselves must appear in order: all of them in a name
-    // without readings, the ones that are not Latin letters in any name.
-    std::vector<char32_t> literal;
-    for (char32_t cp : query.codePoints()) {
-        if (cp < U'a' || cp > U'z')
-            literal.push_back(cp);
-    }
-
     Search search;
     search.query = &query;
     search.masks = &masks;
-    search.literal = &literal;
+    search.subsequence.setQuery(query.codePoints());
     search.boosts = sorted ? &unsortedBoosts : &sortedCopy;
     search.options = options;
     search.limit = limit;

@@ -2,6 +2,7 @@
 
 #include "app/core/match/matcher.h"
 #include "app/core/match/name_masks.h"
+#include "app/core/match/subsequence_test.h"
 
 #include <QList>
 #include <QString>
@@ -55,8 +56,8 @@ public:
 
 private:
     NameView view(int item) const;
-    // Whether literal appears in the name in order, each character as a whole unit.
-    bool hasInOrder(int item, const std::vector<char32_t>& literal) const;
+    // Asks for a name's text before it is read.
+    void prefetchName(int item) const;
 
     QString _text;
     QByteArray _flags;
@@ -81,7 +82,8 @@ private:
         Matcher matcher;
         std::vector<Admitted> admitted;
         std::vector<Admitted> sorted;
-        std::vector<int> counts;
+        std::vector<int> counts;    // names per ceiling
+        std::vector<int> starts;    // where each ceiling of a band starts in sorted
         std::vector<Scored> best;   // a heap, the weakest on top
         std::vector<char> ruledOut; // by slot: proven not to match
         std::vector<int> kept;      // admitted and not ruled out, in the order names were added
