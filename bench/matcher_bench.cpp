@@ -297,16 +297,32 @@ int main(int argc, char** argv) {
                 kNames, static_cast<long long>(characters), queryCount, typed.size(), kLimit);
     std::printf("  index build %.0f ms; results per keystroke %.1f (matcher), %.1f (substring)\n",
                 buildMs, double(found) / typed.size(), double(scanned) / scan.size());
-    print("matcher, typed (fuzzy + pinyin)", typedStats);
-    print("  cpu, typed", statsOf(typedCpu));
-    print("matcher, each keystroke from scratch", pastedStats);
-    print("  cpu, from scratch", statsOf(pastedCpu));
-    print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
-    print("plain substring scan (case-insensitive)", scanStats);
     const Stats launcherStats = statsOf(launcherPath);
     const Stats indexStats = statsOf(indexQuery);
+    const bool compared = argc <= 2;
+    std::printf("  (each goal row: p99 against the %.0f ms goal, and against the p99 of the file "
+                "index's substring query%s)\n",
+                kGoalP99Ms, compared ? " and of the plain substring scan" : "");
+    // A keystroke the user waits for: its p99 beside the goal and the substring queries.
+    auto goalRow = [&](const char* what, const Stats& stats) {
+        print(what, stats);
+        std::printf("  %-44s goal %.0f ms %-6s  %6.2fx the index's substring query", "", kGoalP99Ms,
+                    stats.p99 < kGoalP99Ms ? "met" : "MISSED", stats.p99 / indexStats.p99);
+        if (compared)
+            std::printf(", %5.2fx the plain scan", stats.p99 / scanStats.p99);
+        std::printf("\n");
+    };
+    goalRow("matcher, typed (fuzzy + pinyin)", typedStats);
+    print("  cpu, typed", statsOf(typedCpu));
+    if (compared) {
+        goalRow("matcher, each keystroke from scratch", pastedStats);
+        print("  cpu, from scratch", statsOf(pastedCpu));
+    }
+    goalRow("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
+    if (compared)
+        print("plain substring scan (case-insensitive)", scanStats);
     print("file index substring query, typed", indexStats);
-    print("launcher file search, typed (+ fill-up)", launcherStats);
+    goalRow("launcher file search, typed (+ fill-up)", launcherStats);
     print("  cpu, launcher file search", statsOf(launcherCpu));
     std::printf("  the matcher filled up %d of %zu keystrokes; ratio to the index's substring "
                 "query: p50 %.2fx p99 %.2fx\n",
@@ -319,11 +335,9 @@ int main(int argc, char** argv) {
                     slow.stats.admitted, slow.stats.scored, slow.stats.narrowed ? " narrowed" : "");
     std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s, launcher file search %s\n",
                 kGoalP99Ms, typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
-                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                !compared                      ? "not run"
+                : pastedStats.p99 < kGoalP99Ms ? "met"
+                                               : "MISSED",
                 launcherStats.p99 < kGoalP99Ms ? "met" : "MISSED");
-    std::printf("  ratio to the substring scan: typed p50 %.2fx p99 %.2fx; from scratch p50 %.2fx "
-                "p99 %.2fx\n",
-                typedStats.p50 / scanStats.p50, typedStats.p99 / scanStats.p99,
-                pastedStats.p50 / scanStats.p50, pastedStats.p99 / scanStats.p99);
     return 0;
 }

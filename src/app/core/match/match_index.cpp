@@ -131,6 +131,8 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
             if (!masks.admits(name, options.fuzzy))
                 continue;
             int ceiling = masks.ceiling(name, &_wide[static_cast<size_t>(item)]);
+            if (ceiling == QueryMasks::kNoLanding)
+                continue;
             if (boosted)
                 ceiling += search.boostOf(item);
             lowest = std::min(lowest, ceiling);

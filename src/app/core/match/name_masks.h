@@ -67,7 +67,9 @@ struct QueryMasks {
         return (name.entry & first) && (name.all & rest) == rest && (fuzzy || mayRun(name));
     }
     // The most a name with these bits can score; wide, when given, rules out more runs.
-    // Inline: it runs for most names of the list on every keystroke.
+    // kNoLanding when some character can neither start a unit nor follow the one before it
+    // inside a reading: no match exists. Inline: it runs for most names on every keystroke.
+    static constexpr int kNoLanding = -1;
     int ceiling(const NameMasks& name, const WidePairs* wide = nullptr) const;
 };
 
@@ -85,6 +87,10 @@ inline int QueryMasks::ceiling(const NameMasks& name, const WidePairs* wide) con
     long later = 0;
     bool run = true;      // an unbroken run is possible
     bool wordRuns = true; // every character can start a word or continue a run
+    // Every character lands on a unit's own character or a reading's first letter, or goes
+    // on a reading right after the one before: an i, u or v after a Han character's initial
+    // is possible only inside its reading.
+    bool lands = true;
     const int counted = std::min(size, kCounted);
     for (int i = 1; i < counted; ++i) {
         const bool startsWord = name.starts & letterBits[i];
@@ -92,7 +98,10 @@ inline int QueryMasks::ceiling(const NameMasks& name, const WidePairs* wide) con
         later += Base + (startsWord ? WordStart : 0) + (follows ? Consecutive : gap(1));
         run = run && follows;
         wordRuns = wordRuns && (startsWord || follows);
+        lands = lands && ((name.entry & letterBits[i]) || follows);
     }
+    if (!lands)
+        return kNoLanding;
     later += static_cast<long>(size - counted) * (Base + WordStart + Consecutive);
     // A word-start match has its second character right after a word-start first one, or
     // starting a word itself.
