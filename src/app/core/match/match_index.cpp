@@ -36,11 +36,11 @@ NameView MatchIndex::view(int item) const {
             _readingSets.data() + begin, static_cast<int>(_offsets[item + 1] - begin)};
 }
 
-void MatchIndex::prefetchName(int item) const {
+void MatchIndex::prefetchName(int item, bool readings) const {
     const quint32 begin = _offsets[static_cast<size_t>(item)];
     __builtin_prefetch(_text.constData() + begin);
-    __builtin_prefetch(_flags.constData() + begin);
-    __builtin_prefetch(_readingSets.data() + begin);
+    if (readings)
+        __builtin_prefetch(_readingSets.data() + begin);
 }
 
 // What every share of one search reads; written before the shares start.
@@ -137,7 +137,8 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
                 ceiling += search.boostOf(item);
             lowest = std::min(lowest, ceiling);
             highest = std::max(highest, ceiling);
-            share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
+            share.admitted.push_back(
+                {ceiling, item, static_cast<std::uint32_t>(share.admitted.size()), name.han});
         }
     };
     const bool boosted = !search.boosts->empty();
@@ -154,8 +155,10 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
             if (k + kAhead < count)
                 __builtin_prefetch(&_offsets[static_cast<size_t>(sorted[k + kAhead].item)]);
             if (k + kAhead / 2 < count)
-                prefetchName(sorted[k + kAhead / 2].item);
-            const auto [ceiling, item, slot] = sorted[k];
+                prefetchName(sorted[k + kAhead / 2].item, sorted[k + kAhead / 2].readings);
+            const Admitted& a = sorted[k];
+            const int ceiling = a.ceiling;
+            const int item = a.item;
             const long long floor = search.floor.load(std::memory_order_relaxed);
             if (floor != LLONG_MIN) {
                 // Nothing from here on can get in: not ruled out, only outranked.
@@ -167,12 +170,12 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
             }
             const NameView name = view(item);
             std::optional<int> score;
-            if (search.subsequence.mayMatch(name, options.pinyin)) {
+            if (search.subsequence.mayMatch(name, options.pinyin && a.readings)) {
                 ++share.scored;
                 score = share.matcher.score(name);
             }
             if (!score) {
-                share.ruledOut[static_cast<size_t>(slot)] = 1;
+                share.ruledOut[a.slot] = 1;
                 continue;
             }
             const int total = *score + search.boostOf(item);
@@ -228,7 +231,7 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
     // Kept in the order names were added, so the next keystroke reads the masks front to back.
     share.kept.clear();
     for (const Admitted& a : share.admitted) {
-        if (!share.ruledOut[static_cast<size_t>(a.slot)])
+        if (!share.ruledOut[a.slot])
             share.kept.push_back(a.item);
     }
 }

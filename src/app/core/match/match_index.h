@@ -56,8 +56,8 @@ public:
 
 private:
     NameView view(int item) const;
-    // Asks for a name's text before it is read.
-    void prefetchName(int item) const;
+    // Asks for what the subsequence test reads of a name before it is read.
+    void prefetchName(int item, bool readings) const;
 
     QString _text;
     QByteArray _flags;
@@ -75,7 +75,8 @@ private:
     struct Admitted {
         int ceiling;
         int item;
-        int slot; // in admitted
+        std::uint32_t slot : 31;    // in admitted
+        std::uint32_t readings : 1; // some character has pinyin readings
     };
     using Scored = std::pair<int, int>; // score, item
     struct Share {

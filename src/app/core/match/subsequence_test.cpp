@@ -12,6 +12,8 @@ void SubsequenceTest::setQuery(const std::vector<char32_t>& query) {
     std::fill(std::begin(_reading), std::end(_reading), 0);
     _others.clear();
     _size = static_cast<int>(query.size());
+    _pairs = std::any_of(query.begin(), query.end(),
+                         [](char32_t cp) { return QChar::requiresSurrogates(cp); });
     if (_size > kMaxQuery)
         return;
     for (int j = 0; j < _size; ++j) {
@@ -32,22 +34,26 @@ void SubsequenceTest::setQuery(const std::vector<char32_t>& query) {
     _reading['v'] |= _ascii['u'];
 }
 
-bool SubsequenceTest::mayMatch(const NameView& name, bool pinyin) const {
+bool SubsequenceTest::mayMatch(const NameView& name, bool readings) const {
     if (_size == 0 || _size > kMaxQuery)
         return _size != 0;
     const std::uint64_t done = std::uint64_t(1) << _size;
-    // Bit j: the first j query characters have landed on the units read so far.
+    // Bit j: the first j query characters have landed on the units read so far. A mark or a
+    // surrogate half read alone is never a query character, so a name's flags are not needed
+    // unless the query holds a pair itself.
     std::uint64_t reached = 1;
     for (int i = 0; i < name.length; ++i) {
-        const std::uint8_t flag = name.flags[i];
-        if ((flag & NameFlag::Continuation) && i > 0)
-            continue;
         char32_t cp = name.text[i];
-        if (QChar::isHighSurrogate(cp) && i + 1 < name.length &&
-            QChar::isLowSurrogate(name.text[i + 1]))
-            cp = QChar::surrogateToUcs4(name.text[i], name.text[i + 1]);
+        if (_pairs) {
+            if ((name.flags[i] & NameFlag::Continuation) && i > 0)
+                continue;
+            if (QChar::isHighSurrogate(cp) && i + 1 < name.length &&
+                QChar::isLowSurrogate(name.text[i + 1]))
+                cp = QChar::surrogateToUcs4(name.text[i], name.text[i + 1]);
+        }
         std::uint64_t next = (reached & positionsOf(cp)) << 1;
-        if (pinyin && (flag & NameFlag::Han)) {
+        // Only a Han character, never a mark or a low half, has a reading set.
+        if (readings && name.readingSets[i] != 0) {
             // Each longer start of a reading takes one more query character.
             const char* letter = PinyinTable::spelling(name.readingSets[i]);
             while (*letter) {

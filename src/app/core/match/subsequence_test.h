@@ -19,8 +19,9 @@ public:
     static constexpr int kMaxQuery = 63;
 
     void setQuery(const std::vector<char32_t>& query);
-    // False only when the name cannot match; readings count when pinyin is on.
-    bool mayMatch(const NameView& name, bool pinyin) const;
+    // False only when the name cannot match; readings: its Han characters' readings count
+    // (pinyin is on and it has some), else only its text is read.
+    bool mayMatch(const NameView& name, bool readings) const;
 
 private:
     std::uint64_t positionsOf(char32_t codePoint) const {
@@ -39,6 +40,8 @@ private:
     std::uint64_t _reading[128] = {};
     std::vector<std::pair<char32_t, std::uint64_t>> _others;
     int _size = 0;
+    // A query character beyond the first 65,536 lands only on a surrogate pair read whole.
+    bool _pairs = false;
 };
 
 } // namespace ks
