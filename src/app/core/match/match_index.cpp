@@ -130,7 +130,10 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
             const NameMasks& name = _masks[static_cast<size_t>(item)];
             if (!masks.admits(name, options.fuzzy))
                 continue;
-            int ceiling = masks.ceiling(name, &_wide[static_cast<size_t>(item)]);
+            const WidePairs& wide = _wide[static_cast<size_t>(item)];
+            if (masks.others && !masks.admits(wide))
+                continue;
+            int ceiling = masks.ceiling(name, &wide);
             if (ceiling == QueryMasks::kNoLanding)
                 continue;
             if (boosted)

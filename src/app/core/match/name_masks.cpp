@@ -122,6 +122,10 @@ WidePairs WidePairs::of(const NameView& name) {
     thread_local std::vector<MatchUnit> units;
     splitUnits(name, true, units);
     WidePairs wide;
+    for (const MatchUnit& unit : units) {
+        if (unit.codePoint < U'a' || unit.codePoint > U'z')
+            wide.others |= WidePairs::otherBit(unit.codePoint);
+    }
     forEachPair(units, [&](char32_t a, char32_t b, bool) {
         const int index = indexOf(a, b);
         wide.bits[index / 64] |= std::uint64_t(1) << (index % 64);
@@ -142,6 +146,8 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
         }
     }
     for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i] < U'a' || points[i] > U'z')
+            others |= WidePairs::otherBit(points[i]);
         if (i == 0)
             first = maskBit(points[i]);
         else

@@ -36,9 +36,16 @@ std::uint64_t pairBit(char32_t a, char32_t b);
 // one before.
 struct WidePairs {
     std::uint64_t bits[4] = {};
+    // Every character of the name that is not a letter a-z (Han characters, digits,
+    // punctuation), hashed: the 6 bits the small masks spare them let a query of Han
+    // characters through nearly every Chinese name.
+    std::uint64_t others = 0;
 
     static int indexOf(char32_t a, char32_t b) {
         return static_cast<int>((a * 37u + b * 11u) % 256u);
+    }
+    static std::uint64_t otherBit(char32_t cp) {
+        return std::uint64_t(1) << ((cp * 2654435761u) >> 26);
     }
     bool has(int index) const { return bits[index / 64] >> (index % 64) & 1; }
     static WidePairs of(const NameView& name);
@@ -50,6 +57,7 @@ struct QueryMasks {
     std::uint32_t second = 0;
     std::uint32_t rest = 0;
     std::uint64_t firstPair = 0; // the first two characters; 0 for a one-character query
+    std::uint64_t others = 0;    // WidePairs::otherBit of every character not a letter a-z
     std::uint64_t allPairs = 0;  // every two neighbouring characters
     int size = 0;
     // Per character from the second on: its letter bit and its pair with the one before.
@@ -66,6 +74,8 @@ struct QueryMasks {
     bool admits(const NameMasks& name, bool fuzzy) const {
         return (name.entry & first) && (name.all & rest) == rest && (fuzzy || mayRun(name));
     }
+    // Every character that is not a letter a-z is one of the name's own.
+    bool admits(const WidePairs& wide) const { return (wide.others & others) == others; }
     // The most a name with these bits can score; wide, when given, rules out more runs.
     // kNoLanding when some character can neither start a unit nor follow the one before it
     // inside a reading: no match exists. Inline: it runs for most names on every keystroke.
