@@ -2,10 +2,11 @@
 // Latin, Chinese and mixed names, next to its goal, to a plain case-insensitive substring
 // scan of the same list and to the file index's own substring query. Every query is typed
 // one character at a time; each keystroke asks for the best 50. The launcher's file search
-// is measured the way it runs: the index's substring query, and the matcher's best filling
-// the list up when that finds fewer than 50.
+// is measured the way it runs: the matcher searching on its own thread while the index's
+// substring query runs, and its best filling the list up when that finds fewer than 50.
 #include "app/core/files/file_name_table.h"
 #include "app/core/match/match_index.h"
+#include "app/core/match/match_worker.h"
 #include "app/core/match/pinyin_table.h"
 
 #include <QRandomGenerator>
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
     for (const QString& name : names)
         characters += name.size();
 
-    MatchIndex index;
+    const auto shared = std::make_shared<MatchIndex>();
+    MatchIndex& index = *shared;
     // MATCHER_BENCH_SHARES=1 keeps every search on one thread, for comparison.
     const int shares = qEnvironmentVariableIntValue("MATCHER_BENCH_SHARES");
     if (shares > 0)
@@ -227,24 +229,33 @@ int main(int argc, char** argv) {
             slowest.push_back({typed.back(), prefix, index.lastStats()});
         }
     }
-    // The launcher's file search as it runs, typed, next to the substring query alone.
+    // The launcher's file search as it runs, typed, next to the substring query alone. The
+    // launcher searches 120 ms after the last keystroke, so the search of one keystroke has
+    // ended before that of the next begins; here the next keystroke waits for it untimed.
+    // Its CPU time, and that of every thread, is counted in full.
     std::vector<double> launcherPath, indexQuery;
     int filledUp = 0;
-    for (const QString& query : queries) {
-        for (int length = 1; length <= query.size(); ++length) {
-            const QString prefix = query.left(length);
-            launcherPath.push_back(timeMs(
-                [&] {
+    {
+        MatchWorker worker(shared);
+        for (const QString& query : queries) {
+            for (int length = 1; length <= query.size(); ++length) {
+                const QString prefix = query.left(length);
+                const double cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+                QFuture<MatchWorker::Answer> matched;
+                launcherPath.push_back(timeMs([&] {
+                    matched = worker.search(prefix, on, kLimit + 16);
                     const QStringList plain = table.query(prefix.toLower(), kLimit);
                     if (plain.size() < kLimit) {
                         ++filledUp;
-                        for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
+                        for (const MatchIndex::Hit& hit : matched.result().hits)
                             (void)table.pathAt(hit.item);
                     }
-                },
-                &launcherCpu));
+                }));
+                matched.waitForFinished();
+                launcherCpu.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+            }
         }
-    }
+    } // the index is the main thread's again
     for (const QString& query : queries) {
         for (int length = 1; length <= query.size(); ++length) {
             const QString needle = query.left(length).toLower();

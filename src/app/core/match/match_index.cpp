@@ -16,6 +16,7 @@ void MatchIndex::reserve(int names, int characters) {
     _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
     _masks.reserve(static_cast<size_t>(names));
+    _letters.reserve(static_cast<size_t>(names));
     _wide.reserve(static_cast<size_t>(names));
 }
 
@@ -24,6 +25,7 @@ int MatchIndex::add(QStringView name) {
     _offsets.push_back(static_cast<quint32>(_text.size()));
     const NameView added = view(size());
     _masks.push_back(NameMasks::of(added));
+    _letters.push_back({_masks.back().entry, _masks.back().all});
     _wide.push_back(WidePairs::of(added));
     _candidatesValid = false;
     return size() - 1;
@@ -116,14 +118,33 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
     share.scored = 0;
     int lowest = INT_MAX;
     int highest = INT_MIN;
-    // One loop for each case, so the one that runs for every name decides nothing else.
-    auto admit = [&]<bool narrow, bool boosted>() {
+    // The names to look at: the kept ones, or for a new query those whose letters could
+    // take it. The letters of all names sit in one small array, so the first pass over them
+    // is a quick read even of a long list; it writes every name and counts only the fit.
+    const int* list = nullptr;
+    int count = 0;
+    if (search.narrow) {
+        list = _candidates.data() + begin;
+        count = end - begin;
+    } else {
+        share.passed.resize(static_cast<size_t>(end - begin));
+        int* passed = share.passed.data();
         for (int n = begin; n < end; ++n) {
-            const int item = narrow ? _candidates[n] : n;
-            if (narrow && n + kAhead < end) {
-                // Kept names lie scattered over the list: ask for their bits well before
+            const Letters letters = _letters[static_cast<size_t>(n)];
+            passed[count] = n;
+            count += (letters.entry & masks.first) && (letters.all & masks.rest) == masks.rest;
+        }
+        list = passed;
+    }
+    // One loop with boosts and one without, so the one that runs for every name asks nothing
+    // more.
+    auto admit = [&]<bool boosted>() {
+        for (int n = 0; n < count; ++n) {
+            const int item = list[n];
+            if (n + kAhead < count) {
+                // These names lie scattered over the list: ask for their bits well before
                 // they are read, or every one waits for memory.
-                const int ahead = _candidates[n + kAhead];
+                const int ahead = list[n + kAhead];
                 __builtin_prefetch(&_masks[static_cast<size_t>(ahead)]);
                 __builtin_prefetch(&_wide[static_cast<size_t>(ahead)]);
             }
@@ -144,11 +165,10 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
                 {ceiling, item, static_cast<std::uint32_t>(share.admitted.size()), name.han});
         }
     };
-    const bool boosted = !search.boosts->empty();
-    if (search.narrow)
-        boosted ? admit.operator()<true, true>() : admit.operator()<true, false>();
+    if (search.boosts->empty())
+        admit.operator()<false>();
     else
-        boosted ? admit.operator()<false, true>() : admit.operator()<false, false>();
+        admit.operator()<true>();
 
     share.ruledOut.assign(share.admitted.size(), 0);
     // Looks at names best ceiling first; false once nothing further can make the list.

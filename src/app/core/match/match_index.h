@@ -63,7 +63,14 @@ private:
     QByteArray _flags;
     std::vector<std::uint16_t> _readingSets;
     std::vector<quint32> _offsets{0};
-    // Read for every name on every keystroke, so small.
+    // Read for every name when a query is new: what any character starts with, and every
+    // letter on offer (the same as in the masks).
+    struct Letters {
+        std::uint32_t entry;
+        std::uint32_t all;
+    };
+    std::vector<Letters> _letters;
+    // Read for the names the letters admit, so small.
     std::vector<NameMasks> _masks;
     // Read only for the names the masks admit.
     std::vector<WidePairs> _wide;
@@ -81,6 +88,7 @@ private:
     using Scored = std::pair<int, int>; // score, item
     struct Share {
         Matcher matcher;
+        std::vector<int> passed; // the names whose letters fit a new query
         std::vector<Admitted> admitted;
         std::vector<Admitted> sorted;
         std::vector<int> counts;    // names per ceiling
