@@ -255,10 +255,6 @@ void LocalFileIndex::_applyChanges(const std::vector<platform::FolderChange>& ch
         _rewalkTimer.start(0);
 }
 
-QStringList LocalFileIndex::matchQuery(const QString& text, MatchOptions options, int limit) {
-    return matchPaths(matchQueryInBackground(text, options, limit).result(), limit);
-}
-
 QFuture<MatchWorker::Answer>
 LocalFileIndex::matchQueryInBackground(const QString& text, MatchOptions options, int limit) {
     const QString query = text.trimmed();

@@ -66,12 +66,10 @@ public:
     Q_INVOKABLE QStringList query(const QString& text) const;
     // The best `limit` items by the launcher's matcher (word starts, acronyms, typing
     // mistakes, pinyin), best first: what the launcher adds when the plain query finds fewer
-    // than it shows. Empty until the matcher's index of the names is ready. Waits for the
-    // answer; the launcher asks matchQueryInBackground instead.
-    QStringList matchQuery(const QString& text, MatchOptions options, int limit);
-    // The same search on the matcher's own thread, so the caller goes on at once (a search
-    // still waiting when a newer one is asked for is skipped). matchPaths turns the answer
-    // into paths on this thread; none when the items were rebuilt since it was asked.
+    // than it shows. Searched on the matcher's own thread, so the caller goes on at once (a
+    // search still waiting when a newer one is asked for is skipped); nothing until the
+    // matcher's index of the names is ready. matchPaths turns the answer into paths on this
+    // thread; none when the items were rebuilt since it was asked.
     QFuture<MatchWorker::Answer> matchQueryInBackground(const QString& text, MatchOptions options,
                                                         int limit);
     QStringList matchPaths(const MatchWorker::Answer& answer, int limit) const;
