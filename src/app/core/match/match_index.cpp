@@ -91,8 +91,10 @@ int scoreOfStrength(long long strength) {
 } // namespace
 
 MatchIndex::MatchIndex() {
+    // Six shares cut the slowest keystrokes by a quarter against four on a busy machine of
+    // fifteen cores, for about a seventh more CPU time; more add little but contention.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    setParallelism(std::clamp(cores, 1, 4), 4096);
+    setParallelism(std::clamp(cores, 1, 6), 4096);
 }
 
 MatchIndex::~MatchIndex() = default;
