@@ -2,10 +2,11 @@
 // Latin, Chinese and mixed names, next to its goal, to a plain case-insensitive substring
 // scan of the same list and to the file index's own substring query. Every query is typed
 // one character at a time; each keystroke asks for the best 50. The launcher's file search
-// is measured the way it runs: the index's substring query, and the matcher's best filling
-// the list up when that finds fewer than 50.
+// is measured the way it runs: the matcher searching on its own thread while the index's
+// substring query runs, and its best filling the list up when that finds fewer than 50.
 #include "app/core/files/file_name_table.h"
 #include "app/core/match/match_index.h"
+#include "app/core/match/match_worker.h"
 #include "app/core/match/pinyin_table.h"
 
 #include <QRandomGenerator>
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
     for (const QString& name : names)
         characters += name.size();
 
-    MatchIndex index;
+    const auto shared = std::make_shared<MatchIndex>();
+    MatchIndex& index = *shared;
     // MATCHER_BENCH_SHARES=1 keeps every search on one thread, for comparison.
     const int shares = qEnvironmentVariableIntValue("MATCHER_BENCH_SHARES");
     if (shares > 0)
@@ -199,6 +201,10 @@ int main(int argc, char** argv) {
     QStringList queries;
     for (int i = 0; i < queryCount; ++i)
         queries.append(queryFor());
+    // MATCHER_BENCH_QUERIES=a,b,c types only these, for profiling the slow ones.
+    const QString only = qEnvironmentVariable("MATCHER_BENCH_QUERIES");
+    if (!only.isEmpty())
+        queries = only.split(u',', Qt::SkipEmptyParts);
 
     FileNameTable table;
     table.reserve(kNames);
@@ -223,24 +229,33 @@ int main(int argc, char** argv) {
             slowest.push_back({typed.back(), prefix, index.lastStats()});
         }
     }
-    // The launcher's file search as it runs, typed, next to the substring query alone.
+    // The launcher's file search as it runs, typed, next to the substring query alone. The
+    // launcher searches 120 ms after the last keystroke, so the search of one keystroke has
+    // ended before that of the next begins; here the next keystroke waits for it untimed.
+    // Its CPU time, and that of every thread, is counted in full.
     std::vector<double> launcherPath, indexQuery;
     int filledUp = 0;
-    for (const QString& query : queries) {
-        for (int length = 1; length <= query.size(); ++length) {
-            const QString prefix = query.left(length);
-            launcherPath.push_back(timeMs(
-                [&] {
+    {
+        MatchWorker worker(shared);
+        for (const QString& query : queries) {
+            for (int length = 1; length <= query.size(); ++length) {
+                const QString prefix = query.left(length);
+                const double cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+                QFuture<MatchWorker::Answer> matched;
+                launcherPath.push_back(timeMs([&] {
+                    matched = worker.search(prefix, on, kLimit + 16);
                     const QStringList plain = table.query(prefix.toLower(), kLimit);
                     if (plain.size() < kLimit) {
                         ++filledUp;
-                        for (const MatchIndex::Hit& hit : index.search(prefix, on, kLimit + 16))
+                        for (const MatchIndex::Hit& hit : matched.result().hits)
                             (void)table.pathAt(hit.item);
                     }
-                },
-                &launcherCpu));
+                }));
+                matched.waitForFinished();
+                launcherCpu.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+            }
         }
-    }
+    } // the index is the main thread's again
     for (const QString& query : queries) {
         for (int length = 1; length <= query.size(); ++length) {
             const QString needle = query.left(length).toLower();
@@ -293,16 +308,32 @@ int main(int argc, char** argv) {
                 kNames, static_cast<long long>(characters), queryCount, typed.size(), kLimit);
     std::printf("  index build %.0f ms; results per keystroke %.1f (matcher), %.1f (substring)\n",
                 buildMs, double(found) / typed.size(), double(scanned) / scan.size());
-    print("matcher, typed (fuzzy + pinyin)", typedStats);
-    print("  cpu, typed", statsOf(typedCpu));
-    print("matcher, each keystroke from scratch", pastedStats);
-    print("  cpu, from scratch", statsOf(pastedCpu));
-    print("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
-    print("plain substring scan (case-insensitive)", scanStats);
     const Stats launcherStats = statsOf(launcherPath);
     const Stats indexStats = statsOf(indexQuery);
+    const bool compared = argc <= 2;
+    std::printf("  (each goal row: p99 against the %.0f ms goal, and against the p99 of the file "
+                "index's substring query%s)\n",
+                kGoalP99Ms, compared ? " and of the plain substring scan" : "");
+    // A keystroke the user waits for: its p99 beside the goal and the substring queries.
+    auto goalRow = [&](const char* what, const Stats& stats) {
+        print(what, stats);
+        std::printf("  %-44s goal %.0f ms %-6s  %6.2fx the index's substring query", "", kGoalP99Ms,
+                    stats.p99 < kGoalP99Ms ? "met" : "MISSED", stats.p99 / indexStats.p99);
+        if (compared)
+            std::printf(", %5.2fx the plain scan", stats.p99 / scanStats.p99);
+        std::printf("\n");
+    };
+    goalRow("matcher, typed (fuzzy + pinyin)", typedStats);
+    print("  cpu, typed", statsOf(typedCpu));
+    if (compared) {
+        goalRow("matcher, each keystroke from scratch", pastedStats);
+        print("  cpu, from scratch", statsOf(pastedCpu));
+    }
+    goalRow("matcher, typed, fuzzy off (pinyin on)", statsOf(strict));
+    if (compared)
+        print("plain substring scan (case-insensitive)", scanStats);
     print("file index substring query, typed", indexStats);
-    print("launcher file search, typed (+ fill-up)", launcherStats);
+    goalRow("launcher file search, typed (+ fill-up)", launcherStats);
     print("  cpu, launcher file search", statsOf(launcherCpu));
     std::printf("  the matcher filled up %d of %zu keystrokes; ratio to the index's substring "
                 "query: p50 %.2fx p99 %.2fx\n",
@@ -315,11 +346,9 @@ int main(int argc, char** argv) {
                     slow.stats.admitted, slow.stats.scored, slow.stats.narrowed ? " narrowed" : "");
     std::printf("  goal p99 < %.1f ms: typed %s, from scratch %s, launcher file search %s\n",
                 kGoalP99Ms, typedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
-                pastedStats.p99 < kGoalP99Ms ? "met" : "MISSED",
+                !compared                      ? "not run"
+                : pastedStats.p99 < kGoalP99Ms ? "met"
+                                               : "MISSED",
                 launcherStats.p99 < kGoalP99Ms ? "met" : "MISSED");
-    std::printf("  ratio to the substring scan: typed p50 %.2fx p99 %.2fx; from scratch p50 %.2fx "
-                "p99 %.2fx\n",
-                typedStats.p50 / scanStats.p50, typedStats.p99 / scanStats.p99,
-                pastedStats.p50 / scanStats.p50, pastedStats.p99 / scanStats.p99);
     return 0;
 }

@@ -165,7 +165,10 @@ void LocalFileIndex::_onBuildFinished() {
     }
     std::shared_ptr<BuildOutput> output = _watcher.result();
     _items = std::move(output->table);
+    _matchWorker.reset(); // waits for a search of the old names still running
     _matchIndex = std::move(output->matchIndex);
+    if (_matchIndex)
+        _matchWorker = std::make_unique<MatchWorker>(_matchIndex);
     // The new items hold what changed before the walk; what changed during it is applied
     // over them again.
     _added.clear();
@@ -252,13 +255,20 @@ void LocalFileIndex::_applyChanges(const std::vector<platform::FolderChange>& ch
         _rewalkTimer.start(0);
 }
 
-QStringList LocalFileIndex::matchQuery(const QString& text, MatchOptions options, int limit) {
+QFuture<MatchWorker::Answer>
+LocalFileIndex::matchQueryInBackground(const QString& text, MatchOptions options, int limit) {
     const QString query = text.trimmed();
-    QStringList out;
-    if (!_matchIndex || query.isEmpty() || _matchIndex->size() != _items.size())
-        return out;
+    if (!_matchWorker || query.isEmpty() || _matchIndex->size() != _items.size() || limit <= 0)
+        return QtFuture::makeReadyFuture(MatchWorker::Answer{});
     // Gone items are skipped, so ask for a few more.
-    for (const MatchIndex::Hit& hit : _matchIndex->search(query, options, limit + 16)) {
+    return _matchWorker->search(query, options, limit + 16);
+}
+
+QStringList LocalFileIndex::matchPaths(const MatchWorker::Answer& answer, int limit) const {
+    QStringList out;
+    if (!answer.searched || answer.index != _matchIndex || _matchIndex->size() != _items.size())
+        return out;
+    for (const MatchIndex::Hit& hit : answer.hits) {
         const QString path = _items.pathAt(hit.item);
         if (!_isRemoved(path))
             out.append(path);

@@ -2,6 +2,7 @@
 
 #include "app/core/files/file_name_table.h"
 #include "app/core/match/match_types.h"
+#include "app/core/match/match_worker.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -11,10 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace ks {
-class MatchIndex;
-}
 
 namespace ks::platform {
 class FolderWatcher;
@@ -69,8 +66,13 @@ public:
     Q_INVOKABLE QStringList query(const QString& text) const;
     // The best `limit` items by the launcher's matcher (word starts, acronyms, typing
     // mistakes, pinyin), best first: what the launcher adds when the plain query finds fewer
-    // than it shows. Empty until the matcher's index of the names is ready.
-    QStringList matchQuery(const QString& text, MatchOptions options, int limit);
+    // than it shows. Searched on the matcher's own thread, so the caller goes on at once (a
+    // search still waiting when a newer one is asked for is skipped); nothing until the
+    // matcher's index of the names is ready. matchPaths turns the answer into paths on this
+    // thread; none when the items were rebuilt since it was asked.
+    QFuture<MatchWorker::Answer> matchQueryInBackground(const QString& text, MatchOptions options,
+                                                        int limit);
+    QStringList matchPaths(const MatchWorker::Answer& answer, int limit) const;
 
     bool isReady() const { return _ready; }
     bool isBuilding() const { return _building; }
@@ -116,8 +118,10 @@ private:
     // Changes that arrived while a walk ran: applied again over its result.
     std::vector<platform::FolderChange> _changesDuringBuild;
     std::unique_ptr<platform::FolderWatcher> _folderWatcher;
-    // The names folded for the matcher, built by the worker with the items they index.
+    // The names folded for the matcher, built by the worker with the items they index, and
+    // the thread that searches them.
     std::shared_ptr<MatchIndex> _matchIndex;
+    std::unique_ptr<MatchWorker> _matchWorker;
     QTimer _rewalkTimer;
 };
 

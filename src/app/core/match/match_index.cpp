@@ -16,6 +16,7 @@ void MatchIndex::reserve(int names, int characters) {
     _readingSets.reserve(static_cast<size_t>(characters));
     _offsets.reserve(static_cast<size_t>(names) + 1);
     _masks.reserve(static_cast<size_t>(names));
+    _letters.reserve(static_cast<size_t>(names));
     _wide.reserve(static_cast<size_t>(names));
 }
 
@@ -24,6 +25,7 @@ int MatchIndex::add(QStringView name) {
     _offsets.push_back(static_cast<quint32>(_text.size()));
     const NameView added = view(size());
     _masks.push_back(NameMasks::of(added));
+    _letters.push_back({_masks.back().entry, _masks.back().all});
     _wide.push_back(WidePairs::of(added));
     _candidatesValid = false;
     return size() - 1;
@@ -36,27 +38,18 @@ NameView MatchIndex::view(int item) const {
             _readingSets.data() + begin, static_cast<int>(_offsets[item + 1] - begin)};
 }
 
-bool MatchIndex::hasInOrder(int item, const std::vector<char32_t>& points) const {
-    const NameView name = view(item);
-    size_t next = 0;
-    for (int i = 0; i < name.length && next < points.size(); ++i) {
-        if (name.flags[i] & NameFlag::Continuation)
-            continue;
-        char32_t cp = name.text[i];
-        if (QChar::isHighSurrogate(cp) && i + 1 < name.length &&
-            QChar::isLowSurrogate(name.text[i + 1]))
-            cp = QChar::surrogateToUcs4(name.text[i], name.text[i + 1]);
-        if (cp == points[next])
-            ++next;
-    }
-    return next == points.size();
+void MatchIndex::prefetchName(int item, bool readings) const {
+    const quint32 begin = _offsets[static_cast<size_t>(item)];
+    __builtin_prefetch(_text.constData() + begin);
+    if (readings)
+        __builtin_prefetch(_readingSets.data() + begin);
 }
 
 // What every share of one search reads; written before the shares start.
 struct MatchIndex::Search {
     const MatchQuery* query = nullptr;
     const QueryMasks* masks = nullptr;
-    const std::vector<char32_t>* literal = nullptr;
+    SubsequenceTest subsequence;
     const Boosts* boosts = nullptr;
     MatchOptions options;
     int limit = 0;
@@ -78,6 +71,8 @@ struct MatchIndex::Search {
 };
 
 namespace {
+// How many names ahead the scattered reads are asked for.
+constexpr int kAhead = 16;
 // The weaker of two scored names: a lower score, or the same score added later.
 bool weaker(const std::pair<int, int>& a, const std::pair<int, int>& b) {
     return a.first < b.first || (a.first == b.first && a.second > b.second);
@@ -96,8 +91,10 @@ int scoreOfStrength(long long strength) {
 } // namespace
 
 MatchIndex::MatchIndex() {
+    // Six shares cut the slowest keystrokes by a quarter against four on a busy machine of
+    // fifteen cores, for about a seventh more CPU time; more add little but contention.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    setParallelism(std::clamp(cores, 1, 4), 4096);
+    setParallelism(std::clamp(cores, 1, 6), 4096);
 }
 
 MatchIndex::~MatchIndex() = default;
@@ -123,76 +120,143 @@ void MatchIndex::searchShare(Share& share, const Search& search, int begin, int 
     share.scored = 0;
     int lowest = INT_MAX;
     int highest = INT_MIN;
-    for (int n = begin; n < end; ++n) {
-        const int item = search.narrow ? _candidates[n] : n;
-        const NameMasks& name = _masks[item];
-        if (!masks.admits(name, options.fuzzy))
-            continue;
-        const int ceiling =
-            masks.ceiling(name, &_wide[static_cast<size_t>(item)]) + search.boostOf(item);
-        lowest = std::min(lowest, ceiling);
-        highest = std::max(highest, ceiling);
-        share.admitted.push_back({ceiling, item, static_cast<int>(share.admitted.size())});
+    // The names to look at: the kept ones, or for a new query those whose letters could
+    // take it. The letters of all names sit in one small array, so the first pass over them
+    // is a quick read even of a long list; it writes every name and counts only the fit.
+    const int* list = nullptr;
+    int count = 0;
+    if (search.narrow) {
+        list = _candidates.data() + begin;
+        count = end - begin;
+    } else {
+        share.passed.resize(static_cast<size_t>(end - begin));
+        int* passed = share.passed.data();
+        for (int n = begin; n < end; ++n) {
+            const Letters letters = _letters[static_cast<size_t>(n)];
+            passed[count] = n;
+            count += (letters.entry & masks.first) && (letters.all & masks.rest) == masks.rest;
+        }
+        list = passed;
     }
-
-    // Best ceilings first (a counting sort: ceilings span a few thousand values at most), so
-    // the scan can stop at the first name that could not make the list.
-    share.sorted.resize(share.admitted.size());
-    if (!share.admitted.empty()) {
-        share.counts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
-        for (const Admitted& a : share.admitted)
-            ++share.counts[static_cast<size_t>(highest - a.ceiling) + 1];
-        for (size_t i = 1; i < share.counts.size(); ++i)
-            share.counts[i] += share.counts[i - 1];
-        for (const Admitted& a : share.admitted)
-            share.sorted[static_cast<size_t>(
-                share.counts[static_cast<size_t>(highest - a.ceiling)]++)] = a;
-    }
+    // One loop with boosts and one without, so the one that runs for every name asks nothing
+    // more.
+    auto admit = [&]<bool boosted>() {
+        for (int n = 0; n < count; ++n) {
+            const int item = list[n];
+            if (n + kAhead < count) {
+                // These names lie scattered over the list: ask for their bits well before
+                // they are read, or every one waits for memory.
+                const int ahead = list[n + kAhead];
+                __builtin_prefetch(&_masks[static_cast<size_t>(ahead)]);
+                __builtin_prefetch(&_wide[static_cast<size_t>(ahead)]);
+            }
+            const NameMasks& name = _masks[static_cast<size_t>(item)];
+            if (!masks.admits(name, options.fuzzy))
+                continue;
+            const WidePairs& wide = _wide[static_cast<size_t>(item)];
+            if (masks.others && !masks.admits(wide))
+                continue;
+            int ceiling = masks.ceiling(name, &wide);
+            if (ceiling == QueryMasks::kNoLanding)
+                continue;
+            if (boosted)
+                ceiling += search.boostOf(item);
+            lowest = std::min(lowest, ceiling);
+            highest = std::max(highest, ceiling);
+            share.admitted.push_back(
+                {ceiling, item, static_cast<std::uint32_t>(share.admitted.size()), name.han});
+        }
+    };
+    if (search.boosts->empty())
+        admit.operator()<false>();
+    else
+        admit.operator()<true>();
 
     share.ruledOut.assign(share.admitted.size(), 0);
-    const std::vector<char32_t>& points = search.query->codePoints();
-    for (const Admitted& a : share.sorted) {
-        const auto [ceiling, item, slot] = a;
-        const long long floor = search.floor.load(std::memory_order_relaxed);
-        if (floor != LLONG_MIN) {
-            // Nothing from here on can get in: not ruled out, only outranked.
-            if (ceiling < scoreOfStrength(floor))
-                break;
-            // A tie goes to the name added first.
-            if (strengthOf(ceiling, item) < floor)
+    // Looks at names best ceiling first; false once nothing further can make the list.
+    auto scan = [&](const std::vector<Admitted>& sorted) {
+        const size_t count = sorted.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + kAhead < count)
+                __builtin_prefetch(&_offsets[static_cast<size_t>(sorted[k + kAhead].item)]);
+            if (k + kAhead / 2 < count)
+                prefetchName(sorted[k + kAhead / 2].item, sorted[k + kAhead / 2].readings);
+            const Admitted& a = sorted[k];
+            const int ceiling = a.ceiling;
+            const int item = a.item;
+            const long long floor = search.floor.load(std::memory_order_relaxed);
+            if (floor != LLONG_MIN) {
+                // Nothing from here on can get in: not ruled out, only outranked.
+                if (ceiling < scoreOfStrength(floor))
+                    return false;
+                // A tie goes to the name added first.
+                if (strengthOf(ceiling, item) < floor)
+                    continue;
+            }
+            const NameView name = view(item);
+            std::optional<int> score;
+            if (search.subsequence.mayMatch(name, options.pinyin && a.readings)) {
+                ++share.scored;
+                score = share.matcher.score(name);
+            }
+            if (!score) {
+                share.ruledOut[a.slot] = 1;
                 continue;
+            }
+            const int total = *score + search.boostOf(item);
+            if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
+                continue;
+            const std::lock_guard<std::mutex> guard(search.lock);
+            std::vector<Scored>& best = search.best;
+            best.push_back({total, item});
+            std::push_heap(best.begin(), best.end(), heapOrder);
+            if (static_cast<int>(best.size()) > limit) {
+                std::pop_heap(best.begin(), best.end(), heapOrder);
+                best.pop_back();
+            }
+            if (static_cast<int>(best.size()) == limit)
+                search.floor.store(strengthOf(best.front().first, best.front().second),
+                                   std::memory_order_relaxed);
         }
-        const NameMasks& name = _masks[item];
-        const bool literalOnly = !name.han || !options.pinyin;
-        std::optional<int> score;
-        if (literalOnly ? hasInOrder(item, points)
-                        : (search.literal->empty() || hasInOrder(item, *search.literal))) {
-            ++share.scored;
-            score = share.matcher.score(view(item));
+        return true;
+    };
+
+    // Best ceilings first, so the scan can stop at the first name that could not make the
+    // list. A counting sort (ceilings span a few thousand values at most), done band by band
+    // from the top: the scan mostly stops inside the first, and the rest is never sorted.
+    if (!share.admitted.empty()) {
+        const size_t span = static_cast<size_t>(highest - lowest) + 1;
+        share.counts.assign(span, 0); // by distance below the highest ceiling
+        for (const Admitted& a : share.admitted)
+            ++share.counts[static_cast<size_t>(highest - a.ceiling)];
+        size_t wanted = std::max<size_t>(static_cast<size_t>(limit) * 8, 1024);
+        for (size_t top = 0; top < span; wanted *= 4) {
+            size_t bottom = top;
+            size_t inBand = 0;
+            while (bottom < span && inBand < wanted)
+                inBand += static_cast<size_t>(share.counts[bottom++]);
+            // Where each ceiling of the band starts in it; equal ceilings keep their order.
+            share.starts.assign(bottom - top, 0);
+            for (size_t c = top, at = 0; c < bottom; ++c) {
+                share.starts[c - top] = static_cast<int>(at);
+                at += static_cast<size_t>(share.counts[c]);
+            }
+            share.sorted.resize(inBand);
+            for (const Admitted& a : share.admitted) {
+                const size_t c = static_cast<size_t>(highest - a.ceiling);
+                if (c >= top && c < bottom)
+                    share.sorted[static_cast<size_t>(share.starts[c - top]++)] = a;
+            }
+            if (!scan(share.sorted))
+                break;
+            top = bottom;
         }
-        if (!score) {
-            share.ruledOut[static_cast<size_t>(slot)] = 1;
-            continue;
-        }
-        const int total = *score + search.boostOf(item);
-        if (strengthOf(total, item) < search.floor.load(std::memory_order_relaxed))
-            continue;
-        const std::lock_guard<std::mutex> guard(search.lock);
-        std::vector<Scored>& best = search.best;
-        best.push_back({total, item});
-        std::push_heap(best.begin(), best.end(), heapOrder);
-        if (static_cast<int>(best.size()) > limit) {
-            std::pop_heap(best.begin(), best.end(), heapOrder);
-            best.pop_back();
-        }
-        if (static_cast<int>(best.size()) == limit)
-            search.floor.store(strengthOf(best.front().first, best.front().second),
-                               std::memory_order_relaxed);
     }
+
     // Kept in the order names were added, so the next keystroke reads the masks front to back.
     share.kept.clear();
     for (const Admitted& a : share.admitted) {
-        if (!share.ruledOut[static_cast<size_t>(a.slot)])
+        if (!share.ruledOut[a.slot])
             share.kept.push_back(a.item);
     }
 }
@@ -216,18 +280,10 @@ QList<MatchIndex::Hit> MatchIndex::search(QStringView queryText, MatchOptions op
     _matcher.setOptions(options);
     _matcher.setQuery(queryText);
 
-    // Characters that only ever match themselves must appear in order: all of them in a name
-    // without readings, the ones that are not Latin letters in any name.
-    std::vector<char32_t> literal;
-    for (char32_t cp : query.codePoints()) {
-        if (cp < U'a' || cp > U'z')
-            literal.push_back(cp);
-    }
-
     Search search;
     search.query = &query;
     search.masks = &masks;
-    search.literal = &literal;
+    search.subsequence.setQuery(query.codePoints());
     search.boosts = sorted ? &unsortedBoosts : &sortedCopy;
     search.options = options;
     search.limit = limit;

@@ -2,6 +2,7 @@
 
 #include "app/core/match/matcher.h"
 #include "app/core/match/name_masks.h"
+#include "app/core/match/subsequence_test.h"
 
 #include <QList>
 #include <QString>
@@ -55,14 +56,21 @@ public:
 
 private:
     NameView view(int item) const;
-    // Whether literal appears in the name in order, each character as a whole unit.
-    bool hasInOrder(int item, const std::vector<char32_t>& literal) const;
+    // Asks for what the subsequence test reads of a name before it is read.
+    void prefetchName(int item, bool readings) const;
 
     QString _text;
     QByteArray _flags;
     std::vector<std::uint16_t> _readingSets;
     std::vector<quint32> _offsets{0};
-    // Read for every name on every keystroke, so small.
+    // Read for every name when a query is new: what any character starts with, and every
+    // letter on offer (the same as in the masks).
+    struct Letters {
+        std::uint32_t entry;
+        std::uint32_t all;
+    };
+    std::vector<Letters> _letters;
+    // Read for the names the letters admit, so small.
     std::vector<NameMasks> _masks;
     // Read only for the names the masks admit.
     std::vector<WidePairs> _wide;
@@ -74,14 +82,17 @@ private:
     struct Admitted {
         int ceiling;
         int item;
-        int slot; // in admitted
+        std::uint32_t slot : 31;    // in admitted
+        std::uint32_t readings : 1; // some character has pinyin readings
     };
     using Scored = std::pair<int, int>; // score, item
     struct Share {
         Matcher matcher;
+        std::vector<int> passed; // the names whose letters fit a new query
         std::vector<Admitted> admitted;
         std::vector<Admitted> sorted;
-        std::vector<int> counts;
+        std::vector<int> counts;    // names per ceiling
+        std::vector<int> starts;    // where each ceiling of a band starts in sorted
         std::vector<Scored> best;   // a heap, the weakest on top
         std::vector<char> ruledOut; // by slot: proven not to match
         std::vector<int> kept;      // admitted and not ruled out, in the order names were added

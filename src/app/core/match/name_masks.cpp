@@ -122,6 +122,10 @@ WidePairs WidePairs::of(const NameView& name) {
     thread_local std::vector<MatchUnit> units;
     splitUnits(name, true, units);
     WidePairs wide;
+    for (const MatchUnit& unit : units) {
+        if (unit.codePoint < U'a' || unit.codePoint > U'z')
+            wide.others |= WidePairs::otherBit(unit.codePoint);
+    }
     forEachPair(units, [&](char32_t a, char32_t b, bool) {
         const int index = indexOf(a, b);
         wide.bits[index / 64] |= std::uint64_t(1) << (index % 64);
@@ -142,6 +146,8 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
         }
     }
     for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i] < U'a' || points[i] > U'z')
+            others |= WidePairs::otherBit(points[i]);
         if (i == 0)
             first = maskBit(points[i]);
         else
@@ -149,59 +155,6 @@ QueryMasks::QueryMasks(const MatchQuery& query) : size(query.size()) {
         if (i == 1)
             second = maskBit(points[i]);
     }
-}
-
-} // namespace ks
-
-namespace ks {
-
-int QueryMasks::ceiling(const NameMasks& name, const WidePairs* wide) const {
-    using namespace MatchPoints;
-    const bool firstUnit = name.first & first;
-    const bool wordStart = name.starts & first;
-    // Each later character earns a word start only where the name has one with its letter,
-    // and the run bonus only where the name has it right after the one before; else a gap.
-    long later = 0;
-    bool run = true;      // an unbroken run is possible
-    bool wordRuns = true; // every character can start a word or continue a run
-    const int counted = std::min(size, kCounted);
-    for (int i = 1; i < counted; ++i) {
-        const bool startsWord = name.starts & letterBits[i];
-        const bool follows = (name.pairs & pairBits[i]) && (!wide || wide->has(widePairs[i]));
-        later += Base + (startsWord ? WordStart : 0) + (follows ? Consecutive : gap(1));
-        run = run && follows;
-        wordRuns = wordRuns && (startsWord || follows);
-    }
-    later += static_cast<long>(size - counted) * (Base + WordStart + Consecutive);
-    // A word-start match has its second character right after a word-start first one, or
-    // starting a word itself.
-    if (size >= 2 && !(name.starts & second) && !(name.wordPairs & firstPair))
-        wordRuns = false;
-
-    MatchKind kind;
-    long points;
-    if (firstUnit && (second == 0 || (name.second & second)) && run) {
-        // Each query character lands on one unit at most.
-        kind = name.unitCount <= size ? MatchKind::Exact : MatchKind::Prefix;
-        points = Base + WordStart + FirstUnit;
-    } else if (wordStart && wordRuns) {
-        kind = MatchKind::WordStart;
-        points = Base + WordStart + (firstUnit ? FirstUnit : lead(1));
-    } else if (run) {
-        kind = MatchKind::Substring;
-        points = Base + lead(1);
-    } else {
-        kind = MatchKind::Fuzzy;
-        points = Base + (wordStart ? WordStart : 0) + (firstUnit ? FirstUnit : lead(1));
-    }
-    points += later;
-    // A scattered match breaks its run somewhere.
-    if (kind == MatchKind::Fuzzy && run && size >= 2)
-        points += gap(1) - Consecutive;
-    const long unmatched =
-        kind == MatchKind::Exact ? 0 : std::clamp<long>(name.unitCount - size, 0, 64);
-    const long inside = std::clamp<long>(points + InsideBase - unmatched, 0, kKindSpan - 1);
-    return static_cast<int>(kind) * kKindSpan + static_cast<int>(inside);
 }
 
 } // namespace ks

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace ks {
 
@@ -37,6 +39,31 @@ std::string_view PinyinTable::syllable(std::uint16_t id) {
         return {};
     return std::string_view(kSyllableText + kSyllableOffsets[id],
                             kSyllableOffsets[id + 1] - kSyllableOffsets[id] - 1);
+}
+
+const char* PinyinTable::spelling(std::uint16_t set) {
+    struct Spellings {
+        std::string text;
+        std::vector<std::uint32_t> starts;
+        Spellings() {
+            const size_t sets = std::size(kSetStarts) - 1;
+            for (size_t s = 0; s < sets; ++s) {
+                starts.push_back(static_cast<std::uint32_t>(text.size()));
+                const Readings readings = readingsOfSet(static_cast<std::uint16_t>(s));
+                for (int r = 0; r < readings.count; ++r) {
+                    text += syllable(readings.ids[r]);
+                    text += '\0';
+                }
+                text += '\0';
+            }
+            starts.push_back(static_cast<std::uint32_t>(text.size()));
+            text += '\0'; // what a set out of range spells: nothing
+        }
+    };
+    static const Spellings spellings;
+    if (set >= spellings.starts.size() - 1)
+        return spellings.text.data() + spellings.starts.back();
+    return spellings.text.data() + spellings.starts[set];
 }
 
 } // namespace ks

@@ -21,6 +21,9 @@ public:
     static std::uint16_t readingSet(char32_t codePoint);
     static Readings readingsOfSet(std::uint16_t set);
     static std::string_view syllable(std::uint16_t id);
+    // The readings of a set spelt out one after another, each ended by a 0 byte and the last
+    // by a second one: a few kilobytes that loops over many names read without chasing ids.
+    static const char* spelling(std::uint16_t set);
     // Longest syllable: no query run longer than this can come from one character.
     static constexpr int kMaxSyllableLength = 6;
 };

@@ -136,7 +136,7 @@ void LauncherSession::_runSearch(const QString& query, quint64 generation) {
         return;
     }
     if (_deps.index.isReady()) {
-        _finishSearch(query, generation, _deps.index.query(query), false);
+        _searchIndex(query, generation);
         return;
     }
     auto* watcher = new QFutureWatcher<QStringList>(this);
@@ -155,6 +155,39 @@ void LauncherSession::_runSearch(const QString& query, quint64 generation) {
         self->_finishSearch(query, generation, files, true);
     });
     watcher->setFuture(_deps.fallback.searchWithFileSystemFallback(query));
+}
+
+void LauncherSession::_searchIndex(const QString& query, quint64 generation) {
+    const MatchOptions options = matchOptions();
+    const int shown = _deps.index.config().maxResults;
+    if (!options.fuzzy && !options.pinyin) {
+        _finishSearch(query, generation, _deps.index.query(query), false);
+        return;
+    }
+    // The matcher runs on its own thread while the substring query runs here, and always, so
+    // it narrows the next keystroke from this one; its best (word starts, acronyms, pinyin,
+    // typing mistakes) fill the list up when the substring query finds fewer than it shows.
+    QFuture<MatchWorker::Answer> matched =
+        _deps.index.matchQueryInBackground(query, options, shown);
+    const QStringList plain = _deps.index.query(query);
+    if (plain.size() >= shown) {
+        _finishSearch(query, generation, plain, false);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<MatchWorker::Answer>(this);
+    QPointer<LauncherSession> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [self, watcher, query, generation, plain, shown] {
+                watcher->deleteLater();
+                if (!self || generation != self->_generation)
+                    return;
+                QStringList files = plain;
+                for (const QString& path : self->_deps.index.matchPaths(watcher->result(), shown))
+                    if (files.size() < shown && !files.contains(path))
+                        files.append(path);
+                self->_finishSearch(query, generation, files, false);
+            });
+    watcher->setFuture(matched);
 }
 
 void LauncherSession::_finishSearch(const QString& query, quint64 generation,
@@ -193,13 +226,6 @@ void LauncherSession::_applyResults(const QString& query, quint64 generation,
         return;
     QStringList foundFiles = files;
     const MatchOptions options = matchOptions();
-    // Fewer plain hits than the list shows: the matcher's best
-    // (word starts, acronyms, pinyin, typing mistakes) fill it up.
-    const int shown = _deps.index.config().maxResults;
-    if (!live && filesWanted() && foundFiles.size() < shown && (options.fuzzy || options.pinyin))
-        for (const QString& path : _deps.index.matchQuery(query, options, shown))
-            if (foundFiles.size() < shown && !foundFiles.contains(path))
-                foundFiles.append(path);
     const QHash<QString, int> boosts =
         _deps.frecency ? _deps.frecency->boosts(query) : QHash<QString, int>{};
     // What the user chose for this start before comes first.

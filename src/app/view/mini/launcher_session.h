@@ -71,6 +71,8 @@ private:
     enum class ModelState { Unknown, Asking, Configured, Missing };
     // Asks the backend once per launcher whether a model is configured (no model call).
     void _askModelStatus();
+    // The ready index: the substring query here and the matcher on its own thread at once.
+    void _searchIndex(const QString& query, quint64 generation);
     void _finishSearch(const QString& query, quint64 generation, const QStringList& files,
                        bool live);
     void _clearResults();

@@ -137,6 +137,46 @@ private slots:
             }
         }
     }
+
+    // A list long enough that the best ceilings come in several bands, and queries that find
+    // fewer names than asked for, so every band is looked at; ü typed as u and as v.
+    void agreesWithRankingManyNames_data() {
+        QTest::addColumn<int>("shares");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("three shares") << 3;
+    }
+
+    void agreesWithRankingManyNames() {
+        QFETCH(int, shares);
+        const QList<QString> pieces = {"l",  "u",  "n",  "v",  "a",  "e",  " ",  "_",
+                                       "绿", "女", "律", "旅", "重", "长", "行", "L"};
+        QRandomGenerator random(31);
+        QStringList names;
+        for (int i = 0; i < 6000; ++i) {
+            QString name;
+            for (int k = 0, count = 1 + random.bounded(9); k < count; ++k)
+                name += pieces[random.bounded(pieces.size())];
+            names.append(name);
+        }
+        MatchIndex index;
+        index.setParallelism(shares, 1);
+        for (const QString& name : names)
+            index.add(name);
+        const QStringList typed = {"lvnv",  "lunu",  "nvlv",   "zhang", "chongxing",
+                                   "绿lv",  "ulna",  "lvxing", "lulu",  "a_l",
+                                   "vvvvv", "uuuuu", "eeeee",  "aaaaa", "nnnnn"};
+        for (int round = 0; round < typed.size() * 2; ++round) {
+            const QString& query = typed[round % typed.size()];
+            const MatchOptions options = {round < typed.size(), true};
+            const int limit = round % 2 ? 30 : 120;
+            for (int length = 1; length <= query.size(); ++length) {
+                const QString prefix = query.left(length);
+                compareHits(index.search(prefix, options, limit),
+                            bruteForce(names, prefix, options, limit, {}),
+                            QStringLiteral("query %1, fuzzy %2").arg(prefix).arg(options.fuzzy));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstMatchIndex)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTest>
+#include <string>
 
 using namespace ks;
 
@@ -57,6 +58,27 @@ private slots:
             QVERIFY(static_cast<int>(syllable.size()) <= PinyinTable::kMaxSyllableLength);
             for (char c : syllable)
                 QVERIFY2(c >= 'a' && c <= 'z', syllable.data());
+        }
+    }
+
+    // The spelt-out sets say what the ids say, for every set, and nothing past the last one.
+    void spellingsAgreeWithReadings() {
+        for (std::uint32_t set = 0; set <= 0xFFFF; ++set) {
+            const PinyinTable::Readings readings =
+                PinyinTable::readingsOfSet(static_cast<std::uint16_t>(set));
+            std::string expected;
+            for (int r = 0; r < readings.count; ++r) {
+                expected += PinyinTable::syllable(readings.ids[r]);
+                expected += '|';
+            }
+            std::string spelt;
+            for (const char* letter = PinyinTable::spelling(static_cast<std::uint16_t>(set));
+                 *letter; ++letter) {
+                for (; *letter; ++letter)
+                    spelt += *letter;
+                spelt += '|';
+            }
+            QCOMPARE(spelt, expected);
         }
     }
 
